@@ -1,0 +1,75 @@
+#pragma once
+// The keying loop: polls the key sources, times presses into tons and toos,
+// finishes codes after the character gap, and sends or applies them.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/morse_data.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
+#include "platform/key_sender.h"
+#include "platform/key_state.h"
+#include "platform/modal_boxes.h"
+
+namespace brellix {
+
+// What the loop needs of the main window. The two captions are the only
+// buffers of the codes being keyed.
+class KeyingWindow {
+ public:
+  virtual ~KeyingWindow() = default;
+  // True while keying is to go on; tested before every pass.
+  virtual bool Running() const = 0;
+  // Sets the flag that keeps the loop going.
+  virtual void SetRunning(bool running) = 0;
+  // The caption of lblCode: the character code being keyed.
+  virtual std::string CodeCaption() const = 0;
+  // Replaces the caption of lblCode.
+  virtual void SetCodeCaption(const std::string& caption) = 0;
+  // The caption of lblKey: the control code being keyed.
+  virtual std::string KeyCaption() const = 0;
+  // Replaces the caption of lblKey.
+  virtual void SetKeyCaption(const std::string& caption) = 0;
+  // Shows sending on or off in the window's icon and the notification-area icon.
+  virtual void UpdateStateIcon(bool enabled) = 0;
+};
+
+// The outside facilities one run of the loop uses.
+struct KeyingFacilities {
+  KeyStateSampler& sampler;
+  Clock& clock;
+  Pause& pause;
+  EventPump& pump;
+  KeySender& sender;
+  ModalBoxes& boxes;
+};
+
+class KeyingLoop {
+ public:
+  KeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities);
+
+  // The start steps: Running on, fresh loop state, the icons show sending on.
+  void Start();
+  // One pass: sample, time or finish, pump events, pause.
+  void Pass();
+  // Start, then passes while the window's Running flag is true.
+  void Run();
+
+  bool InputEnabled() const { return inputEnabled_; }
+
+ private:
+  modMorse& data_;
+  KeyingWindow& window_;
+  KeyingFacilities io_;
+  bool inputEnabled_ = true;
+  bool inputPressed_ = false;
+  bool extendedPressed_ = false;
+  std::uint32_t timeMark_ = 0;
+  std::string keySequence_;
+};
+
+// Runs the keying loop until the window's Running flag is cleared.
+void RunKeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities);
+
+}  // namespace brellix

@@ -1,0 +1,30 @@
+#pragma once
+// The program-wide data: settings, custom code table and modifier state.
+// One instance lives for the whole run; the windows and the keying loop share it.
+
+#include <functional>
+#include <string>
+
+#include "store/custom_codes.h"
+#include "store/settings.h"
+
+namespace brellix {
+
+// Armed modifiers; all false at program start, never reset by stopping keying.
+struct ModifierState {
+  bool ShiftOnce = false;
+  bool ShiftLock = false;
+  bool CtrlOnce = false;
+  bool AltOnce = false;
+  friend bool operator==(const ModifierState&, const ModifierState&) = default;
+};
+
+struct modMorse {
+  Settings settings;
+  CustomCodeTable customCodes = CustomCodeTable::Blank();
+  ModifierState modifiers;
+  // Receives the rebuilt status line after every translation or control code.
+  std::function<void(const std::string&)> showStatus;
+};
+
+}  // namespace brellix

@@ -1,0 +1,34 @@
+#pragma once
+// Code translation and modifier state: finished codes to key sequences.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/morse_data.h"
+
+namespace brellix {
+
+// The two signs of a code, as UTF-8: the ton U+FF65 and the too U+002D.
+inline constexpr std::string_view kTon = "\xEF\xBD\xA5";
+inline constexpr std::string_view kToo = "-";
+
+struct BuiltInCode {
+  std::string_view code;
+  std::string_view keySequence;
+};
+
+// The 49 built-in codes: letters, digits, 12 signs and Backspace.
+std::span<const BuiltInCode> BuiltInCodes();
+
+// Returns the key sequence for a finished character code; consumes one-shot modifiers.
+std::string TranslateCode(modMorse& data, const std::string& code);
+
+// Applies a finished control code; returns 1 for the sending on/off request, else 0.
+std::int16_t ApplyControlCode(modMorse& data, const std::string& code);
+
+// The status line for the modifier state, e.g. "Shift Ctrl ".
+std::string StatusLine(const ModifierState& state);
+
+}  // namespace brellix

@@ -1,0 +1,23 @@
+#pragma once
+// Types key strokes into the window that has the keyboard focus.
+
+#include <string>
+#include <vector>
+
+#include "platform/key_stroke.h"
+
+namespace brellix {
+
+struct SendResult {
+  bool ok = true;
+  std::string reason;  // why it failed, for the user; empty on success
+};
+
+class KeySender {
+ public:
+  virtual ~KeySender() = default;
+  // Types the strokes in order and returns once the focused application has them.
+  virtual SendResult Send(const std::vector<KeyStroke>& strokes) = 0;
+};
+
+}  // namespace brellix

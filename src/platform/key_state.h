@@ -1,0 +1,21 @@
+#pragma once
+// The global state of the three key sources, read by polling.
+
+namespace brellix {
+
+// One reading of the three sources, taken in the order Ctrl, Shift, left button.
+struct KeySample {
+  bool ctrl = false;        // either Ctrl key is down
+  bool shift = false;       // either Shift key is down
+  bool leftButton = false;  // the left mouse button is down
+  friend bool operator==(const KeySample&, const KeySample&) = default;
+};
+
+class KeyStateSampler {
+ public:
+  virtual ~KeyStateSampler() = default;
+  // Reads whether Ctrl, Shift and the left button are down now, desktop-wide.
+  virtual KeySample Sample() = 0;
+};
+
+}  // namespace brellix
