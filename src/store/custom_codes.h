@@ -2,8 +2,14 @@
 // The custom code table: the user's own codes and the texts sent for them.
 // Stored in "custom.dat" in the program's folder.
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/file_system.h"
+#include "store/save_result.h"
 
 namespace brellix {
 
@@ -18,5 +24,35 @@ struct CustomCodeTable {
   static CustomCodeTable Blank() { return CustomCodeTable{{std::string()}, {std::string()}}; }
   friend bool operator==(const CustomCodeTable&, const CustomCodeTable&) = default;
 };
+
+// The file's count is a 16-bit signed number.
+inline constexpr std::size_t kMaxCustomCodes = 32767;
+
+// The table a custom code file's bytes give. Strings are read as their length
+// bytes say, in code page 932. A count of 0 or below, or a file that ends inside
+// an entry, keeps the entries read whole; with none, the table is the blank entry.
+CustomCodeTable ParseCustomCodes(std::span<const std::uint8_t> bytes);
+
+struct EncodedCustomCodes {
+  std::vector<std::uint8_t> bytes;
+  std::string refusal;  // why the table cannot be stored; empty on success
+};
+
+// The file's bytes for the table: the count, then per entry the length in bytes
+// and the bytes of the code and of the text. Refuses a table with a string that
+// code page 932 cannot hold or that is longer than 255 bytes, or with more
+// entries than the count can hold. An empty table is stored as the blank entry.
+EncodedCustomCodes CustomCodeFileBytes(const CustomCodeTable& table);
+
+// Replaces the table by "custom.dat" in the program's folder; the blank entry
+// when there is no file or it cannot be read.
+void LoadCustomCodes(CustomCodeTable& table, FileSystem& files);
+
+// Writes the whole table to "custom.dat", replacing the file as a whole so a
+// failure, or a refused string, leaves the old file as it was.
+SaveResult SaveCustomCodes(const CustomCodeTable& table, FileSystem& files);
+
+// Deletes "custom.dat" (the dialog's OK with an empty list); an absent file is no failure.
+SaveResult DeleteCustomCodes(FileSystem& files);
 
 }  // namespace brellix

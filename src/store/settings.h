@@ -2,7 +2,13 @@
 // The settings record: the roles of the three key sources and the three times.
 // Stored in "wendix.dat" in the program's folder, 18 bytes, little-endian.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "store/save_result.h"
 
 namespace brellix {
 
@@ -24,5 +30,25 @@ struct Settings {
 
 // The values used when there is no settings file.
 inline constexpr Settings kFirstRunSettings{0, 2, 1, 100, 200, 10};
+
+// The settings file holds the six fields in this many bytes; more are kept, never read.
+inline constexpr std::size_t kSettingsFileSize = 18;
+
+// The record a settings file's bytes give: a field the bytes end before takes its
+// first-run value, then the times are clamped (TooLength and CharGap to 10..1000,
+// Wait to at most 100; a negative Wait stays as read).
+Settings ParseSettings(std::span<const std::uint8_t> bytes);
+
+// The bytes to store: the six fields from offset 0, little-endian and unclamped,
+// followed by whatever the old file held beyond them.
+std::vector<std::uint8_t> SettingsFileBytes(const Settings& settings, std::span<const std::uint8_t> oldFile);
+
+// Fills the record from "wendix.dat" in the program's folder; the first-run
+// values when there is no file or it cannot be read.
+void LoadSettings(Settings& settings, FileSystem& files);
+
+// Writes the record to "wendix.dat", replacing the file as a whole so a failure
+// leaves the old one as it was. The record itself is never changed.
+SaveResult SaveSettings(const Settings& settings, FileSystem& files);
 
 }  // namespace brellix

@@ -1,0 +1,195 @@
+#include "store/code_page.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+
+namespace brellix {
+namespace {
+
+// glibc knows code page 932 under these names. Only double-byte characters go
+// through iconv: ASCII and half-width katakana are mapped here, so converters
+// that map 0x5C to the yen sign cannot change them.
+constexpr std::array<const char*, 3> kCp932Names{"CP932", "WINDOWS-31J", "SHIFT_JIS"};
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kHalfWidthFirst = 0xFF61;  // U+FF61..U+FF9F are the bytes 0xA1..0xDF
+constexpr char32_t kHalfWidthLast = 0xFF9F;
+constexpr std::uint8_t kHalfWidthFirstByte = 0xA1;
+constexpr std::uint8_t kHalfWidthLastByte = 0xDF;
+
+bool IsLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrailByte(std::uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+class Converter {
+ public:
+  // From UTF-8 to code page 932 when toCp932, else the other way.
+  explicit Converter(bool toCp932) {
+    for (const char* name : kCp932Names) {
+      handle_ = toCp932 ? iconv_open(name, "UTF-8") : iconv_open("UTF-8", name);
+      if (handle_ != kInvalid) return;
+    }
+  }
+  ~Converter() {
+    if (handle_ != kInvalid) iconv_close(handle_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // The converted bytes of one whole character, or nothing.
+  std::optional<std::string> Convert(std::string_view in) {
+    if (handle_ == kInvalid) return std::nullopt;
+    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    std::array<char, 16> out{};
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) {
+      return std::nullopt;
+    }
+    return std::string(out.data(), outPtr);
+  }
+
+ private:
+  static inline const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);
+  iconv_t handle_ = kInvalid;
+};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Reads one strictly valid UTF-8 character at `pos` and moves past it; nothing
+// for an overlong form, a surrogate, a value past U+10FFFF or a cut sequence.
+std::optional<char32_t> NextUtf8(const std::string& s, std::size_t& pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+  const std::uint8_t first = byte(pos);
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t smallest = 0;
+  if (first < 0x80) {
+    ++pos;
+    return first;
+  } else if ((first & 0xE0) == 0xC0) {
+    length = 2, c = first & 0x1F, smallest = 0x80;
+  } else if ((first & 0xF0) == 0xE0) {
+    length = 3, c = first & 0x0F, smallest = 0x800;
+  } else if ((first & 0xF8) == 0xF0) {
+    length = 4, c = first & 0x07, smallest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (pos + length > s.size()) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (byte(pos + i) & 0x3F);
+  }
+  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  pos += length;
+  return c;
+}
+
+}  // namespace
+
+EncodedText EncodeCp932(const std::string& utf8) {
+  EncodedText result;
+  std::optional<Converter> converter;  // opened only when a double-byte character comes
+  std::optional<Converter> checker;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const std::size_t start = pos;
+    const std::optional<char32_t> c = NextUtf8(utf8, pos);
+    if (!c) {
+      result.refusal = "文字列に正しくない文字が含まれています。";
+      return result;
+    }
+    if (*c < 0x80) {
+      result.bytes.push_back(static_cast<std::uint8_t>(*c));
+      continue;
+    }
+    if (*c >= kHalfWidthFirst && *c <= kHalfWidthLast) {
+      result.bytes.push_back(static_cast<std::uint8_t>(kHalfWidthFirstByte + (*c - kHalfWidthFirst)));
+      continue;
+    }
+    const std::string character = utf8.substr(start, pos - start);
+    if (!converter) converter.emplace(true);
+    if (!checker) checker.emplace(false);
+    const std::optional<std::string> encoded = converter->Convert(character);
+    // Only a double-byte form that reads back as the same character is kept:
+    // glibc also maps e.g. U+00A5 to 0x5C, which would read back as "\".
+    const bool exact = encoded && encoded->size() == 2 && IsLeadByte(static_cast<std::uint8_t>((*encoded)[0])) &&
+                       checker->Convert(*encoded) == character;
+    if (!exact) {
+      result.bytes.clear();
+      result.refusal = "保存できない文字「" + character + "」が含まれています。";
+      return result;
+    }
+    result.bytes.push_back(static_cast<std::uint8_t>((*encoded)[0]));
+    result.bytes.push_back(static_cast<std::uint8_t>((*encoded)[1]));
+  }
+  return result;
+}
+
+std::string DecodeCp932(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  std::optional<Converter> converter;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::uint8_t b = bytes[i];
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+    } else if (b >= kHalfWidthFirstByte && b <= kHalfWidthLastByte) {
+      AppendUtf8(out, kHalfWidthFirst + (b - kHalfWidthFirstByte));
+      ++i;
+    } else if (IsLeadByte(b) && i + 1 < bytes.size() && IsTrailByte(bytes[i + 1])) {
+      if (!converter) converter.emplace(false);
+      const char pair[2] = {static_cast<char>(b), static_cast<char>(bytes[i + 1])};
+      const std::optional<std::string> decoded = converter->Convert(std::string_view(pair, 2));
+      if (decoded && !decoded->empty()) {
+        out += *decoded;
+        i += 2;
+      } else {
+        AppendUtf8(out, kReplacement);
+        ++i;
+      }
+    } else {
+      AppendUtf8(out, kReplacement);
+      ++i;
+    }
+  }
+  return out;
+}
+
+EncodedText EncodeStorable(const std::string& utf8) {
+  EncodedText encoded = EncodeCp932(utf8);
+  if (encoded.ok() && encoded.bytes.size() > kMaxStoredBytes) {
+    encoded.bytes.clear();
+    encoded.refusal = "文字列が長すぎます（保存できるのは半角255文字、全角127文字までです）。";
+  }
+  return encoded;
+}
+
+std::optional<std::string> CheckStorableText(const std::string& utf8) {
+  EncodedText encoded = EncodeStorable(utf8);
+  if (!encoded.ok()) return std::move(encoded.refusal);
+  return std::nullopt;
+}
+
+}  // namespace brellix

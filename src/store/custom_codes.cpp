@@ -1,0 +1,103 @@
+#include "store/custom_codes.h"
+
+#include <optional>
+
+#include "store/app_folder.h"
+#include "store/byte_order.h"
+#include "store/code_page.h"
+
+namespace brellix {
+namespace {
+
+constexpr std::size_t kCountSize = 2;
+
+std::string CustomCodePath(FileSystem& files) { return AppFolder(files) + kCustomCodeFileName; }
+
+// Reads one length-prefixed string at `pos`; nothing when the file ends first.
+std::optional<std::string> ReadString(std::span<const std::uint8_t> bytes, std::size_t& pos) {
+  if (pos >= bytes.size()) return std::nullopt;
+  const std::size_t length = bytes[pos];
+  if (bytes.size() - pos - 1 < length) return std::nullopt;
+  std::string text = DecodeCp932(bytes.subspan(pos + 1, length));
+  pos += 1 + length;
+  return text;
+}
+
+// Appends the length byte and the bytes of one string, or says why it cannot.
+std::string AppendString(std::vector<std::uint8_t>& out, const std::string& text) {
+  EncodedText encoded = EncodeStorable(text);
+  if (!encoded.ok()) return std::move(encoded.refusal);
+  out.push_back(static_cast<std::uint8_t>(encoded.bytes.size()));
+  out.insert(out.end(), encoded.bytes.begin(), encoded.bytes.end());
+  return {};
+}
+
+}  // namespace
+
+CustomCodeTable ParseCustomCodes(std::span<const std::uint8_t> bytes) {
+  CustomCodeTable table;
+  if (bytes.size() >= kCountSize) {
+    const std::int16_t count = detail::ReadLittleEndian<std::int16_t>(bytes, 0);
+    std::size_t pos = kCountSize;
+    for (std::int16_t i = 0; i < count; ++i) {
+      std::optional<std::string> code = ReadString(bytes, pos);
+      if (!code) break;
+      std::optional<std::string> text = ReadString(bytes, pos);
+      if (!text) break;
+      table.CustomCodes.push_back(std::move(*code));
+      table.CustomTexts.push_back(std::move(*text));
+    }
+  }
+  if (table.CustomCodes.empty()) return CustomCodeTable::Blank();
+  return table;
+}
+
+EncodedCustomCodes CustomCodeFileBytes(const CustomCodeTable& table) {
+  if (table.CustomCodes.size() != table.CustomTexts.size()) {
+    return {{}, "ｶｽﾀﾑｺｰﾄﾞの表が壊れています（ｺｰﾄﾞとﾃｷｽﾄの数が違います）。"};
+  }
+  if (table.CustomCodes.empty()) return CustomCodeFileBytes(CustomCodeTable::Blank());
+  if (table.CustomCodes.size() > kMaxCustomCodes) {
+    return {{}, "ｶｽﾀﾑｺｰﾄﾞが多すぎます（保存できるのは32767個までです）。"};
+  }
+  EncodedCustomCodes result;
+  result.bytes.resize(kCountSize);
+  detail::WriteLittleEndian(result.bytes, 0, static_cast<std::int16_t>(table.CustomCodes.size()));
+  for (std::size_t i = 0; i < table.CustomCodes.size(); ++i) {
+    const std::string number = "番号 : " + std::to_string(i + 1);
+    std::string refusal = AppendString(result.bytes, table.CustomCodes[i]);
+    if (refusal.empty()) {
+      refusal = AppendString(result.bytes, table.CustomTexts[i]);
+      if (!refusal.empty()) refusal = number + " のﾃｷｽﾄ : " + refusal;
+    } else {
+      refusal = number + " のｺｰﾄﾞ : " + refusal;
+    }
+    if (!refusal.empty()) return {{}, std::move(refusal)};
+  }
+  return result;
+}
+
+void LoadCustomCodes(CustomCodeTable& table, FileSystem& files) {
+  const std::string path = CustomCodePath(files);
+  std::optional<std::vector<std::uint8_t>> bytes;
+  if (files.FileExists(path)) bytes = files.ReadFile(path);
+  // A file that exists but cannot be read counts as absent.
+  table = bytes ? ParseCustomCodes(*bytes) : CustomCodeTable::Blank();
+}
+
+SaveResult SaveCustomCodes(const CustomCodeTable& table, FileSystem& files) {
+  constexpr char kFailed[] = "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\n";
+  EncodedCustomCodes encoded = CustomCodeFileBytes(table);
+  if (!encoded.refusal.empty()) return {false, kFailed + encoded.refusal};
+  const FileResult written = files.ReplaceFile(CustomCodePath(files), encoded.bytes);
+  if (!written.ok) return {false, kFailed + written.reason};
+  return {};
+}
+
+SaveResult DeleteCustomCodes(FileSystem& files) {
+  const FileResult deleted = files.DeleteFile(CustomCodePath(files));
+  if (!deleted.ok) return {false, "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\n" + deleted.reason};
+  return {};
+}
+
+}  // namespace brellix
