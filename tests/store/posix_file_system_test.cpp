@@ -1,0 +1,92 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "store_test_support.h"
+
+namespace brellix {
+namespace {
+
+using testing::Hex;
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  std::size_t EntriesInFolder() const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder.path()), {}));
+  }
+  mode_t ModeOf(const std::string& path) const {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+  }
+  testing::TempFolder folder;
+  PosixFileSystem files;
+};
+
+TEST_F(PosixFileSystemTest, OnlyRegularFilesExistAndCanBeRead) {
+  testing::WriteBytes(folder.File("plain"), Hex("01 02"));
+  std::filesystem::create_directory(folder.File("sub"));
+  ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(folder.File("plain"), folder.File("link"));
+
+  EXPECT_TRUE(files.FileExists(folder.File("plain")));
+  EXPECT_TRUE(files.FileExists(folder.File("link")));
+  EXPECT_FALSE(files.FileExists(folder.File("sub")));
+  EXPECT_FALSE(files.FileExists(folder.File("fifo")));
+  EXPECT_FALSE(files.FileExists(folder.File("missing")));
+
+  EXPECT_EQ(files.ReadFile(folder.File("plain")), Hex("01 02"));
+  EXPECT_EQ(files.ReadFile(folder.File("link")), Hex("01 02"));
+  EXPECT_EQ(files.ReadFile(folder.File("sub")), std::nullopt);
+  EXPECT_EQ(files.ReadFile(folder.File("fifo")), std::nullopt);  // and does not wait for a writer
+  EXPECT_EQ(files.ReadFile(folder.File("missing")), std::nullopt);
+}
+
+TEST_F(PosixFileSystemTest, ReplaceWritesTheWholeFileAndLeavesNoTemporary) {
+  const std::string path = folder.File("data");
+  testing::Bytes big(200000);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+  ASSERT_TRUE(files.ReplaceFile(path, big).ok);
+  EXPECT_EQ(files.ReadFile(path), big);
+  ASSERT_TRUE(files.ReplaceFile(path, Hex("AA")).ok);
+  EXPECT_EQ(testing::ReadBytes(path), Hex("AA"));
+  EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+TEST_F(PosixFileSystemTest, ReplaceKeepsTheOldFilesPermissions) {
+  const std::string path = folder.File("data");
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(files.ReplaceFile(path, Hex("01")).ok);
+  EXPECT_EQ(ModeOf(path), 0644u);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_TRUE(files.ReplaceFile(path, Hex("02")).ok);
+  EXPECT_EQ(ModeOf(path), 0600u);
+  ::umask(mask);
+}
+
+TEST_F(PosixFileSystemTest, ReplaceOverAFolderFailsAndLeavesIt) {
+  const std::string path = folder.File("sub");
+  std::filesystem::create_directory(path);
+  const FileResult result = files.ReplaceFile(path, Hex("01"));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.reason, "同じ名前のﾌｫﾙﾀﾞがあります。\n" + path);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+TEST_F(PosixFileSystemTest, DeleteRemovesAFileAndAcceptsAnAbsentOne) {
+  const std::string path = folder.File("data");
+  testing::WriteBytes(path, Hex("01"));
+  EXPECT_TRUE(files.DeleteFile(path).ok);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(files.DeleteFile(path).ok);
+
+  std::filesystem::create_directory(path);
+  const FileResult result = files.DeleteFile(path);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.reason, "同じ名前のﾌｫﾙﾀﾞがあります。\n" + path);
+}
+
+}  // namespace
+}  // namespace brellix
