@@ -57,6 +57,18 @@ class Converter {
   iconv_t handle_ = kInvalid;
 };
 
+// Opening a converter costs far more than converting one character, so each
+// direction is opened once per thread and reset before every use.
+Converter& ToCp932() {
+  thread_local Converter converter(true);
+  return converter;
+}
+
+Converter& FromCp932() {
+  thread_local Converter converter(false);
+  return converter;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -109,8 +121,6 @@ std::optional<char32_t> NextUtf8(const std::string& s, std::size_t& pos) {
 
 EncodedText EncodeCp932(const std::string& utf8) {
   EncodedText result;
-  std::optional<Converter> converter;  // opened only when a double-byte character comes
-  std::optional<Converter> checker;
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     const std::size_t start = pos;
@@ -128,13 +138,11 @@ EncodedText EncodeCp932(const std::string& utf8) {
       continue;
     }
     const std::string character = utf8.substr(start, pos - start);
-    if (!converter) converter.emplace(true);
-    if (!checker) checker.emplace(false);
-    const std::optional<std::string> encoded = converter->Convert(character);
+    const std::optional<std::string> encoded = ToCp932().Convert(character);
     // Only a double-byte form that reads back as the same character is kept:
     // glibc also maps e.g. U+00A5 to 0x5C, which would read back as "\".
     const bool exact = encoded && encoded->size() == 2 && IsLeadByte(static_cast<std::uint8_t>((*encoded)[0])) &&
-                       checker->Convert(*encoded) == character;
+                       FromCp932().Convert(*encoded) == character;
     if (!exact) {
       result.bytes.clear();
       result.refusal = "保存できない文字「" + character + "」が含まれています。";
@@ -148,7 +156,6 @@ EncodedText EncodeCp932(const std::string& utf8) {
 
 std::string DecodeCp932(std::span<const std::uint8_t> bytes) {
   std::string out;
-  std::optional<Converter> converter;
   std::size_t i = 0;
   while (i < bytes.size()) {
     const std::uint8_t b = bytes[i];
@@ -159,9 +166,8 @@ std::string DecodeCp932(std::span<const std::uint8_t> bytes) {
       AppendUtf8(out, kHalfWidthFirst + (b - kHalfWidthFirstByte));
       ++i;
     } else if (IsLeadByte(b) && i + 1 < bytes.size() && IsTrailByte(bytes[i + 1])) {
-      if (!converter) converter.emplace(false);
       const char pair[2] = {static_cast<char>(b), static_cast<char>(bytes[i + 1])};
-      const std::optional<std::string> decoded = converter->Convert(std::string_view(pair, 2));
+      const std::optional<std::string> decoded = FromCp932().Convert(std::string_view(pair, 2));
       if (decoded && !decoded->empty()) {
         out += *decoded;
         i += 2;
