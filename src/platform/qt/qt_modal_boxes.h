@@ -1,0 +1,16 @@
+#pragma once
+// Message boxes and the text-input box as Qt dialogs.
+
+#include "platform/modal_boxes.h"
+
+namespace brellix {
+
+class QtModalBoxes : public ModalBoxes {
+ public:
+  MessageAnswer ShowMessage(MessageIcon icon, const std::string& title, const std::string& text,
+                            MessageButtons buttons) override;
+  std::string AskText(const std::string& prompt, const std::string& title,
+                      const std::string& defaultAnswer) override;
+};
+
+}  // namespace brellix

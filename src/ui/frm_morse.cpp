@@ -1,0 +1,279 @@
+#include "ui/frm_morse.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QString>
+
+#include "store/app_folder.h"
+#include "store/custom_codes.h"
+#include "store/settings.h"
+#include "ui/program_version.h"
+#include "ui/twips.h"
+#include "ui/version_line.h"
+
+namespace brellix {
+namespace {
+
+// The client area and the places of the controls, in twips: left, top, width, height.
+struct TwipsPlace {
+  int left, top, width, height;
+};
+constexpr int kClientWidthTwips = 3465;
+constexpr int kClientHeightTwips = 1470;
+constexpr TwipsPlace kImage1Place{120, 120, 1605, 465};
+constexpr TwipsPlace kLblCodePlace{1800, 120, 1575, 255};
+constexpr TwipsPlace kLblKeyPlace{1800, 360, 1575, 255};
+constexpr TwipsPlace kImgMinIconPlace{1920, 600, 240, 240};
+constexpr TwipsPlace kImgDisableIconPlace{2160, 600, 240, 240};
+constexpr TwipsPlace kLblVerPlace{120, 720, 3255, 255};
+constexpr TwipsPlace kLabel1Place{120, 960, 3255, 255};
+constexpr TwipsPlace kTxtStatusPlace{0, 1200, 3465, 255};
+
+constexpr int kStatePictureSize = 16;  // the pictures held by imgMinIcon and imgDisableIcon
+
+const char* const kWindowCaption = "Brellix";
+const char* const kTrayTip = "Brellix";
+const char* const kInformationLine = "ﾓｰﾙｽ符号で文字を入力するﾂｰﾙ";
+const char* const kIconCaptionToTray = "ﾀｽｸﾊﾞｰに入れる(&I)";
+const char* const kIconCaptionToWindow = "ｳｨﾝﾄﾞｳを表示(&W)";
+const char* const kNoTrayText =
+    "通知領域が見つからないため、ｳｨﾝﾄﾞｳをﾀｽｸﾊﾞｰに入れられません。\r\n"
+    "ｳｨﾝﾄﾞｳはこのまま表示しておきます。";
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(place);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QAction* MakeAction(QMenu* menu, const char* name, const char* caption) {
+  QAction* action = menu->addAction(Text(caption));
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+}  // namespace
+
+frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* parent)
+    : QMainWindow(parent), data_(data), io_(facilities) {
+  setObjectName(QStringLiteral("frmMorse"));
+  setWindowTitle(Text(kWindowCaption));
+  // A fixed single border with a close box and neither minimize nor maximize box.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowIcon(QIcon(Text(kWindowPicture)));
+
+  BuildControls();
+  BuildMenus();
+  setFixedSize(sizeHint());  // the client area under the menu bar, not resizable
+
+  data_.showStatus = [this](const std::string& status) {
+    txtStatus->setText(QString::fromStdString(status));
+  };
+  io_.tray.OnLeftPress([this] { MenuIcon(); });
+  io_.tray.OnRightPress([this] { ShowVersionBox(); });
+}
+
+frmMorse::~frmMorse() {
+  // The window object goes as the program ends: an icon left in the notification area goes too.
+  io_.tray.OnLeftPress(nullptr);
+  io_.tray.OnRightPress(nullptr);
+  io_.tray.Remove();
+  data_.showStatus = nullptr;
+}
+
+void frmMorse::BuildControls() {
+  const QScreen* shownOn = screen();
+  const double dpiX = shownOn->logicalDotsPerInchX();
+  const double dpiY = shownOn->logicalDotsPerInchY();
+  auto place = [dpiX, dpiY](const TwipsPlace& p) {
+    return TwipsToPixels(p.left, p.top, p.width, p.height, dpiX, dpiY);
+  };
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  client->setFixedSize(TwipsToPixels(kClientWidthTwips, dpiX),
+                       TwipsToPixels(kClientHeightTwips, dpiY));
+  setCentralWidget(client);
+
+  Image1 = MakeLabel(client, "Image1", place(kImage1Place));
+  Image1->setPixmap(QIcon(Text(kLogoPicture)).pixmap(Image1->size()));
+
+  lblCode = MakeLabel(client, "lblCode", place(kLblCodePlace));
+  lblKey = MakeLabel(client, "lblKey", place(kLblKeyPlace));
+  QPalette highlighted = lblKey->palette();
+  highlighted.setColor(QPalette::WindowText, highlighted.color(QPalette::Highlight));
+  lblKey->setPalette(highlighted);
+
+  imgMinIcon = MakeLabel(client, "imgMinIcon", place(kImgMinIconPlace));
+  imgMinIcon->setPixmap(QIcon(Text(kSendingOnPicture)).pixmap(kStatePictureSize));
+  imgMinIcon->hide();
+  imgDisableIcon = MakeLabel(client, "imgDisableIcon", place(kImgDisableIconPlace));
+  imgDisableIcon->setPixmap(QIcon(Text(kSendingOffPicture)).pixmap(kStatePictureSize));
+  imgDisableIcon->hide();
+
+  lblVer = MakeLabel(client, "lblVer", place(kLblVerPlace));
+  lblVer->setText(QStringLiteral("Version"));
+  Label1 = MakeLabel(client, "Label1", place(kLabel1Place));
+  Label1->setText(Text(kInformationLine));
+
+  txtStatus = MakeLabel(client, "txtStatus", place(kTxtStatusPlace));
+  txtStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  txtStatus->setLineWidth(1);
+  txtStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void frmMorse::BuildMenus() {
+  menuBar()->setObjectName(QStringLiteral("menuBar"));
+
+  Menu_Top = menuBar()->addMenu(Text("ﾒﾆｭｰ(&M)"));
+  Menu_Top->setObjectName(QStringLiteral("Menu_Top"));
+  Menu_Start = MakeAction(Menu_Top, "Menu_Start", "入力開始(&S)");
+  Menu_Stop = MakeAction(Menu_Top, "Menu_Stop", "入力終了(&S)");
+  Menu_Top->addSeparator();
+  Menu_Icon = MakeAction(Menu_Top, "Menu_Icon", kIconCaptionToTray);
+  Menu_Option = MakeAction(Menu_Top, "Menu_Option", "ｵﾌﾟｼｮﾝ(&O)");
+  Menu_AddCode = MakeAction(Menu_Top, "Menu_AddCode", "ｶｽﾀﾑ符号の設定(&A)");
+  Menu_Top->addSeparator();
+  Menu_Exit = MakeAction(Menu_Top, "Menu_Exit", "終了(&X)");
+
+  Help_Top = menuBar()->addMenu(Text("ﾍﾙﾌﾟ(&H)"));
+  Help_Top->setObjectName(QStringLiteral("Help_Top"));
+  Help_Help = MakeAction(Help_Top, "Help_Help", "ﾍﾙﾌﾟ(&H)");
+  Help_Morse = MakeAction(Help_Top, "Help_Morse", "ﾓｰﾙｽ符号一覧(&L)");
+  Help_Top->addSeparator();
+  Help_Version = MakeAction(Help_Top, "Help_Version", "ﾊﾞｰｼﾞｮﾝ情報(&V)");
+
+  connect(Menu_Top, &QMenu::aboutToShow, this, &frmMorse::MenuTopOpening);
+  connect(Menu_Start, &QAction::triggered, this, &frmMorse::MenuStart);
+  connect(Menu_Stop, &QAction::triggered, this, &frmMorse::MenuStop);
+  connect(Menu_Icon, &QAction::triggered, this, &frmMorse::MenuIcon);
+  connect(Menu_Option, &QAction::triggered, this, [this] {
+    if (openOptionDialog_) openOptionDialog_();
+  });
+  connect(Menu_AddCode, &QAction::triggered, this, [this] {
+    if (openAddCodeDialog_) openAddCodeDialog_();
+  });
+  connect(Menu_Exit, &QAction::triggered, this, &frmMorse::MenuExit);
+  connect(Help_Help, &QAction::triggered, this, [this] { ShowHelp(kHelpContents); });
+  connect(Help_Morse, &QAction::triggered, this, [this] { ShowHelp(kHelpMorseList); });
+  connect(Help_Version, &QAction::triggered, this, &frmMorse::ShowVersionBox);
+}
+
+void frmMorse::Load() {
+  LoadSettings(data_.settings, io_.files);
+  LoadCustomCodes(data_.customCodes, io_.files);
+  SetupVersionAndHelp();
+}
+
+void frmMorse::SetupVersionAndHelp() {
+  lblVer->setText(QString::fromStdString(VersionLine(kVersionMajor, kVersionMinor, kVersionRevision)));
+  helpFile_ = AppFolder(io_.files) + kHelpFileName;
+}
+
+void frmMorse::ShowHelp(std::int32_t context) {
+  io_.help.ShowHelp(helpFile_, kHelpContextCommand, context);
+}
+
+std::string frmMorse::CodeCaption() const { return lblCode->text().toStdString(); }
+
+void frmMorse::SetCodeCaption(const std::string& caption) {
+  lblCode->setText(QString::fromStdString(caption));
+}
+
+std::string frmMorse::KeyCaption() const { return lblKey->text().toStdString(); }
+
+void frmMorse::SetKeyCaption(const std::string& caption) {
+  lblKey->setText(QString::fromStdString(caption));
+}
+
+void frmMorse::UpdateStateIcon(bool enabled) {
+  statePicture_ = enabled ? kSendingOnPicture : kSendingOffPicture;
+  setWindowIcon(QIcon(QString::fromStdString(statePicture_)));
+  if (trayIconShown_) io_.tray.Modify(statePicture_);
+}
+
+void frmMorse::MenuTopOpening() {
+  // The dialogs change the settings and the custom codes: never while the loop reads them.
+  Menu_Start->setEnabled(!running_);
+  Menu_Option->setEnabled(!running_);
+  Menu_AddCode->setEnabled(!running_);
+  Menu_Stop->setEnabled(running_);
+}
+
+void frmMorse::MenuStart() {
+  if (loopActive_) return;
+  loopActive_ = true;
+  RunKeyingLoop(data_, *this, io_.keying);
+  loopActive_ = false;
+  if (unloadPending_) {
+    unloadPending_ = false;
+    emit unloaded();
+  }
+}
+
+void frmMorse::MenuStop() { running_ = false; }
+
+void frmMorse::MenuIcon() {
+  if (isVisible()) {
+    if (!io_.tray.Available()) {
+      // Hidden without an icon to bring it back, the window would be lost to the user.
+      io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, kNoTrayText,
+                                   MessageButtons::Ok);
+      return;
+    }
+    AddTrayIcon();
+    Menu_Icon->setText(Text(kIconCaptionToWindow));
+    hide();
+  } else {
+    RemoveTrayIcon();
+    Menu_Icon->setText(Text(kIconCaptionToTray));
+    show();
+  }
+}
+
+void frmMorse::AddTrayIcon() {
+  // The icon shows the state the window's icon shows; sending on before keying first starts.
+  io_.tray.Add(statePicture_, kTrayTip);
+  trayIconShown_ = true;
+}
+
+void frmMorse::RemoveTrayIcon() {
+  io_.tray.Remove();
+  trayIconShown_ = false;
+}
+
+void frmMorse::MenuExit() { close(); }
+
+void frmMorse::ShowVersionBox() {
+  io_.keying.boxes.ShowMessage(MessageIcon::Information, kWindowCaption,
+                               lblVer->text().toStdString() + "\r\n" + Label1->text().toStdString(),
+                               MessageButtons::Ok);
+}
+
+void frmMorse::closeEvent(QCloseEvent* event) {
+  // Unload: never refused. The keying loop ends after its pass.
+  running_ = false;
+  if (loopActive_) {
+    // Menu_Start still runs the loop on this window; it reports the unload once the loop is done.
+    unloadPending_ = true;
+    hide();
+    event->ignore();
+    return;
+  }
+  event->accept();
+  emit unloaded();
+}
+
+}  // namespace brellix

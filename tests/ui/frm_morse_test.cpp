@@ -1,0 +1,479 @@
+// The main window: its controls and menus, the keying loop run from Menu_Start,
+// the notification-area icon, the version box and help.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+#include "engine/morse_data.h"
+#include "fake_notification_icon.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_file_system.h"
+#include "platform/fake/fake_key_state.h"
+#include "platform/fake/recording_event_pump.h"
+#include "platform/fake/recording_help_viewer.h"
+#include "platform/fake/recording_key_sender.h"
+#include "platform/fake/recording_modal_boxes.h"
+#include "store/custom_codes.h"
+#include "store/settings.h"
+#include "ui/frm_morse.h"
+#include "ui/twips.h"
+#include "ui/version_line.h"
+
+using namespace brellix;
+
+namespace {
+
+const KeySample kUp{};
+const KeySample kShift{false, true, false};
+const KeySample kCtrl{true, false, false};
+
+// The window with every outside facility faked; the pump runs the test's actions
+// in the keying loop's turns, as the real pump runs menu commands.
+struct Rig {
+  ScriptedKeyStateSampler sampler;
+  FakeClock clock;
+  RecordingEventPump pump;
+  RecordingKeySender sender;
+  RecordingModalBoxes boxes;
+  FakeFileSystem files;
+  RecordingHelpViewer help;
+  FakeNotificationIcon tray;
+  modMorse data;
+  std::unique_ptr<frmMorse> window;
+
+  Rig() {
+    clock.Set(100000);
+    window = std::make_unique<frmMorse>(
+        data, MainWindowFacilities{KeyingFacilities{sampler, clock, clock, pump, sender, boxes},
+                                   files, help, tray});
+    window->Load();
+    window->show();
+  }
+
+  template <typename T>
+  T* Find(const char* name) const {
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) qFatal("no child named %s", name);
+    return found;
+  }
+  QString Caption(const char* label) const { return Find<QLabel>(label)->text(); }
+  void Trigger(const char* action) const { Find<QAction>(action)->trigger(); }
+  // Opens the main menu as the user does, so that its enabling runs, then closes it.
+  void OpenMainMenu() const {
+    QMenu* menu = Find<QMenu>("Menu_Top");
+    menu->popup(QPoint(0, 0));
+    menu->hide();
+  }
+  bool Enabled(const char* action) const { return Find<QAction>(action)->isEnabled(); }
+  void Script(const KeySample& sample, int passes) {
+    for (int i = 0; i < passes; ++i) sampler.Script(sample);
+  }
+};
+
+QImage IconImage(const QIcon& icon) { return icon.pixmap(16).toImage(); }
+QImage LabelImage(const QLabel* label) { return label->pixmap().toImage(); }
+
+}  // namespace
+
+class FrmMorseTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void twipsBecomePixelsAtTheScreensDpi_data() {
+    QTest::addColumn<int>("twips");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("client width at 96") << 3465 << 96.0 << 231;
+    QTest::newRow("client height at 96") << 1470 << 96.0 << 98;
+    QTest::newRow("one pixel at 96") << 15 << 96.0 << 1;
+    QTest::newRow("rounded up at 120") << 3465 << 120.0 << 289;
+    QTest::newRow("half rounds away at 144") << 255 << 144.0 << 26;
+    QTest::newRow("rounded down at 144") << 1604 << 144.0 << 160;
+  }
+  void twipsBecomePixelsAtTheScreensDpi() {
+    QFETCH(int, twips);
+    QFETCH(double, dpi);
+    QFETCH(int, pixels);
+    QCOMPARE(TwipsToPixels(twips, dpi), pixels);
+  }
+
+  void versionLinePadsMinorAndRevision_data() {
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("revision");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("this program") << 1 << 10 << 13 << "Version : 1.10.0013";
+    QTest::newRow("one-digit numbers") << 1 << 5 << 7 << "Version : 1.05.0007";
+    QTest::newRow("three-digit minor") << 1 << 100 << 13 << "Version : 1.100.0013";
+    QTest::newRow("five-digit revision") << 2 << 0 << 12345 << "Version : 2.00.12345";
+  }
+  void versionLinePadsMinorAndRevision() {
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, revision);
+    QFETCH(QString, line);
+    QCOMPARE(QString::fromStdString(VersionLine(major, minor, revision)), line);
+  }
+
+  void windowIsFixedWithCloseBoxOnly() {
+    Rig rig;
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Brellix"));
+    const Qt::WindowFlags flags = rig.window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(rig.window->minimumSize(), rig.window->maximumSize());
+    QCOMPARE(rig.window->size(), rig.window->minimumSize());
+    // The client area, 3465 x 1470 twips, lies right under the menu bar and fills the window.
+    auto* client = rig.Find<QWidget>("client");
+    QCOMPARE(client->size(), QSize(231, 98));
+    QCOMPARE(client->geometry().top(), rig.window->menuBar()->geometry().bottom() + 1);
+    QCOMPARE(rig.window->size(), QSize(231, client->geometry().bottom() + 1));
+  }
+
+  void controlsStandAtTheirPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<bool>("visible");
+    // At 96 DPI, 15 twips a pixel.
+    QTest::newRow("Image1") << "Image1" << QRect(8, 8, 107, 31) << true;
+    QTest::newRow("lblCode") << "lblCode" << QRect(120, 8, 105, 17) << true;
+    QTest::newRow("lblKey") << "lblKey" << QRect(120, 24, 105, 17) << true;
+    QTest::newRow("imgMinIcon") << "imgMinIcon" << QRect(128, 40, 16, 16) << false;
+    QTest::newRow("imgDisableIcon") << "imgDisableIcon" << QRect(144, 40, 16, 16) << false;
+    QTest::newRow("lblVer") << "lblVer" << QRect(8, 48, 217, 17) << true;
+    QTest::newRow("Label1") << "Label1" << QRect(8, 64, 217, 17) << true;
+    QTest::newRow("txtStatus") << "txtStatus" << QRect(0, 80, 231, 17) << true;
+  }
+  void controlsStandAtTheirPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(bool, visible);
+    Rig rig;
+    QCOMPARE(rig.window->screen()->logicalDotsPerInchX(), 96.0);
+    QCOMPARE(rig.window->screen()->logicalDotsPerInchY(), 96.0);
+    auto* control = rig.window->findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->geometry(), place);
+    QCOMPARE(control->isVisible(), visible);
+  }
+
+  void labelsShowTheirCaptionsAndLooks() {
+    Rig rig;
+    QCOMPARE(rig.Caption("lblVer"), QStringLiteral("Version : 1.10.0013"));
+    QVERIFY(!rig.Caption("Label1").isEmpty());
+    QCOMPARE(rig.Caption("lblCode"), QString());
+    QCOMPARE(rig.Caption("lblKey"), QString());
+    QCOMPARE(rig.Caption("txtStatus"), QString());
+    const QPalette keyColours = rig.Find<QLabel>("lblKey")->palette();
+    QCOMPARE(keyColours.color(QPalette::WindowText), keyColours.color(QPalette::Highlight));
+    QVERIFY(rig.Find<QLabel>("txtStatus")->frameShape() != QFrame::NoFrame);
+    QVERIFY(!rig.Find<QLabel>("Image1")->pixmap().isNull());
+  }
+
+  void menusHaveTheirCaptionsInOrder_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items");  // objectName=caption, or "-" for a separator
+    QTest::newRow("main menu") << "Menu_Top" << "ﾒﾆｭｰ(&M)"
+                               << QStringList{"Menu_Start=入力開始(&S)", "Menu_Stop=入力終了(&S)", "-",
+                                              "Menu_Icon=ﾀｽｸﾊﾞｰに入れる(&I)", "Menu_Option=ｵﾌﾟｼｮﾝ(&O)",
+                                              "Menu_AddCode=ｶｽﾀﾑ符号の設定(&A)", "-", "Menu_Exit=終了(&X)"};
+    QTest::newRow("help menu") << "Help_Top" << "ﾍﾙﾌﾟ(&H)"
+                               << QStringList{"Help_Help=ﾍﾙﾌﾟ(&H)", "Help_Morse=ﾓｰﾙｽ符号一覧(&L)", "-",
+                                              "Help_Version=ﾊﾞｰｼﾞｮﾝ情報(&V)"};
+  }
+  void menusHaveTheirCaptionsInOrder() {
+    QFETCH(QString, menu);
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+    Rig rig;
+    auto* shown = rig.window->findChild<QMenu*>(menu);
+    QVERIFY(shown != nullptr);
+    QCOMPARE(shown->title(), title);
+    QStringList actual;
+    for (const QAction* action : shown->actions()) {
+      actual << (action->isSeparator() ? QStringLiteral("-")
+                                       : action->objectName() + "=" + action->text());
+      QVERIFY(action->shortcut().isEmpty());
+    }
+    QCOMPARE(actual, items);
+  }
+
+  void loadReadsSettingsAndCustomCodesFromTheProgramsFolder() {
+    const Settings stored{1, 2, 0, 150, 300, 20};
+    const CustomCodeTable table{{"･-･-", "--"}, {"thanks", "ok"}};
+    ScriptedKeyStateSampler sampler;
+    FakeClock clock;
+    RecordingEventPump pump;
+    RecordingKeySender sender;
+    RecordingModalBoxes boxes;
+    FakeFileSystem files;
+    files.executableFolder = "/usr/lib/brellix";
+    files.files["/usr/lib/brellix/wendix.dat"] = SettingsFileBytes(stored, {});
+    files.files["/usr/lib/brellix/custom.dat"] = CustomCodeFileBytes(table).bytes;
+    RecordingHelpViewer help;
+    FakeNotificationIcon tray;
+    modMorse data;
+    frmMorse window(data, MainWindowFacilities{KeyingFacilities{sampler, clock, clock, pump, sender, boxes},
+                                               files, help, tray});
+    QCOMPARE(window.findChild<QLabel*>("lblVer")->text(), QStringLiteral("Version"));
+    window.Load();
+    QVERIFY(data.settings == stored);
+    QVERIFY(data.customCodes == table);
+    QCOMPARE(window.HelpFile(), std::string("/usr/lib/brellix/wendix.hlp"));
+    QCOMPARE(window.findChild<QLabel*>("lblVer")->text(), QStringLiteral("Version : 1.10.0013"));
+    QVERIFY(!window.Running());
+  }
+
+  void menuEnablingFollowsRunning() {
+    Rig rig;
+    rig.OpenMainMenu();
+    QVERIFY(rig.Enabled("Menu_Start") && rig.Enabled("Menu_Option") && rig.Enabled("Menu_AddCode"));
+    QVERIFY(!rig.Enabled("Menu_Stop"));
+    QVERIFY(rig.Enabled("Menu_Icon") && rig.Enabled("Menu_Exit"));
+
+    QList<bool> whileRunning;
+    rig.pump.onPump = [&](int turn) {
+      if (turn != 1) return;
+      rig.OpenMainMenu();
+      for (const char* name : {"Menu_Start", "Menu_Stop", "Menu_Icon", "Menu_Option", "Menu_AddCode",
+                               "Menu_Exit"}) {
+        whileRunning << rig.Enabled(name);
+      }
+      rig.Trigger("Menu_Stop");
+    };
+    rig.Trigger("Menu_Start");
+    QCOMPARE(whileRunning, (QList<bool>{false, true, true, false, false, true}));
+
+    rig.OpenMainMenu();
+    QVERIFY(rig.Enabled("Menu_Start") && !rig.Enabled("Menu_Stop"));
+  }
+
+  void menuStopEndsTheLoopAfterItsPass() {
+    Rig rig;
+    rig.pump.onPump = [&](int turn) {
+      QVERIFY(rig.window->Running());
+      if (turn == 3) rig.Trigger("Menu_Stop");
+    };
+    rig.Trigger("Menu_Start");  // returns only when the loop has ended
+    QCOMPARE(rig.pump.pumpCount(), 3);
+    QCOMPARE(rig.clock.sleeps().size(), std::size_t{3});  // the pass in progress had its pause
+    QVERIFY(!rig.window->Running());
+    QVERIFY(rig.window->isVisible());
+  }
+
+  void keyedSignsShowInTheLabelsAndReachTheSender() {
+    Rig rig;  // first-run roles: Shift keys characters, Ctrl control codes; 10 ms a pass
+    // Ctrl "･･･" arms Shift for one character; then Shift "･" types a capital E.
+    for (int press = 0; press < 3; ++press) {
+      rig.Script(kCtrl, 2);
+      rig.Script(kUp, 2);
+    }
+    rig.Script(kUp, 25);
+    rig.Script(kShift, 3);
+    rig.Script(kUp, 1);  // and up from then on
+    QStringList keyCaptions;
+    QStringList codeCaptions;
+    QStringList statusLines;
+    rig.pump.onPump = [&](int turn) {
+      keyCaptions << rig.Caption("lblKey");
+      codeCaptions << rig.Caption("lblCode");
+      statusLines << rig.Caption("txtStatus");
+      if (turn == 80) rig.Trigger("Menu_Stop");
+    };
+    rig.Trigger("Menu_Start");
+    QVERIFY(keyCaptions.contains(QStringLiteral("･･･")));
+    QVERIFY(statusLines.contains(QStringLiteral("Shift ")));
+    QVERIFY(codeCaptions.contains(QStringLiteral("･")));
+    QCOMPARE(QString::fromStdString(rig.sender.Typed()), QStringLiteral("+e"));
+    QCOMPARE(rig.Caption("lblCode"), QString());
+    QCOMPARE(rig.Caption("lblKey"), QString());
+    QCOMPARE(rig.Caption("txtStatus"), QString());  // Shift was used up by the letter
+  }
+
+  void closingWhileKeyingEndsTheLoopThenUnloads() {
+    Rig rig;
+    QSignalSpy unloaded(rig.window.get(), &frmMorse::unloaded);
+    int unloadsSeenInsideLoop = -1;
+    rig.pump.onPump = [&](int turn) {
+      if (turn == 2) {
+        rig.window->close();
+        QVERIFY(!rig.window->Running());
+        QVERIFY(!rig.window->isVisible());
+      }
+      if (turn == 2) unloadsSeenInsideLoop = static_cast<int>(unloaded.count());
+    };
+    rig.Trigger("Menu_Start");
+    QCOMPARE(unloadsSeenInsideLoop, 0);  // nothing may tear the window down under the loop
+    QCOMPARE(rig.pump.pumpCount(), 2);
+    QCOMPARE(unloaded.count(), 1);
+  }
+
+  void closingWhileStoppedUnloadsAtOnce_data() {
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("close box") << false;
+    QTest::newRow("Menu_Exit") << true;
+  }
+  void closingWhileStoppedUnloadsAtOnce() {
+    QFETCH(bool, byMenu);
+    Rig rig;
+    QSignalSpy unloaded(rig.window.get(), &frmMorse::unloaded);
+    if (byMenu) {
+      rig.Trigger("Menu_Exit");
+    } else {
+      rig.window->close();
+    }
+    QCOMPARE(unloaded.count(), 1);
+    QVERIFY(!rig.window->isVisible());
+    QVERIFY(!rig.window->Running());
+  }
+
+  void menuIconMovesTheWindowIntoTheTrayAndBack() {
+    Rig rig;
+    QAction* menuIcon = rig.Find<QAction>("Menu_Icon");
+    QVERIFY(!rig.tray.shown);  // no icon at start
+
+    menuIcon->trigger();
+    QVERIFY(rig.tray.shown);
+    QCOMPARE(rig.tray.tip, std::string("Brellix"));
+    QCOMPARE(rig.tray.picture, std::string(kSendingOnPicture));
+    QCOMPARE(menuIcon->text(), QStringLiteral("ｳｨﾝﾄﾞｳを表示(&W)"));
+    QVERIFY(!rig.window->isVisible());
+
+    menuIcon->trigger();
+    QVERIFY(!rig.tray.shown);
+    QCOMPARE(menuIcon->text(), QStringLiteral("ﾀｽｸﾊﾞｰに入れる(&I)"));
+    QVERIFY(rig.window->isVisible());
+    QVERIFY(rig.boxes.messages().empty());
+  }
+
+  void trayPressesBringTheWindowBackOrShowTheVersion() {
+    Rig rig;
+    rig.Trigger("Menu_Icon");
+
+    rig.tray.PressRight();
+    QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+    QCOMPARE(rig.boxes.messages()[0].title, std::string("Brellix"));
+    QVERIFY(!rig.window->isVisible());
+    QVERIFY(rig.tray.shown);
+
+    rig.tray.PressLeft();
+    QVERIFY(rig.window->isVisible());
+    QVERIFY(!rig.tray.shown);
+    QCOMPARE(rig.Find<QAction>("Menu_Icon")->text(), QStringLiteral("ﾀｽｸﾊﾞｰに入れる(&I)"));
+  }
+
+  void withoutANotificationAreaTheWindowStaysAndTheUserIsTold() {
+    Rig rig;
+    rig.tray.available = false;
+    rig.Trigger("Menu_Icon");
+    QVERIFY(rig.window->isVisible());
+    QCOMPARE(rig.tray.addCount, 0);
+    QCOMPARE(rig.Find<QAction>("Menu_Icon")->text(), QStringLiteral("ﾀｽｸﾊﾞｰに入れる(&I)"));
+    QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+    const RecordingModalBoxes::Message& told = rig.boxes.messages()[0];
+    QCOMPARE(told.icon, MessageIcon::Warning);
+    QCOMPARE(told.title, std::string("Brellix"));
+    QCOMPARE(told.buttons, MessageButtons::Ok);
+    QVERIFY(QString::fromStdString(told.text).contains(QStringLiteral("通知領域")));
+  }
+
+  void versionBoxShowsTheVersionLineAndTheInformationLine() {
+    Rig rig;
+    rig.Trigger("Help_Version");
+    QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+    const RecordingModalBoxes::Message& box = rig.boxes.messages()[0];
+    QCOMPARE(box.icon, MessageIcon::Information);
+    QCOMPARE(box.title, std::string("Brellix"));
+    QCOMPARE(box.buttons, MessageButtons::Ok);
+    QCOMPARE(QString::fromStdString(box.text),
+             QStringLiteral("Version : 1.10.0013\r\n") + rig.Caption("Label1"));
+  }
+
+  void updateStateIconSwitchesTheWindowAndTrayPictures() {
+    Rig rig;
+    const QImage onPicture = LabelImage(rig.Find<QLabel>("imgMinIcon"));
+    const QImage offPicture = LabelImage(rig.Find<QLabel>("imgDisableIcon"));
+    QVERIFY(onPicture != offPicture);
+    QVERIFY(IconImage(rig.window->windowIcon()) != onPicture);  // the window's own icon at start
+
+    rig.window->UpdateStateIcon(true);
+    QCOMPARE(IconImage(rig.window->windowIcon()), onPicture);
+    QCOMPARE(rig.tray.addCount, 0);  // keying shows its state without adding an icon
+
+    rig.window->UpdateStateIcon(false);
+    QCOMPARE(IconImage(rig.window->windowIcon()), offPicture);
+
+    // The icon added now shows the state shown, and follows the switches.
+    rig.Trigger("Menu_Icon");
+    QCOMPARE(IconImage(QIcon(QString::fromStdString(rig.tray.picture))), offPicture);
+    rig.window->UpdateStateIcon(true);
+    QCOMPARE(IconImage(QIcon(QString::fromStdString(rig.tray.picture))), onPicture);
+    QCOMPARE(IconImage(rig.window->windowIcon()), onPicture);
+  }
+
+  void startingKeyingShowsSendingOnWithoutATrayIcon() {
+    Rig rig;
+    rig.pump.onPump = [&](int) { rig.Trigger("Menu_Stop"); };
+    rig.Trigger("Menu_Start");
+    QCOMPARE(IconImage(rig.window->windowIcon()), LabelImage(rig.Find<QLabel>("imgMinIcon")));
+    QCOMPARE(rig.tray.addCount, 0);
+  }
+
+  void helpRequestsReachTheViewer_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("context");
+    QTest::newRow("Help_Help") << "Help_Help" << 1;
+    QTest::newRow("Help_Morse") << "Help_Morse" << 10;
+  }
+  void helpRequestsReachTheViewer() {
+    QFETCH(QString, action);
+    QFETCH(int, context);
+    Rig rig;
+    rig.window->findChild<QAction*>(action)->trigger();
+    QCOMPARE(rig.help.requests().size(), std::size_t{1});
+    const RecordingHelpViewer::Request& request = rig.help.requests()[0];
+    QCOMPARE(request.helpFile, std::string("/opt/brellix/wendix.hlp"));
+    QCOMPARE(request.command, kHelpContextCommand);
+    QCOMPARE(request.context, context);
+  }
+
+  void dialogCommandsRunTheirOpeners_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Menu_Option") << "Menu_Option";
+    QTest::newRow("Menu_AddCode") << "Menu_AddCode";
+  }
+  void dialogCommandsRunTheirOpeners() {
+    QFETCH(QString, action);
+    Rig rig;
+    rig.window->findChild<QAction*>(action)->trigger();  // nothing plugged in: nothing happens
+    QVERIFY(rig.boxes.messages().empty());
+    int options = 0;
+    int addCodes = 0;
+    rig.window->SetOptionDialogOpener([&] { ++options; });
+    rig.window->SetAddCodeDialogOpener([&] { ++addCodes; });
+    rig.window->findChild<QAction*>(action)->trigger();
+    QCOMPARE(options, action == "Menu_Option" ? 1 : 0);
+    QCOMPARE(addCodes, action == "Menu_AddCode" ? 1 : 0);
+  }
+
+  void destroyingTheWindowRemovesTheTrayIcon() {
+    Rig rig;
+    rig.Trigger("Menu_Icon");
+    QVERIFY(rig.tray.shown && rig.tray.HasHandlers());
+    rig.window.reset();
+    QVERIFY(!rig.tray.shown);
+    QVERIFY(!rig.tray.HasHandlers());
+    QVERIFY(!rig.data.showStatus);
+  }
+};
+
+QTEST_MAIN(FrmMorseTest)
+#include "frm_morse_test.moc"

@@ -1,0 +1,122 @@
+// The help file "wendix.hlp": its four topics, and a code list that agrees with
+// the codes the program really translates.
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QtTest>
+#include <map>
+
+#include "engine/translation.h"
+#include "platform/qt/qt_help_viewer.h"
+
+using namespace brellix;
+
+namespace {
+
+QString HelpDocument() {
+  QFile file(QStringLiteral(BRELLIX_HELP_SOURCE));
+  if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", BRELLIX_HELP_SOURCE);
+  return QString::fromUtf8(file.readAll());
+}
+
+QString PlainText(const QString& html) {
+  QTextDocument document;
+  document.setHtml(html);
+  return document.toPlainText();
+}
+
+// Rows "<td class="KIND">code</td><td class="...">what</td>" of a topic, code -> what.
+std::map<QString, QString> TableRows(const QString& topic, const QString& codeClass) {
+  const QRegularExpression row(QStringLiteral("<td class=\"%1\">([^<]*)</td><td class=\"[a-z]+\">([^<]*)</td>")
+                                   .arg(codeClass));
+  std::map<QString, QString> rows;
+  for (const QRegularExpressionMatch& match : row.globalMatch(topic)) {
+    rows[match.captured(1)] = PlainText(match.captured(2));
+  }
+  return rows;
+}
+
+// What the help says a built-in key sequence types.
+QString ShownAs(std::string_view keySequence) {
+  const QString sequence = QString::fromUtf8(keySequence.data(), static_cast<qsizetype>(keySequence.size()));
+  if (sequence == QStringLiteral("{BACKSPACE}")) return QStringLiteral("Backspace");
+  if (sequence.size() == 3 && sequence.startsWith('{')) return sequence.mid(1, 1);
+  return sequence;
+}
+
+}  // namespace
+
+class HelpFileTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyContextNumberHasATopic_data() {
+    QTest::addColumn<int>("context");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("contents") << 1 << "Brellix ﾍﾙﾌﾟ";
+    QTest::newRow("options dialog") << 4 << "ｵﾌﾟｼｮﾝ";
+    QTest::newRow("code list") << 10 << "ﾓｰﾙｽ符号一覧";
+    QTest::newRow("custom code dialog") << 12 << "ｶｽﾀﾑ符号の設定";
+  }
+  void everyContextNumberHasATopic() {
+    QFETCH(int, context);
+    QFETCH(QString, heading);
+    const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), context);
+    QVERIFY(topic.has_value());
+    QVERIFY(PlainText(*topic).startsWith(heading));
+  }
+
+  void linksLeadToTopicsThatExist() {
+    const QString document = HelpDocument();
+    const QRegularExpression link(QStringLiteral("href=\"#context-(\\d+)\""));
+    int links = 0;
+    for (const QRegularExpressionMatch& match : link.globalMatch(document)) {
+      ++links;
+      QVERIFY2(HelpTopicHtml(document, match.captured(1).toInt()).has_value(),
+               qPrintable(match.captured(0)));
+    }
+    QVERIFY(links >= 3);
+  }
+
+  void codeListShowsEveryBuiltInCodeAndWhatItTypes() {
+    const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), 10);
+    QVERIFY(topic.has_value());
+    const std::map<QString, QString> listed = TableRows(*topic, QStringLiteral("code"));
+    QCOMPARE(listed.size(), BuiltInCodes().size());
+    for (const BuiltInCode& entry : BuiltInCodes()) {
+      const QString code = QString::fromUtf8(entry.code.data(), static_cast<qsizetype>(entry.code.size()));
+      const auto found = listed.find(code);
+      QVERIFY2(found != listed.end(), qPrintable(code));
+      QCOMPARE(found->second, ShownAs(entry.keySequence));
+    }
+  }
+
+  void codeListShowsTheFiveControlCodes() {
+    const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), 10);
+    QVERIFY(topic.has_value());
+    const std::map<QString, QString> listed = TableRows(*topic, QStringLiteral("control-code"));
+    const std::map<QString, QString> expected{
+        {QStringLiteral("･-"), QStringLiteral("Alt")},
+        {QStringLiteral("-･-･"), QStringLiteral("Ctrl")},
+        {QStringLiteral("･"), QStringLiteral("入力 ON/OFF")},
+        {QStringLiteral("･-･･"), QStringLiteral("Shift ﾛｯｸ")},
+        {QStringLiteral("･･･"), QStringLiteral("Shift")},
+    };
+    QVERIFY(listed == expected);
+    // And they do what the list says.
+    modMorse data;
+    QCOMPARE(ApplyControlCode(data, "･"), std::int16_t{1});
+    QCOMPARE(ApplyControlCode(data, "･-"), std::int16_t{0});
+    QVERIFY(data.modifiers.AltOnce);
+    ApplyControlCode(data, "-･-･");
+    QVERIFY(data.modifiers.CtrlOnce);
+    ApplyControlCode(data, "･-･･");
+    QVERIFY(data.modifiers.ShiftLock);
+    ApplyControlCode(data, "･･･");
+    QVERIFY(data.modifiers.ShiftOnce);
+  }
+};
+
+QTEST_MAIN(HelpFileTest)
+#include "help_file_test.moc"

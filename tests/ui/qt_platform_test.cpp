@@ -1,0 +1,250 @@
+// The Qt adapters: the event pump, the modal boxes, the help viewer and the
+// notification-area icon.
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_help_viewer.h"
+#include "platform/qt/qt_modal_boxes.h"
+#include "platform/qt/qt_notification_icon.h"
+
+using namespace brellix;
+
+Q_DECLARE_METATYPE(brellix::MessageIcon)
+Q_DECLARE_METATYPE(brellix::MessageButtons)
+Q_DECLARE_METATYPE(brellix::MessageAnswer)
+
+namespace {
+
+constexpr int kPollMs = 10;
+
+// Runs `act` on the modal box once it is open, from inside its own event loop.
+void WhenModalOpens(std::function<void(QWidget*)> act) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    poll->stop();
+    poll->deleteLater();
+    act(modal);
+  });
+  poll->start(kPollMs);
+}
+
+const char* const kTwoTopics =
+    "<html><head><style>h1 { color: #123456; }</style></head><body>"
+    "<section id=\"context-1\"><h1>Contents</h1><p>first topic <a href=\"#context-10\">codes</a></p></section>"
+    "<section id=\"context-10\"><h1>Codes</h1><p>tenth topic</p></section>"
+    "</body></html>";
+
+}  // namespace
+
+class QtPlatformTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void pumpRunsPendingEventsAndReturns() {
+    QtEventPump pump;
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    pump.PumpEvents();
+    QVERIFY(ran);
+  }
+
+  void anOpenMenuHoldsThePumpUntilItCloses() {
+    QtEventPump pump;
+    QWidget owner;
+    owner.show();
+    QMenu menu(&owner);
+    menu.addAction(QStringLiteral("item"));
+    menu.popup(QPoint(10, 10));
+    QVERIFY(QApplication::activePopupWidget() == &menu);
+    bool closedByTimer = false;
+    QTimer::singleShot(50, &menu, [&] {
+      closedByTimer = true;
+      menu.close();
+    });
+    pump.PumpEvents();
+    QVERIFY(closedByTimer);
+    QVERIFY(!menu.isVisible());
+  }
+
+  void messageBoxesShowWhatTheyAreGiven_data() {
+    QTest::addColumn<MessageIcon>("icon");
+    QTest::addColumn<MessageButtons>("buttons");
+    QTest::addColumn<int>("press");  // the QMessageBox button to press
+    QTest::addColumn<QMessageBox::Icon>("shownIcon");
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::newRow("warning ok") << MessageIcon::Warning << MessageButtons::Ok << int(QMessageBox::Ok)
+                                << QMessageBox::Warning << MessageAnswer::Ok;
+    QTest::newRow("information ok") << MessageIcon::Information << MessageButtons::Ok
+                                    << int(QMessageBox::Ok) << QMessageBox::Information << MessageAnswer::Ok;
+    QTest::newRow("question yes") << MessageIcon::Question << MessageButtons::YesNo << int(QMessageBox::Yes)
+                                  << QMessageBox::Question << MessageAnswer::Yes;
+    QTest::newRow("question no") << MessageIcon::Question << MessageButtons::YesNo << int(QMessageBox::No)
+                                 << QMessageBox::Question << MessageAnswer::No;
+  }
+  void messageBoxesShowWhatTheyAreGiven() {
+    QFETCH(MessageIcon, icon);
+    QFETCH(MessageButtons, buttons);
+    QFETCH(int, press);
+    QFETCH(QMessageBox::Icon, shownIcon);
+    QFETCH(MessageAnswer, answer);
+    QString title;
+    QString text;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons seenButtons;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box != nullptr);
+      title = box->windowTitle();
+      text = box->text();
+      seenIcon = box->icon();
+      seenButtons = box->standardButtons();
+      box->button(static_cast<QMessageBox::StandardButton>(press))->click();
+    });
+    QtModalBoxes boxes;
+    const MessageAnswer given = boxes.ShowMessage(icon, "ｴﾗｰ", "SendKeys に失敗しました。\r\nString = a", buttons);
+    QCOMPARE(given, answer);
+    QCOMPARE(title, QStringLiteral("ｴﾗｰ"));
+    QCOMPARE(text, QStringLiteral("SendKeys に失敗しました。\nString = a"));
+    QCOMPARE(seenIcon, shownIcon);
+    QCOMPARE(seenButtons, buttons == MessageButtons::Ok
+                              ? QMessageBox::StandardButtons(QMessageBox::Ok)
+                              : QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+  }
+
+  void textBoxReturnsTheAnswerOrNothingWhenCancelled_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("accepted") << true << "abc" << "abc";
+    QTest::newRow("cancelled") << false << "abc" << "";
+  }
+  void textBoxReturnsTheAnswerOrNothingWhenCancelled() {
+    QFETCH(bool, accept);
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QString title;
+    QString prompt;
+    QString offered;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QInputDialog*>(modal);
+      QVERIFY(dialog != nullptr);
+      title = dialog->windowTitle();
+      prompt = dialog->labelText();
+      offered = dialog->textValue();
+      dialog->setTextValue(typed);
+      if (accept) {
+        dialog->accept();
+      } else {
+        dialog->reject();
+      }
+    });
+    QtModalBoxes boxes;
+    const std::string given = boxes.AskText("検索するﾃｷｽﾄ\r\n2行目", "検索", "･-");
+    QCOMPARE(QString::fromStdString(given), answer);
+    QCOMPARE(title, QStringLiteral("検索"));
+    QCOMPARE(prompt, QStringLiteral("検索するﾃｷｽﾄ\n2行目"));
+    QCOMPARE(offered, QStringLiteral("･-"));
+  }
+
+  void helpTopicIsCutFromTheDocument_data() {
+    QTest::addColumn<int>("context");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("contains");
+    QTest::addColumn<QString>("lacks");
+    QTest::newRow("first") << 1 << true << "first topic" << "tenth topic";
+    QTest::newRow("tenth") << 10 << true << "tenth topic" << "first topic";
+    QTest::newRow("missing") << 4 << false << "" << "";
+    QTest::newRow("prefix of another") << 0 << false << "" << "";
+  }
+  void helpTopicIsCutFromTheDocument() {
+    QFETCH(int, context);
+    QFETCH(bool, found);
+    QFETCH(QString, contains);
+    QFETCH(QString, lacks);
+    const std::optional<QString> topic = HelpTopicHtml(QString::fromUtf8(kTwoTopics), context);
+    QCOMPARE(topic.has_value(), found);
+    if (!found) return;
+    QVERIFY(topic->contains(contains));
+    QVERIFY(!topic->contains(lacks));
+    QVERIFY(topic->contains(QStringLiteral("#123456")));  // the document's style sheet comes along
+  }
+
+  void viewerShowsTheTopicOrANotice() {
+    QTemporaryDir folder;
+    const QString helpFile = folder.filePath(QStringLiteral("wendix.hlp"));
+    QFile file(helpFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kTwoTopics);
+    file.close();
+
+    QtHelpViewer viewer;
+    QVERIFY(viewer.Window() == nullptr);
+    viewer.ShowHelp(helpFile.toStdString(), kHelpContextCommand, 10);
+    QTextBrowser* window = viewer.Window();
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isWindow());
+    QVERIFY(window->toPlainText().contains(QStringLiteral("tenth topic")));
+    QVERIFY(!window->toPlainText().contains(QStringLiteral("first topic")));
+
+    viewer.ShowHelp(helpFile.toStdString(), kHelpContextCommand, 1);
+    QCOMPARE(viewer.Window(), window);  // one viewer window, reused
+    QVERIFY(window->toPlainText().contains(QStringLiteral("first topic")));
+    emit window->anchorClicked(QUrl(QStringLiteral("#context-10")));
+    QVERIFY(window->toPlainText().contains(QStringLiteral("tenth topic")));
+
+    viewer.ShowHelp(helpFile.toStdString(), kHelpContextCommand, 12);
+    QVERIFY(window->toPlainText().contains(QStringLiteral("ﾄﾋﾟｯｸ 12 がありません")));
+
+    const QString absent = folder.filePath(QStringLiteral("absent.hlp"));
+    viewer.ShowHelp(absent.toStdString(), kHelpContextCommand, 1);
+    QVERIFY(window->toPlainText().contains(QStringLiteral("見つかりません")));
+    QVERIFY(window->toPlainText().contains(absent));
+  }
+
+  void trayPressesReachTheirHandlers_data() {
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::newRow("left press") << QSystemTrayIcon::Trigger << 1 << 0;
+    QTest::newRow("right press") << QSystemTrayIcon::Context << 0 << 1;
+    QTest::newRow("double click") << QSystemTrayIcon::DoubleClick << 0 << 0;
+    QTest::newRow("middle button") << QSystemTrayIcon::MiddleClick << 0 << 0;
+  }
+  void trayPressesReachTheirHandlers() {
+    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QtNotificationIcon tray;
+    int lefts = 0;
+    int rights = 0;
+    tray.OnLeftPress([&] { ++lefts; });
+    tray.OnRightPress([&] { ++rights; });
+    auto* icon = tray.findChild<QSystemTrayIcon*>();
+    QVERIFY(icon != nullptr);
+    emit icon->activated(reason);
+    QCOMPARE(lefts + rights, 0);  // handled after the press is delivered, never inside it
+    QCoreApplication::processEvents();
+    QCOMPARE(lefts, left);
+    QCOMPARE(rights, right);
+  }
+};
+
+QTEST_MAIN(QtPlatformTest)
+#include "qt_platform_test.moc"
