@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/morse_data.h"
 #include "platform/clock.h"
@@ -56,9 +57,23 @@ class KeyingLoop {
   // Start, then passes while the window's Running flag is true.
   void Run();
 
+  // Whether finished character codes are typed; toggled by the on/off control code.
   bool InputEnabled() const { return inputEnabled_; }
+  // Whether a press of an Input-role or an Extended-role source is being timed.
+  bool InputPressed() const { return inputPressed_; }
+  bool ExtendedPressed() const { return extendedPressed_; }
+  // The reading the current press or silence is measured from.
+  std::uint32_t TimeMark() const { return timeMark_; }
+  // The last result of TranslateCode.
+  const std::string& KeySequence() const { return keySequence_; }
 
  private:
+  bool RoleDown(const KeySample& sample, std::int32_t role) const;
+  // Milliseconds since TimeMark, from a fresh clock reading.
+  std::uint32_t Elapsed();
+  std::string_view SignFor(std::uint32_t elapsed) const;
+  void FinishPendingCode();
+
   modMorse& data_;
   KeyingWindow& window_;
   KeyingFacilities io_;

@@ -22,8 +22,13 @@ struct BuiltInCode {
 // The 49 built-in codes: letters, digits, 12 signs and Backspace.
 std::span<const BuiltInCode> BuiltInCodes();
 
+// Each call below hands the rebuilt status line to data.showStatus, when it is set.
+
 // Returns the key sequence for a finished character code; consumes one-shot modifiers.
 std::string TranslateCode(modMorse& data, const std::string& code);
+
+// What ApplyControlCode returns when the user asks to switch sending on or off.
+inline constexpr std::int16_t kSendingOnOffRequest = 1;
 
 // Applies a finished control code; returns 1 for the sending on/off request, else 0.
 std::int16_t ApplyControlCode(modMorse& data, const std::string& code);

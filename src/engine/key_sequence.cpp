@@ -1,0 +1,272 @@
+#include "engine/key_sequence.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace brellix {
+namespace {
+
+constexpr char32_t kShiftPrefix = U'+';
+constexpr char32_t kCtrlPrefix = U'^';
+constexpr char32_t kAltPrefix = U'%';
+constexpr char32_t kEnterShorthand = U'~';
+constexpr char32_t kGroupOpen = U'(';
+constexpr char32_t kGroupClose = U')';
+constexpr char32_t kBraceOpen = U'{';
+constexpr char32_t kBraceClose = U'}';
+constexpr char32_t kCountSeparator = U' ';
+
+struct KeyName {
+  std::string_view name;
+  NamedKey key;
+};
+
+// Spellings accepted inside braces, in any letter case; some keys have several.
+constexpr std::array<KeyName, 44> kKeyNames{{
+    {"BACKSPACE", NamedKey::Backspace}, {"BS", NamedKey::Backspace},
+    {"BKSP", NamedKey::Backspace},      {"BREAK", NamedKey::Break},
+    {"CAPSLOCK", NamedKey::CapsLock},   {"DELETE", NamedKey::Delete},
+    {"DEL", NamedKey::Delete},          {"DOWN", NamedKey::Down},
+    {"END", NamedKey::End},             {"ENTER", NamedKey::Enter},
+    {"ESC", NamedKey::Escape},          {"HELP", NamedKey::Help},
+    {"HOME", NamedKey::Home},           {"INSERT", NamedKey::Insert},
+    {"INS", NamedKey::Insert},          {"LEFT", NamedKey::Left},
+    {"NUMLOCK", NamedKey::NumLock},     {"PGDN", NamedKey::PageDown},
+    {"PGUP", NamedKey::PageUp},         {"PRTSC", NamedKey::PrintScreen},
+    {"RIGHT", NamedKey::Right},         {"SCROLLLOCK", NamedKey::ScrollLock},
+    {"TAB", NamedKey::Tab},             {"UP", NamedKey::Up},
+    {"F1", NamedKey::F1},               {"F2", NamedKey::F2},
+    {"F3", NamedKey::F3},               {"F4", NamedKey::F4},
+    {"F5", NamedKey::F5},               {"F6", NamedKey::F6},
+    {"F7", NamedKey::F7},               {"F8", NamedKey::F8},
+    {"F9", NamedKey::F9},               {"F10", NamedKey::F10},
+    {"F11", NamedKey::F11},             {"F12", NamedKey::F12},
+    {"F13", NamedKey::F13},             {"F14", NamedKey::F14},
+    {"F15", NamedKey::F15},             {"F16", NamedKey::F16},
+    {"ADD", NamedKey::Add},             {"SUBTRACT", NamedKey::Subtract},
+    {"MULTIPLY", NamedKey::Multiply},   {"DIVIDE", NamedKey::Divide},
+}};
+
+std::string Position(std::size_t index) { return " at character " + std::to_string(index + 1); }
+
+// Decodes UTF-8 strictly: no overlong forms, no surrogates, nothing above U+10FFFF.
+std::optional<std::u32string> DecodeUtf8(std::string_view text, std::string& error) {
+  std::u32string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t lowest = 0;
+    if (lead < 0x80) {
+      length = 1;
+      c = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      c = lead & 0x1F;
+      lowest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      c = lead & 0x0F;
+      lowest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      c = lead & 0x07;
+      lowest = 0x10000;
+    } else {
+      error = "invalid UTF-8 at byte " + std::to_string(i + 1);
+      return std::nullopt;
+    }
+    if (i + length > text.size()) {
+      error = "truncated UTF-8 at byte " + std::to_string(i + 1);
+      return std::nullopt;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) {
+        error = "invalid UTF-8 at byte " + std::to_string(i + k + 1);
+        return std::nullopt;
+      }
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      error = "invalid UTF-8 at byte " + std::to_string(i + 1);
+      return std::nullopt;
+    }
+    out += c;
+    i += length;
+  }
+  return out;
+}
+
+std::optional<NamedKey> LookUpKeyName(std::u32string_view name) {
+  std::string upper;
+  for (char32_t c : name) {
+    if (c >= 0x80) return std::nullopt;  // every name is ASCII
+    upper += static_cast<char>(c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c);
+  }
+  for (const KeyName& entry : kKeyNames) {
+    if (entry.name == upper) return entry.key;
+  }
+  return std::nullopt;
+}
+
+std::string ToUtf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) out += DescribeStroke(KeyStroke::Char(c));
+  return out;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::u32string text) : text_(std::move(text)) {}
+
+  ParsedSequence Parse() {
+    while (pos_ < text_.size() && error_.empty()) Step();
+    if (error_.empty() && !openGroups_.empty()) {
+      Fail("unclosed '('" + Position(openGroups_.back().position));
+    }
+    ParsedSequence result;
+    if (!error_.empty()) {
+      result.ok = false;
+      result.error = error_;
+    } else {
+      result.strokes = std::move(strokes_);
+    }
+    return result;
+  }
+
+ private:
+  struct OpenGroup {
+    std::size_t position;
+    std::uint8_t heldBefore;  // what was held around the group before it opened
+  };
+
+  void Step() {
+    const std::size_t at = pos_;
+    const char32_t c = text_[pos_++];
+    switch (c) {
+      case kShiftPrefix: pending_ |= kShiftBit; return;
+      case kCtrlPrefix: pending_ |= kCtrlBit; return;
+      case kAltPrefix: pending_ |= kAltBit; return;
+      case kGroupOpen:
+        openGroups_.push_back({at, held_});
+        held_ |= pending_;
+        pending_ = kNoModifier;
+        return;
+      case kGroupClose:
+        if (openGroups_.empty()) {
+          Fail("unmatched ')'" + Position(at));
+          return;
+        }
+        // Prefixes with no key after them in the group hold nothing.
+        held_ = openGroups_.back().heldBefore;
+        openGroups_.pop_back();
+        pending_ = kNoModifier;
+        return;
+      case kBraceClose: Fail("unmatched '}'" + Position(at)); return;
+      case kBraceOpen: ParseBraced(at); return;
+      case kEnterShorthand: Emit(KeyStroke::Named(NamedKey::Enter), 1); return;
+      default: Emit(KeyStroke::Char(c), 1); return;
+    }
+  }
+
+  // "{name}" or "{name count}". The first character after "{" always belongs to
+  // the name, so "{}}" and "{{}" are the braces themselves and "{ }" is a blank.
+  void ParseBraced(std::size_t open) {
+    if (pos_ >= text_.size()) {
+      Fail("unclosed '{'" + Position(open));
+      return;
+    }
+    const std::size_t nameStart = pos_++;
+    if (text_[nameStart] == kBraceClose && (pos_ >= text_.size() || (text_[pos_] != kBraceClose &&
+                                                                      text_[pos_] != kCountSeparator))) {
+      Fail("empty braces" + Position(open));
+      return;
+    }
+    while (pos_ < text_.size() && text_[pos_] != kBraceClose && text_[pos_] != kCountSeparator) ++pos_;
+    const std::u32string_view name(text_.data() + nameStart, pos_ - nameStart);
+
+    std::size_t count = 1;
+    if (pos_ < text_.size() && text_[pos_] == kCountSeparator) {
+      const std::size_t countStart = ++pos_;
+      while (pos_ < text_.size() && text_[pos_] != kBraceClose) ++pos_;
+      if (pos_ >= text_.size()) {
+        Fail("unclosed '{'" + Position(open));
+        return;
+      }
+      const std::u32string_view digits(text_.data() + countStart, pos_ - countStart);
+      if (!ParseCount(digits, count)) {
+        Fail("bad repeat count \"" + ToUtf8(digits) + "\"" + Position(countStart) +
+             " (0 to " + std::to_string(kMaxRepeatCount) + ")");
+        return;
+      }
+    }
+    if (pos_ >= text_.size()) {
+      Fail("unclosed '{'" + Position(open));
+      return;
+    }
+    ++pos_;  // the closing brace
+
+    if (name.size() == 1) {
+      Emit(KeyStroke::Char(name[0]), count);
+      return;
+    }
+    const std::optional<NamedKey> key = LookUpKeyName(name);
+    if (!key) {
+      Fail("unknown key name \"" + ToUtf8(name) + "\"" + Position(nameStart));
+      return;
+    }
+    Emit(KeyStroke::Named(*key), count);
+  }
+
+  static bool ParseCount(std::u32string_view digits, std::size_t& count) {
+    if (digits.empty()) return false;
+    std::size_t value = 0;
+    for (char32_t c : digits) {
+      if (c < U'0' || c > U'9') return false;
+      value = value * 10 + (c - U'0');
+      if (value > kMaxRepeatCount) return false;
+    }
+    count = value;
+    return true;
+  }
+
+  void Emit(KeyStroke stroke, std::size_t count) {
+    stroke.modifiers = held_ | pending_;
+    pending_ = kNoModifier;
+    strokes_.insert(strokes_.end(), count, stroke);
+  }
+
+  void Fail(std::string reason) { error_ = std::move(reason); }
+
+  std::u32string text_;
+  std::size_t pos_ = 0;
+  std::uint8_t pending_ = kNoModifier;  // prefixes waiting for their key or group
+  std::uint8_t held_ = kNoModifier;     // modifiers of the enclosing groups
+  std::vector<OpenGroup> openGroups_;
+  std::vector<KeyStroke> strokes_;
+  std::string error_;
+};
+
+}  // namespace
+
+ParsedSequence ParseKeySequence(std::string_view sequence) {
+  std::string error;
+  std::optional<std::u32string> text = DecodeUtf8(sequence, error);
+  if (!text) return ParsedSequence{false, {}, error};
+  return Parser(std::move(*text)).Parse();
+}
+
+SendResult SendKeys(KeySender& sender, const std::string& sequence) {
+  ParsedSequence parsed = ParseKeySequence(sequence);
+  if (!parsed.ok) return SendResult{false, parsed.error};
+  // Nothing to type (the empty sequence, or prefixes alone) is a success that
+  // leaves the platform untouched.
+  if (parsed.strokes.empty()) return SendResult{};
+  return sender.Send(parsed.strokes);
+}
+
+}  // namespace brellix

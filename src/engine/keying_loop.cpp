@@ -1,0 +1,129 @@
+#include "engine/keying_loop.h"
+
+#include "engine/key_sequence.h"
+#include "engine/translation.h"
+
+namespace brellix {
+namespace {
+
+// A negative pause setting cannot be slept; such a pass only yields.
+constexpr std::uint32_t kPauseForNegativeWait = 0;
+
+constexpr std::string_view kSendFailedTitle = "ｴﾗｰ";
+constexpr std::string_view kSendFailedText = "SendKeys に失敗しました。\r\nString = ";
+
+// The settings' times are signed 16-bit; a negative one counts as 0 ms so that
+// comparing it with an unsigned elapsed time cannot turn it into a huge limit.
+std::uint32_t Milliseconds(std::int16_t setting) {
+  return setting < 0 ? 0u : static_cast<std::uint32_t>(setting);
+}
+
+}  // namespace
+
+KeyingLoop::KeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities)
+    : data_(data), window_(window), io_(facilities) {}
+
+void KeyingLoop::Start() {
+  window_.SetRunning(true);
+  inputPressed_ = false;
+  inputEnabled_ = true;
+  timeMark_ = 0;
+  extendedPressed_ = false;
+  keySequence_.clear();
+  window_.UpdateStateIcon(inputEnabled_);
+}
+
+void KeyingLoop::Pass() {
+  const KeySample sample = io_.sampler.Sample();
+  const bool inputDown = RoleDown(sample, kRoleInput);
+  const bool extendedDown = RoleDown(sample, kRoleExtended);
+
+  if (inputDown) {
+    if (!inputPressed_) {
+      inputPressed_ = true;
+      timeMark_ = io_.clock.TickCount();
+    }
+    // An Input press drops any Extended press and the control code being keyed.
+    extendedPressed_ = false;
+    window_.SetKeyCaption("");
+  } else if (extendedDown) {
+    if (!extendedPressed_) {
+      extendedPressed_ = true;
+      timeMark_ = io_.clock.TickCount();
+    }
+    inputPressed_ = false;
+    window_.SetCodeCaption("");
+  } else if (inputPressed_) {
+    inputPressed_ = false;
+    window_.SetCodeCaption(window_.CodeCaption() + std::string(SignFor(Elapsed())));
+    timeMark_ = io_.clock.TickCount();
+    extendedPressed_ = false;
+  } else if (extendedPressed_) {
+    extendedPressed_ = false;
+    window_.SetKeyCaption(window_.KeyCaption() + std::string(SignFor(Elapsed())));
+    timeMark_ = io_.clock.TickCount();
+  } else if (Elapsed() > Milliseconds(data_.settings.CharGap)) {
+    FinishPendingCode();
+    // Taken after the send and any message box, so the gap starts afresh.
+    timeMark_ = io_.clock.TickCount();
+    extendedPressed_ = false;
+  }
+
+  io_.pump.PumpEvents();
+  const std::int16_t wait = data_.settings.Wait;
+  io_.pause.Sleep(wait < 0 ? kPauseForNegativeWait : static_cast<std::uint32_t>(wait));
+}
+
+void KeyingLoop::Run() {
+  Start();
+  while (window_.Running()) Pass();
+}
+
+bool KeyingLoop::RoleDown(const KeySample& sample, std::int32_t role) const {
+  const Settings& settings = data_.settings;
+  return (sample.ctrl && settings.CtrlRole == role) || (sample.shift && settings.ShiftRole == role) ||
+         (sample.leftButton && settings.ClickRole == role);
+}
+
+std::uint32_t KeyingLoop::Elapsed() {
+  // Unsigned subtraction is modulo 2^32, so the wrap of the tick count is harmless.
+  return io_.clock.TickCount() - timeMark_;
+}
+
+std::string_view KeyingLoop::SignFor(std::uint32_t elapsed) const {
+  return elapsed <= Milliseconds(data_.settings.TooLength) ? kTon : kToo;
+}
+
+void KeyingLoop::FinishPendingCode() {
+  const std::string code = window_.CodeCaption();
+  if (!code.empty()) {
+    // Translated even while sending is off, so armed one-shot modifiers are used up.
+    keySequence_ = TranslateCode(data_, code);
+    window_.SetCodeCaption("");
+    if (inputEnabled_) {
+      const SendResult sent = SendKeys(io_.sender, keySequence_);
+      if (!sent.ok) {
+        io_.boxes.ShowMessage(MessageIcon::Warning, std::string(kSendFailedTitle),
+                              std::string(kSendFailedText) + keySequence_, MessageButtons::Ok);
+        window_.SetRunning(false);
+      }
+    }
+    return;
+  }
+
+  const std::string controlCode = window_.KeyCaption();
+  if (!controlCode.empty()) {
+    const std::int16_t request = ApplyControlCode(data_, controlCode);
+    window_.SetKeyCaption("");
+    if (request == kSendingOnOffRequest) {
+      inputEnabled_ = !inputEnabled_;
+      window_.UpdateStateIcon(inputEnabled_);
+    }
+  }
+}
+
+void RunKeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities) {
+  KeyingLoop(data, window, facilities).Run();
+}
+
+}  // namespace brellix

@@ -1,0 +1,361 @@
+#include "engine/keying_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "morse_text.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_key_state.h"
+#include "platform/fake/recording_event_pump.h"
+#include "platform/fake/recording_key_sender.h"
+#include "platform/fake/recording_modal_boxes.h"
+
+namespace brellix {
+namespace {
+
+using test::Code;
+
+class FakeKeyingWindow : public KeyingWindow {
+ public:
+  bool Running() const override { return running; }
+  void SetRunning(bool value) override { running = value; }
+  std::string CodeCaption() const override { return code; }
+  void SetCodeCaption(const std::string& caption) override { code = caption; }
+  std::string KeyCaption() const override { return key; }
+  void SetKeyCaption(const std::string& caption) override { key = caption; }
+  void UpdateStateIcon(bool enabled) override { icons.push_back(enabled); }
+
+  bool running = false;
+  std::string code;
+  std::string key;
+  std::vector<bool> icons;
+};
+
+// Which sources are down in a pass.
+enum Keys : unsigned { kUp = 0, kCtrl = 1, kShift = 2, kButton = 4 };
+
+// One pass of a timeline: the clock reading at its start, the sources down,
+// and what lblCode, lblKey and the focused window hold after it. Codes are
+// written with "." for the ton.
+struct PassRow {
+  std::uint32_t at;
+  unsigned keys;
+  const char* code = "";
+  const char* key = "";
+  const char* typed = "";
+};
+
+constexpr std::uint32_t T = 5000;
+
+class KeyingLoopTest : public ::testing::Test {
+ protected:
+  KeyingLoopTest() {
+    data.settings = Settings{kRoleNone, kRoleExtended, kRoleInput, 100, 200, 10};
+    // A second reading in one pass comes 1 ms after the first.
+    clock.SetReadStep(1);
+  }
+
+  KeyingFacilities Io() { return {sampler, clock, clock, pump, sender, boxes}; }
+
+  // Starts a run, then plays the rows as passes and checks each.
+  void Play(const std::vector<PassRow>& rows) {
+    loop.Start();
+    PlayOn(rows);
+  }
+
+  // Plays further passes of the run under way.
+  void PlayOn(const std::vector<PassRow>& rows) {
+    for (const PassRow& row : rows) {
+      SCOPED_TRACE("pass at " + std::to_string(row.at));
+      clock.Set(row.at);
+      sampler.Script(KeySample{(row.keys & kCtrl) != 0, (row.keys & kShift) != 0,
+                               (row.keys & kButton) != 0});
+      loop.Pass();
+      EXPECT_EQ(window.code, Code(row.code));
+      EXPECT_EQ(window.key, Code(row.key));
+      EXPECT_EQ(sender.Typed(), row.typed);
+    }
+  }
+
+  modMorse data;
+  FakeKeyingWindow window;
+  ScriptedKeyStateSampler sampler;
+  FakeClock clock;
+  RecordingEventPump pump;
+  RecordingKeySender sender;
+  RecordingModalBoxes boxes;
+  KeyingLoop loop{data, window, Io()};
+};
+
+TEST_F(KeyingLoopTest, StartTurnsRunningOnAndShowsSendingOn) {
+  window.code = Code(".-");
+  loop.Start();
+  EXPECT_TRUE(window.running);
+  EXPECT_TRUE(loop.InputEnabled());
+  EXPECT_EQ(loop.TimeMark(), 0u);
+  EXPECT_EQ(window.icons, std::vector<bool>{true});
+  EXPECT_EQ(window.code, Code(".-")) << "a pending code survives the start";
+}
+
+TEST_F(KeyingLoopTest, TonIsSentAfterMoreThanTheGap) {
+  Play({
+      {T, kShift},
+      {T + 30, kShift},
+      {T + 60, kUp, "."},  // 60 ms: a ton; the mark becomes T + 61
+      {T + 261, kUp, "."},  // 200 ms of silence is not yet more than the gap
+      {T + 262, kUp, "", "", "e"},
+  });
+  EXPECT_EQ(loop.TimeMark(), T + 263) << "renewed after the send";
+  EXPECT_EQ(pump.pumpCount(), 5);
+  EXPECT_EQ(clock.sleeps(), std::vector<std::uint32_t>(5, 10));
+}
+
+TEST_F(KeyingLoopTest, TonUpToTooLengthTooAbove) {
+  struct Case {
+    std::uint32_t held;
+    const char* sign;
+  };
+  for (const Case c : {Case{1, "."}, Case{100, "."}, Case{101, "-"}, Case{5000, "-"}}) {
+    SCOPED_TRACE(c.held);
+    window.code.clear();
+    Play({{T, kShift}, {T + c.held, kUp, c.sign}});
+  }
+}
+
+TEST_F(KeyingLoopTest, SignsWithinTheGapMakeOneCode) {
+  Play({
+      {T, kShift},
+      {T + 60, kUp, "."},
+      {T + 150, kShift, "."},  // 89 ms after the mark: within the gap
+      {T + 330, kUp, ".-"},
+      {T + 531, kUp, ".-"},
+      {T + 532, kUp, "", "", "a"},
+  });
+}
+
+TEST_F(KeyingLoopTest, HeldSourceMeasuresNoGapAndGivesOneToo) {
+  Play({
+      {T, kShift},
+      {T + 1000, kShift},
+      {T + 5000, kShift},
+      {T + 5001, kUp, "-"},
+      {T + 5203, kUp, "", "", "t"},
+  });
+}
+
+TEST_F(KeyingLoopTest, ControlCodeSwitchesSendingOffAndOn) {
+  data.modifiers.AltOnce = true;
+  Play({
+      {T, kCtrl},
+      {T + 40, kUp, "", "."},
+      {T + 242, kUp},  // the on/off request: sending goes off
+      {T + 300, kShift},
+      {T + 350, kUp, "."},
+      {T + 552, kUp},  // translated, not typed
+      {T + 600, kCtrl},
+      {T + 640, kUp, "", "."},
+      {T + 842, kUp},  // sending back on
+      {T + 900, kShift},
+      {T + 950, kUp, "."},
+      {T + 1152, kUp, "", "", "e"},
+  });
+  EXPECT_EQ(window.icons, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(loop.InputEnabled());
+  EXPECT_EQ(data.modifiers, ModifierState{}) << "the code sent while off used up Alt";
+  EXPECT_EQ(sender.sends().size(), 1u);
+}
+
+TEST_F(KeyingLoopTest, CodeFinishedWhileSendingIsOffIsTranslatedNotSent) {
+  data.modifiers.AltOnce = true;
+  std::vector<std::string> shown;
+  data.showStatus = [&shown](const std::string& line) { shown.push_back(line); };
+  Play({{T, kCtrl}, {T + 40, kUp, "", "."}, {T + 242, kUp}});
+  ASSERT_FALSE(loop.InputEnabled());
+  PlayOn({{T + 300, kShift}, {T + 350, kUp, "."}, {T + 552, kUp}});
+  EXPECT_EQ(loop.KeySequence(), "%e");
+  EXPECT_EQ(shown, (std::vector<std::string>{"Alt ", ""}));
+  EXPECT_TRUE(sender.sends().empty());
+}
+
+TEST_F(KeyingLoopTest, InputPressDuringExtendedPressDropsTheControlCode) {
+  Play({
+      {T, kCtrl},
+      {T + 40, kUp, "", "."},
+      {T + 100, kCtrl, "", "."},
+      {T + 150, kCtrl | kShift},  // the Ctrl press is dropped, lblKey cleared
+      {T + 200, kShift},
+      {T + 250, kUp, "."},  // timed from T + 150: 100 ms, a ton
+      {T + 452, kUp, "", "", "e"},
+  });
+  EXPECT_EQ(window.icons, std::vector<bool>{true}) << "no control code was applied";
+}
+
+TEST_F(KeyingLoopTest, ExtendedPressAfterInputPressDropsTheCharacter) {
+  Play({
+      {T, kShift},
+      {T + 150, kUp, "-"},
+      {T + 200, kShift, "-"},
+      {T + 220, kShift | kCtrl, "-"},  // still an Input press
+      {T + 260, kCtrl},                // Shift let go first: no sign, lblCode cleared
+      {T + 350, kUp, "", "."},         // timed from T + 260: 90 ms, a ton
+      {T + 552, kUp},
+  });
+  EXPECT_EQ(window.icons, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(sender.sends().empty());
+}
+
+TEST_F(KeyingLoopTest, OverlappingSourcesOfOneRoleActAsOne) {
+  data.settings.ClickRole = kRoleInput;
+  Play({
+      {T, kShift},
+      {T + 50, kShift | kButton},
+      {T + 80, kButton},
+      {T + 150, kUp, "-"},  // one press of 150 ms
+      {T + 352, kUp, "", "", "t"},
+  });
+}
+
+TEST_F(KeyingLoopTest, OnlyRolesOneAndTwoHaveAnEffect) {
+  for (const std::int32_t role : {0, 3, -1}) {
+    SCOPED_TRACE(role);
+    data.settings.ClickRole = data.settings.CtrlRole = data.settings.ShiftRole = role;
+    Play({
+        {T, kCtrl | kShift | kButton},
+        {T + 50, kUp},
+        {T + 150, kCtrl | kShift | kButton},
+        {T + 400, kUp},
+    });
+    EXPECT_FALSE(loop.InputPressed());
+    EXPECT_FALSE(loop.ExtendedPressed());
+  }
+  EXPECT_EQ(window.icons, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(KeyingLoopTest, IdlePassesRenewTheMarkOnlyAfterTheGap) {
+  Play({{T, kUp}});  // TimeMark 0: the first idle pass is past the gap
+  EXPECT_EQ(loop.TimeMark(), T + 1);
+  PlayOn({{T + 201, kUp}});
+  EXPECT_EQ(loop.TimeMark(), T + 1);
+  PlayOn({{T + 202, kUp}});
+  EXPECT_EQ(loop.TimeMark(), T + 203);
+}
+
+TEST_F(KeyingLoopTest, PressAcrossTheClockWrapMeasuresTheDifference) {
+  Play({
+      {0xFFFFFFFAu, kShift},
+      {50, kUp, "."},  // 56 ms; the mark becomes 51
+      {251, kUp, "."},
+      {252, kUp, "", "", "e"},
+  });
+  window.code.clear();
+  sender = RecordingKeySender();
+  Play({{0xFFFFFFFAu, kShift}, {95, kUp, "-"}});  // 101 ms
+}
+
+TEST_F(KeyingLoopTest, CodeLeftFromThePreviousRunIsFinishedInTheFirstIdlePass) {
+  struct Case {
+    std::uint32_t firstReading;
+    const char* code;
+    const char* typed;
+  };
+  // TimeMark starts at 0, so the silence is the reading itself.
+  for (const Case c : {Case{T, "", "a"}, Case{200, ".-", ""}, Case{201, "", "a"}}) {
+    SCOPED_TRACE(c.firstReading);
+    window.code = Code(".-");
+    sender = RecordingKeySender();
+    Play({{c.firstReading, kUp, c.code, "", c.typed}});
+  }
+}
+
+TEST_F(KeyingLoopTest, SequenceWithNothingToTypeKeepsKeying) {
+  data.modifiers.ShiftLock = true;
+  sender.FailWith("would fail");
+  window.code = Code("..--");  // no meaning: with the lock on the sequence is "+"
+  Play({{T, kUp}});
+  EXPECT_EQ(loop.KeySequence(), "+");
+  EXPECT_TRUE(sender.sends().empty());
+  EXPECT_TRUE(window.running);
+  EXPECT_TRUE(boxes.messages().empty());
+}
+
+TEST_F(KeyingLoopTest, FailedSendShowsTheMessageAndEndsTheRunAfterThePass) {
+  struct Case {
+    const char* name;
+    const char* custom;  // text of a custom code for ".-", or null
+    bool senderFails;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"the sender fails", nullptr, true, "SendKeys に失敗しました。\r\nString = a"},
+      {"a malformed custom text", "x{NOPE}", false,
+       "SendKeys に失敗しました。\r\nString = x{NOPE}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modMorse data;
+    data.settings = kFirstRunSettings;  // Shift Input, 100, 200, Wait 10
+    if (c.custom) data.customCodes = CustomCodeTable{{Code(".-")}, {c.custom}};
+    FakeKeyingWindow window;
+    ScriptedKeyStateSampler sampler;
+    FakeClock clock;
+    RecordingEventPump pump;
+    RecordingKeySender sender;
+    RecordingModalBoxes boxes;
+    if (c.senderFails) sender.FailWith("no focused window");
+    window.code = Code(".-");
+    clock.Set(T);
+    // A stop by the user after many passes keeps a faulty loop from running forever.
+    pump.onPump = [&window](int turn) {
+      if (turn == 100) window.SetRunning(false);
+    };
+    RunKeyingLoop(data, window, {sampler, clock, clock, pump, sender, boxes});
+
+    ASSERT_EQ(boxes.messages().size(), 1u);
+    EXPECT_EQ(boxes.messages()[0], (RecordingModalBoxes::Message{MessageIcon::Warning, "ｴﾗｰ", c.text,
+                                                                 MessageButtons::Ok}));
+    EXPECT_FALSE(window.running);
+    EXPECT_EQ(window.code, "") << "the code is not retried";
+    EXPECT_EQ(sampler.sampleCount(), 1) << "the loop ends at the next test";
+    EXPECT_EQ(pump.pumpCount(), 1) << "the failing pass still pumps";
+    EXPECT_EQ(clock.sleeps(), std::vector<std::uint32_t>{10}) << "and pauses";
+  }
+}
+
+TEST_F(KeyingLoopTest, RunEndsWhenRunningIsClearedAndRestartsWithSendingOn) {
+  // Ctrl keys "." (sending off) in passes 10 ms apart; the user stops at pass 40.
+  std::vector<KeySample> samples(40);
+  for (int i = 0; i < 5; ++i) samples[i].ctrl = true;
+  for (const KeySample& s : samples) sampler.Script(s);
+  clock.Set(T);
+  clock.SetReadStep(0);
+  pump.onPump = [this](int turn) {
+    if (turn == 40) window.SetRunning(false);
+  };
+  RunKeyingLoop(data, window, Io());
+  EXPECT_EQ(pump.pumpCount(), 40);
+  EXPECT_EQ(window.icons, (std::vector<bool>{true, false}));
+
+  pump.onPump = [this](int turn) {
+    if (turn == 41) window.SetRunning(false);
+  };
+  RunKeyingLoop(data, window, Io());
+  EXPECT_EQ(pump.pumpCount(), 41);
+  EXPECT_EQ(window.icons, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(KeyingLoopTest, PauseIsTheWaitSettingAndNegativeOnlyYields) {
+  struct Case {
+    std::int16_t wait;
+    std::uint32_t pause;
+  };
+  for (const Case c : {Case{0, 0}, Case{10, 10}, Case{100, 100}, Case{-1, 0}, Case{-32768, 0}}) {
+    data.settings.Wait = c.wait;
+    Play({{T, kUp}});
+    EXPECT_EQ(clock.sleeps().back(), c.pause) << c.wait;
+  }
+}
+
+}  // namespace
+}  // namespace brellix
