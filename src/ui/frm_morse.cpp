@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QCoreApplication>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -56,6 +59,42 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place) {
   label->setTextFormat(Qt::PlainText);
   return label;
 }
+
+// Menu_Start and Menu_Stop share the access key S, and one of them is always greyed.
+// Qt counts a greyed item as a clash and only moves the selection; like the user
+// expects, the key here chooses the one item of that key that can be chosen.
+class EnabledAccessKeys : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu == nullptr || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->text().size() != 1 || (key->modifiers() & ~(Qt::AltModifier | Qt::ShiftModifier))) return false;
+    const QChar typed = key->text().at(0).toUpper();
+    QAction* choosable = nullptr;
+    int enabledMatches = 0;
+    int greyedMatches = 0;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator() || !action->isVisible()) continue;
+      const QKeySequence accessKey = QKeySequence::mnemonic(action->text());
+      if (accessKey.isEmpty() || QChar(accessKey[0].key()).toUpper() != typed) continue;
+      if (action->isEnabled()) {
+        choosable = action;
+        ++enabledMatches;
+      } else {
+        ++greyedMatches;
+      }
+    }
+    if (enabledMatches != 1 || greyedMatches == 0) return false;  // Qt's own handling fits
+    // Chosen through the menu itself, as Enter on the item, once this key press is done.
+    menu->setActiveAction(choosable);
+    QCoreApplication::postEvent(menu, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    return true;
+  }
+};
 
 QAction* MakeAction(QMenu* menu, const char* name, const char* caption) {
   QAction* action = menu->addAction(Text(caption));
@@ -154,6 +193,8 @@ void frmMorse::BuildMenus() {
   Help_Morse = MakeAction(Help_Top, "Help_Morse", "ﾓｰﾙｽ符号一覧(&L)");
   Help_Top->addSeparator();
   Help_Version = MakeAction(Help_Top, "Help_Version", "ﾊﾞｰｼﾞｮﾝ情報(&V)");
+
+  Menu_Top->installEventFilter(new EnabledAccessKeys(Menu_Top));
 
   connect(Menu_Top, &QMenu::aboutToShow, this, &frmMorse::MenuTopOpening);
   connect(Menu_Start, &QAction::triggered, this, &frmMorse::MenuStart);

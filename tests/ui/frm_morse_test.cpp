@@ -256,6 +256,26 @@ class FrmMorseTest : public QObject {
     QVERIFY(rig.Enabled("Menu_Start") && !rig.Enabled("Menu_Stop"));
   }
 
+  void accessKeySChoosesTheItemThatIsNotGreyed() {
+    Rig rig;
+    QMenu* menu = rig.Find<QMenu>("Menu_Top");
+    bool stopChosenWhileRunning = false;
+    rig.pump.onPump = [&](int turn) {
+      if (turn != 1) return;
+      menu->popup(QPoint(0, 0));
+      QTest::keyClick(menu, Qt::Key_S);  // Menu_Start is greyed now: S means Menu_Stop
+      QCoreApplication::processEvents();
+      stopChosenWhileRunning = !rig.window->Running();
+    };
+    menu->popup(QPoint(0, 0));
+    QTest::keyClick(menu, Qt::Key_S);  // Menu_Stop is greyed: S means Menu_Start
+    QVERIFY(rig.pump.pumpCount() == 0);
+    QCoreApplication::processEvents();  // runs keying until the S inside it stops it
+    QCOMPARE(rig.pump.pumpCount(), 1);
+    QVERIFY(stopChosenWhileRunning);
+    QVERIFY(!menu->isVisible());
+  }
+
   void menuStopEndsTheLoopAfterItsPass() {
     Rig rig;
     rig.pump.onPump = [&](int turn) {
