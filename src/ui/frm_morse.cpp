@@ -39,6 +39,7 @@ constexpr TwipsPlace kLabel1Place{120, 960, 3255, 255};
 constexpr TwipsPlace kTxtStatusPlace{0, 1200, 3465, 255};
 
 constexpr int kStatePictureSize = 16;  // the pictures held by imgMinIcon and imgDisableIcon
+constexpr int kSignFontPoints = 11;    // lblCode and lblKey, still within their 255 twips
 
 const char* const kWindowCaption = "Brellix";
 const char* const kTrayTip = "Brellix";
@@ -151,6 +152,12 @@ void frmMorse::BuildControls() {
 
   lblCode = MakeLabel(client, "lblCode", place(kLblCodePlace));
   lblKey = MakeLabel(client, "lblKey", place(kLblKeyPlace));
+  // The signs are small characters: the code being keyed is shown larger, to be read at a glance.
+  QFont signFont = lblCode->font();
+  signFont.setPointSize(kSignFontPoints);
+  signFont.setBold(true);
+  lblCode->setFont(signFont);
+  lblKey->setFont(signFont);
   QPalette highlighted = lblKey->palette();
   highlighted.setColor(QPalette::WindowText, highlighted.color(QPalette::Highlight));
   lblKey->setPalette(highlighted);
