@@ -47,8 +47,8 @@ const char* const kInformationLine = "ﾓｰﾙｽ符号で文字を入力する
 const char* const kIconCaptionToTray = "ﾀｽｸﾊﾞｰに入れる(&I)";
 const char* const kIconCaptionToWindow = "ｳｨﾝﾄﾞｳを表示(&W)";
 const char* const kNoTrayText =
-    "通知領域が見つからないため、ｳｨﾝﾄﾞｳをﾀｽｸﾊﾞｰに入れられません。\r\n"
-    "ｳｨﾝﾄﾞｳはこのまま表示しておきます。";
+    "通知領域が見つかりません。\r\n"
+    "ｳｨﾝﾄﾞｳはﾀｽｸﾊﾞｰに入れずに、表示したままにします。";
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
