@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QMessageBox>
 #include <QStringList>
 
 #include "engine/morse_data.h"
@@ -30,18 +29,17 @@ int main(int argc, char* argv[]) {
   // The help viewer may still be open when the main window goes; the program ends with the latter.
   app.setQuitOnLastWindowClosed(false);
 
+  brellix::QtModalBoxes boxes;
   brellix::X11Session::OpenResult x = brellix::X11Session::Open();
   if (!x.session) {
-    QMessageBox::critical(nullptr, QStringLiteral("Brellix"),
-                          QStringLiteral("X ｻｰﾊﾞｰに接続できません。\n") +
-                              QString::fromStdString(x.error));
+    boxes.ShowMessage(brellix::MessageIcon::Warning, "Brellix",
+                      "X ｻｰﾊﾞｰに接続できません。\r\n" + x.error, brellix::MessageButtons::Ok);
     return 1;
   }
 
   brellix::SystemClock clock;
   brellix::SystemPause pause;
   brellix::QtEventPump pump;
-  brellix::QtModalBoxes boxes;
   brellix::PosixFileSystem files;
   brellix::QtHelpViewer help;
   brellix::QtNotificationIcon tray;
