@@ -89,8 +89,9 @@ struct Server {
       dup2(fds[1], kDisplayFd);
       close(fds[1]);
     }
-    pid = Spawn({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-nolisten", "tcp", "-screen", "0",
-                 "1024x768x24"},
+    // -noreset: the server must not reset between two programs, when it has no client.
+    pid = Spawn({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-nolisten", "tcp", "-noreset", "-screen",
+                 "0", "1024x768x24"},
                 Environment({}), kDisplayFd);
     close(kDisplayFd);
     std::string number;
