@@ -1,0 +1,143 @@
+#pragma once
+// End-to-end harness: a private X desktop for tests that need a real X server.
+//
+//   brellix::e2e::Desktop desktop;              // Xvfb on a free display + target xterm, focused
+//   desktop.SetLayout("jp");                    // setxkbmap on that display
+//   auto session = X11Session::Open(desktop.DisplayName());
+//   ... type into the focused window ...
+//   EXPECT_TRUE(desktop.WaitForReceived("abc")); // bytes the xterm received, in raw mode
+//   desktop.ClearReceived();                    // forget them; later reads start here
+//
+//   desktop.Press(Source::CtrlLeft);            // XTest, from the harness's own connection
+//   desktop.Release(Source::CtrlLeft);
+//   auto hold = desktop.HoldFor(Source::ShiftRight, 80);  // asynchronous, by a helper
+//   double held = hold.Wait();                             // process; the true length
+//
+// The target is an xterm in a UTF-8 locale with a Japanese font, whose terminal is
+// put in raw mode without echo and whose input is written unchanged to a file: a
+// key arrives as the bytes the terminal sends for it (Backspace as 0x7F, Ctrl+A as
+// 0x01). ReceivedText() applies Backspace the way an editor would.
+// Every process the harness starts is stopped by its process id when the Desktop
+// is destroyed (and gets SIGTERM if the test process dies first). Failures to set
+// up throw std::runtime_error. Link the target `e2e_harness`; it carries no X
+// headers, so it can be used next to Qt.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brellix::e2e {
+
+// The keys and the button a test can hold.
+enum class Source { ShiftLeft, ShiftRight, CtrlLeft, CtrlRight, LeftButton };
+
+// A program started by the harness; stopped by its pid when destroyed.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  // Starts argv[0] (looked up on PATH) with the extra "NAME=value" entries in its environment.
+  static ChildProcess Spawn(const std::vector<std::string>& argv,
+                            const std::vector<std::string>& extraEnvironment = {});
+  // Takes charge of a child process started some other way.
+  static ChildProcess Adopt(pid_t pid);
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ~ChildProcess();
+
+  pid_t Pid() const { return pid_; }
+  // True while the process has not exited.
+  bool Running();
+  // Waits for the exit and returns the exit status (128 + signal when killed).
+  int Wait();
+  // Ends the process: SIGTERM, then SIGKILL if it does not go within a second.
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// A hold made by the helper process.
+class Hold {
+ public:
+  Hold(ChildProcess child, int outputFd);
+  Hold(Hold&& other) noexcept;
+  Hold& operator=(Hold&&) = delete;
+  ~Hold();
+  // Waits for the hold to end and returns how long it really lasted, in
+  // milliseconds (a loaded machine can hold longer than asked); -1 on failure.
+  double Wait();
+
+ private:
+  ChildProcess child_;
+  int outputFd_ = -1;
+  double held_ = -1;
+};
+
+class Desktop {
+ public:
+  struct Options {
+    bool startTarget = true;     // start and focus the target xterm
+    std::string layout = "us";   // keyboard layout set before the target starts
+    std::vector<std::string> serverArguments;  // extra Xvfb arguments, e.g. {"-extension", "XTEST"}
+  };
+
+  Desktop();
+  explicit Desktop(const Options& options);
+  ~Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  // The display, e.g. ":3", for X11Session::Open or DISPLAY.
+  const std::string& DisplayName() const;
+  pid_t ServerPid() const;
+  pid_t TargetPid() const;
+
+  // Gives the target xterm the keyboard focus (and puts the pointer on it).
+  void FocusTarget();
+  // Switches the keyboard layout with setxkbmap, e.g. "us", "jp".
+  void SetLayout(const std::string& layout);
+  // Runs a program with DISPLAY set to this desktop and returns its exit status.
+  int Run(const std::vector<std::string>& argv);
+
+  // Presses or releases a key or the button now, through XTest.
+  void Press(Source source);
+  void Release(Source source);
+  // Holds a source for the given time, starting after the delay, in a helper
+  // process, so the caller can poll meanwhile. Wait() on the result joins it.
+  Hold HoldFor(Source source, int milliseconds, int delayMilliseconds = 0);
+
+  // True while any key of the keyboard is down.
+  bool AnyKeyDown();
+  // True while Caps Lock is locked on.
+  bool CapsLockOn();
+  // The keysyms of every keycode, as the core protocol gives them, to compare a
+  // keymap before and after something that may remap keys.
+  std::vector<unsigned long> KeyboardMapping();
+
+  // Bytes the target has received since the last ClearReceived().
+  std::string Received() const;
+  // The same with Backspace (0x7F or 0x08) removing the character before it.
+  std::string ReceivedText() const;
+  // Waits until Received() equals the expected bytes; false on timeout or when
+  // what arrived can no longer become them.
+  bool WaitForReceived(const std::string& expected,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // Waits until ReceivedText() equals the expected text, as above.
+  bool WaitForText(const std::string& expected,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // Forgets what has arrived so far.
+  void ClearReceived();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Applies Backspace (0x7F, 0x08) to UTF-8 bytes: each removes the character before it.
+std::string ApplyBackspaces(const std::string& bytes);
+
+}  // namespace brellix::e2e
