@@ -35,6 +35,8 @@ constexpr int kTooMs = 350;
 constexpr int kSignGapMs = 80;       // between the signs of one code: far below CharGap
 constexpr milliseconds kCodeGap{900};  // after a code: well above CharGap
 constexpr milliseconds kMenuOpens{400};
+constexpr milliseconds kCommandLimit{4000};
+constexpr int kMenuAttempts = 3;
 constexpr milliseconds kWaitLimit{10000};
 constexpr std::string_view kTon = "\xEF\xBD\xA5";
 
@@ -91,6 +93,7 @@ class ProgramTest : public ::testing::Test {
       return !mainWindow_.empty() && Viewable(mainWindow_);
     })) << "the main window did not appear";
     designIcon_ = Icon();
+    ASSERT_FALSE(designIcon_.empty()) << "the window has no icon";
   }
 
   void TearDown() override {
@@ -131,21 +134,31 @@ class ProgramTest : public ::testing::Test {
   }
   std::string Icon() const { return X("xprop -id " + mainWindow_ + " _NET_WM_ICON"); }
 
-  // Alt+M, then the access key, typed into the main window.
-  void ChooseFromMainMenu(const char* accessKey) {
-    X("xdotool windowfocus --sync " + mainWindow_);
-    X("xdotool key alt+m");
-    std::this_thread::sleep_for(kMenuOpens);
-    X(std::string("xdotool key ") + accessKey);
+  // Alt+M, then the access key, typed into the main window, until the command shows
+  // its effect: a loaded machine may open the menu later than the key arrives.
+  bool ChooseFromMainMenu(const char* accessKey, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < kMenuAttempts; ++attempt) {
+      X("xdotool windowfocus --sync " + mainWindow_);
+      X("xdotool key alt+m");
+      std::this_thread::sleep_for(kMenuOpens);
+      X(std::string("xdotool key ") + accessKey);
+      if (WaitUntil(done, kCommandLimit)) return true;
+      X("xdotool key Escape");  // a menu still open
+    }
+    return false;
   }
 
   void StartKeying() {
-    ChooseFromMainMenu("s");
     // Keying shows sending on in the window's icon.
-    ASSERT_TRUE(WaitUntil([&] { return Icon() != designIcon_; })) << "keying did not start";
+    ASSERT_TRUE(ChooseFromMainMenu("s", [&] {
+      const std::string icon = Icon();
+      return !icon.empty() && icon != designIcon_;
+    })) << "keying did not start";
     sendingOnIcon_ = Icon();
     desktop_.FocusTarget();
   }
+
+  bool InNotificationArea() const { return TrayIcon().has_value() && !Viewable(mainWindow_); }
 
   // Keys a code of tons and toos on the source, then waits until it is finished.
   void Key(Source source, std::string_view code) {
@@ -201,23 +214,19 @@ TEST_F(ProgramTest, CtrlShiftCodeArmsShiftForTheNextLetterOnly) {
 
 TEST_F(ProgramTest, WindowGoesIntoTheNotificationAreaAndComesBackOnAClick) {
   ASSERT_FALSE(TrayIcon().has_value());  // no icon at start
-  ChooseFromMainMenu("i");
-  std::optional<TrayIconPlace> icon;
-  ASSERT_TRUE(WaitUntil([&] {
-    icon = TrayIcon();
-    return icon.has_value() && !Viewable(mainWindow_);
-  })) << "the window did not move into the notification area";
+  ASSERT_TRUE(ChooseFromMainMenu("i", [&] { return InNotificationArea(); }))
+      << "the window did not move into the notification area";
 
-  X("xdotool mousemove " + std::to_string(icon->x + icon->width / 2) + " " +
-    std::to_string(icon->y + icon->height / 2) + " click 1");
+  const TrayIconPlace icon = *TrayIcon();
+  X("xdotool mousemove " + std::to_string(icon.x + icon.width / 2) + " " +
+    std::to_string(icon.y + icon.height / 2) + " click 1");
   EXPECT_TRUE(WaitUntil([&] { return Viewable(mainWindow_) && !TrayIcon().has_value(); }))
       << "a click on the icon did not bring the window back";
 }
 
 TEST_F(ProgramTest, KeyingGoesOnWhileTheWindowIsInTheNotificationArea) {
   StartKeying();
-  ChooseFromMainMenu("i");
-  ASSERT_TRUE(WaitUntil([&] { return TrayIcon().has_value() && !Viewable(mainWindow_); }));
+  ASSERT_TRUE(ChooseFromMainMenu("i", [&] { return InNotificationArea(); }));
   desktop_.FocusTarget();
   Key(Source::ShiftLeft, "-");
   EXPECT_TRUE(desktop_.WaitForReceived("t")) << desktop_.Received();
@@ -225,8 +234,7 @@ TEST_F(ProgramTest, KeyingGoesOnWhileTheWindowIsInTheNotificationArea) {
 
 TEST_F(ProgramTest, ExitWhileKeyingEndsTheProgram) {
   StartKeying();
-  ChooseFromMainMenu("x");
-  ASSERT_TRUE(WaitUntil([&] { return !program_.Running(); })) << "the program did not end";
+  ASSERT_TRUE(ChooseFromMainMenu("x", [&] { return !program_.Running(); })) << "the program did not end";
   EXPECT_EQ(program_.Wait(), 0);
 }
 
