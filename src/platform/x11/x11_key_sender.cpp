@@ -454,48 +454,58 @@ class XTestKeySender final : public KeySender {
     for (std::size_t i = 0, next = 0; i < wanted.size() && next < toPlace.size(); ++i) {
       if (wanted[i] == NoSymbol) wanted[i] = toPlace[next++];
     }
-    WriteSpares(wanted, kSpareWidth);
+    WriteSpares(wanted);
     for (const Spare& spare : spares_) {
       if (spare.loaded == keysym) return spare.keycode;
     }
     return spares_.front().keycode;  // not reached: the batch starts with keysym
   }
 
-  // Writes the spares whose keysym changes, one request per run of consecutive
-  // keycodes, once the spares have rested.
-  void WriteSpares(const std::vector<KeySym>& wanted, int width) {
-    bool waited = false;
-    std::size_t first = 0;
-    while (first < spares_.size()) {
-      if (spares_[first].loaded == wanted[first]) {
-        ++first;
-        continue;
+  // Writes the spares whose keysym changes, once they have rested, in one XKB
+  // request over the range they span: one mapping change for the clients to
+  // follow, however scattered the spares are. Keys between them are sent back
+  // as the server gave them.
+  void WriteSpares(const std::vector<KeySym>& wanted) {
+    XkbDescPtr xkb = keyboard_.get();
+    int low = 256;
+    int high = -1;
+    for (std::size_t i = 0; i < spares_.size(); ++i) {
+      if (spares_[i].loaded == wanted[i]) continue;
+      const KeyCode keycode = spares_[i].keycode;
+      low = std::min(low, static_cast<int>(keycode));
+      high = std::max(high, static_cast<int>(keycode));
+      XkbSymMapPtr map = &xkb->map->key_sym_map[keycode];
+      if (wanted[i] == NoSymbol) {
+        map->group_info = XkbSetGroupInfo(0, XkbOutOfRangeGroupInfo(map->group_info), 0);
+        map->width = 0;
+      } else {
+        // One group of the two-level type, the same keysym on both levels, so
+        // Shift held by a stroke cannot change the character.
+        // Room first, while the key still counts its old symbols: resizing
+        // after the counts change would hand back a slot other keys share.
+        KeySym* symbols = XkbResizeKeySyms(xkb, keycode, kSpareWidth);
+        if (symbols == nullptr) continue;
+        map->kt_index[0] = XkbTwoLevelIndex;
+        map->group_info = XkbSetGroupInfo(1, XkbOutOfRangeGroupInfo(map->group_info), 0);
+        map->width = kSpareWidth;
+        symbols[0] = wanted[i];
+        symbols[1] = wanted[i];
       }
-      std::size_t end = first + 1;
-      while (end < spares_.size() && spares_[end].keycode == spares_[end - 1].keycode + 1 &&
-             spares_[end].loaded != wanted[end]) {
-        ++end;
-      }
-      if (!waited) {
-        std::this_thread::sleep_until(lastSpareTouch_ + kSpareRest);
-        waited = true;
-      }
-      std::vector<KeySym> symbols;
-      for (std::size_t i = first; i < end; ++i) {
-        symbols.insert(symbols.end(), static_cast<std::size_t>(width), wanted[i]);
-        spares_[i].loaded = wanted[i];
-      }
-      XChangeKeyboardMapping(display_, spares_[first].keycode, width, symbols.data(), static_cast<int>(end - first));
-      first = end;
+      spares_[i].loaded = wanted[i];
     }
-    if (waited) {
-      XSync(display_, False);
-      lastSpareTouch_ = SteadyClock::now();
-    }
+    if (high < 0) return;
+    std::this_thread::sleep_until(lastSpareTouch_ + kSpareRest);
+    XkbMapChangesRec changes{};
+    changes.changed = XkbKeySymsMask;
+    changes.first_key_sym = static_cast<KeyCode>(low);
+    changes.num_key_syms = static_cast<unsigned char>(high - low + 1);
+    XkbChangeMap(display_, xkb, &changes);
+    XSync(display_, False);
+    lastSpareTouch_ = SteadyClock::now();
   }
 
   // Empties the spares again, as they were before the send.
-  void RestoreSpares() { WriteSpares(std::vector<KeySym>(spares_.size(), NoSymbol), 1); }
+  void RestoreSpares() { WriteSpares(std::vector<KeySym>(spares_.size(), NoSymbol)); }
 
   Display* display_;
   bool hasXTest_ = false;
