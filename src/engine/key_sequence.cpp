@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/utf8.h"
+
 namespace brellix {
 namespace {
 
@@ -56,47 +58,14 @@ std::optional<std::u32string> DecodeUtf8(std::string_view text, std::string& err
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t c = 0;
-    char32_t lowest = 0;
-    if (lead < 0x80) {
-      length = 1;
-      c = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      c = lead & 0x1F;
-      lowest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      c = lead & 0x0F;
-      lowest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      c = lead & 0x07;
-      lowest = 0x10000;
-    } else {
-      error = "invalid UTF-8 at byte " + std::to_string(i + 1);
+    const Utf8Char read = ReadUtf8Char(text, i);
+    if (read.error != Utf8Error::None) {
+      const char* what = read.error == Utf8Error::Truncated ? "truncated" : "invalid";
+      error = std::string(what) + " UTF-8 at byte " + std::to_string(i + read.errorOffset + 1);
       return std::nullopt;
     }
-    if (i + length > text.size()) {
-      error = "truncated UTF-8 at byte " + std::to_string(i + 1);
-      return std::nullopt;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        error = "invalid UTF-8 at byte " + std::to_string(i + k + 1);
-        return std::nullopt;
-      }
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      error = "invalid UTF-8 at byte " + std::to_string(i + 1);
-      return std::nullopt;
-    }
-    out += c;
-    i += length;
+    out += read.character;
+    i += read.length;
   }
   return out;
 }
@@ -115,7 +84,7 @@ std::optional<NamedKey> LookUpKeyName(std::u32string_view name) {
 
 std::string ToUtf8(std::u32string_view text) {
   std::string out;
-  for (char32_t c : text) out += DescribeStroke(KeyStroke::Char(c));
+  for (char32_t c : text) AppendUtf8(out, c);
   return out;
 }
 

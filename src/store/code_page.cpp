@@ -5,6 +5,8 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/utf8.h"
+
 namespace brellix {
 namespace {
 
@@ -69,52 +71,13 @@ Converter& FromCp932() {
   return converter;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Reads one strictly valid UTF-8 character at `pos` and moves past it; nothing
 // for an overlong form, a surrogate, a value past U+10FFFF or a cut sequence.
 std::optional<char32_t> NextUtf8(const std::string& s, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-  const std::uint8_t first = byte(pos);
-  std::size_t length = 0;
-  char32_t c = 0;
-  char32_t smallest = 0;
-  if (first < 0x80) {
-    ++pos;
-    return first;
-  } else if ((first & 0xE0) == 0xC0) {
-    length = 2, c = first & 0x1F, smallest = 0x80;
-  } else if ((first & 0xF0) == 0xE0) {
-    length = 3, c = first & 0x0F, smallest = 0x800;
-  } else if ((first & 0xF8) == 0xF0) {
-    length = 4, c = first & 0x07, smallest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + length > s.size()) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (byte(pos + i) & 0x3F);
-  }
-  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  pos += length;
-  return c;
+  const Utf8Char read = ReadUtf8Char(s, pos);
+  if (read.error != Utf8Error::None) return std::nullopt;
+  pos += read.length;
+  return read.character;
 }
 
 }  // namespace
