@@ -1,6 +1,7 @@
 # Start-up cost of the program: time from start to the window shown, and peak
 # memory, beside a minimal Qt Widgets program that shows one empty window.
-if(BRELLIX_GUI AND TARGET brellix)
+# The private X server and the children come from the end-to-end harness.
+if(BRELLIX_GUI AND TARGET brellix AND TARGET e2e_harness)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
@@ -11,7 +12,7 @@ if(BRELLIX_GUI AND TARGET brellix)
 
   add_executable(startup_bench startup_bench.cpp)
   set_target_properties(startup_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  target_link_libraries(startup_bench PRIVATE PkgConfig::XCB)
+  target_link_libraries(startup_bench PRIVATE e2e_harness PkgConfig::XCB)
   target_compile_definitions(startup_bench PRIVATE
     BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
     BRELLIX_FLOOR_PROGRAM="$<TARGET_FILE:startup_floor>")

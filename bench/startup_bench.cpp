@@ -6,8 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/select.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -15,20 +14,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "harness.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using brellix::e2e::ChildProcess;
+using brellix::e2e::Desktop;
 
 constexpr int kDefaultRuns = 10;
-constexpr int kDisplayFd = 9;                             // Xvfb writes its display number here
-constexpr auto kServerStartLimit = std::chrono::seconds(10);
 constexpr auto kWindowLimit = std::chrono::seconds(20);   // a start slower than this is a failure
 constexpr auto kSettle = std::chrono::milliseconds(200);  // after the window shows, before it ends
 
@@ -37,75 +36,37 @@ struct Sample {
   long peakKilobytes;
 };
 
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "startup_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+// Thrown, so that the server and the program are stopped on the way out.
+[[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why); }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int keepFd = -1) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> env;
-  for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) Fail("fork failed");
-  if (pid == 0) {
-    if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
-    const int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, STDIN_FILENO);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    execvpe(args[0], args.data(), env.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// This process's environment with the given entries replacing or added to it.
-std::vector<std::string> Environment(const std::vector<std::string>& overrides) {
-  std::vector<std::string> out;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    const bool replaced = std::any_of(overrides.begin(), overrides.end(), [&](const std::string& o) {
-      return o.substr(0, o.find('=')) == name;
-    });
-    if (!replaced) out.push_back(entry);
-  }
-  out.insert(out.end(), overrides.begin(), overrides.end());
-  return out;
-}
-
-struct Server {
-  pid_t pid = -1;
-  std::string display;
-
-  Server() {
-    int fds[2];
-    if (pipe(fds) != 0) Fail("pipe failed");
-    if (fds[1] != kDisplayFd) {
-      dup2(fds[1], kDisplayFd);
-      close(fds[1]);
+// While alive, this process's stdout and stderr go to /dev/null, and so do those
+// of a program started meanwhile: the programs' own messages are no part of the report.
+class SilencedOutput {
+ public:
+  SilencedOutput() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    savedOut_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    savedErr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull >= 0) {
+      dup2(devNull, STDOUT_FILENO);
+      dup2(devNull, STDERR_FILENO);
+      close(devNull);
     }
-    // -noreset: the server must not reset between two programs, when it has no client.
-    pid = Spawn({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-nolisten", "tcp", "-noreset", "-screen",
-                 "0", "1024x768x24"},
-                Environment({}), kDisplayFd);
-    close(kDisplayFd);
-    std::string number;
-    const auto deadline = Clock::now() + kServerStartLimit;
-    char c = 0;
-    while (Clock::now() < deadline && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) Fail("Xvfb did not report a display");
-    display = ":" + number;
   }
-  ~Server() {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+  ~SilencedOutput() {
+    dup2(savedOut_, STDOUT_FILENO);
+    dup2(savedErr_, STDERR_FILENO);
+    close(savedOut_);
+    close(savedErr_);
   }
+  SilencedOutput(const SilencedOutput&) = delete;
+  SilencedOutput& operator=(const SilencedOutput&) = delete;
+
+ private:
+  int savedOut_ = -1;
+  int savedErr_ = -1;
 };
 
 // One start: the time until a top-level window of the program is mapped, and the
@@ -118,9 +79,14 @@ Sample Measure(const std::string& program, const std::string& display) {
   xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
   free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));  // the mask is in force
 
-  const auto start = Clock::now();
-  const pid_t pid = Spawn({program}, Environment({"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
-                                                   "DBUS_SESSION_BUS_ADDRESS=disabled:"}));
+  auto start = Clock::now();
+  ChildProcess child;
+  {
+    const SilencedOutput quiet;
+    start = Clock::now();
+    child = ChildProcess::Spawn({program},
+                                {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+  }
   double shownAfter = -1;
   const int fd = xcb_get_file_descriptor(x);
   while (shownAfter < 0) {
@@ -147,11 +113,10 @@ Sample Measure(const std::string& program, const std::string& display) {
   }
   xcb_disconnect(x);
   std::this_thread::sleep_for(kSettle);
-  kill(pid, SIGTERM);
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) Fail("lost the program");
-  return Sample{shownAfter, usage.ru_maxrss};
+  kill(child.Pid(), SIGTERM);
+  child.Wait();
+  if (child.PeakKilobytes() < 0) Fail("lost the program");
+  return Sample{shownAfter, child.PeakKilobytes()};
 }
 
 template <typename T>
@@ -162,9 +127,12 @@ T Median(std::vector<T> values) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[]) try {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
-  Server server;
+  // -noreset (the harness's default): the server must not reset between two programs.
+  Desktop::Options noTarget;
+  noTarget.startTarget = false;
+  Desktop server(noTarget);
   struct Subject {
     const char* name;
     const char* program;
@@ -172,11 +140,11 @@ int main(int argc, char* argv[]) {
   const Subject subjects[] = {{"floor (one empty Qt window)", BRELLIX_FLOOR_PROGRAM}, {"brellix", BRELLIX_PROGRAM}};
   std::printf("%-30s %6s %14s %14s %16s\n", "program", "runs", "shown, median", "shown, min", "peak RSS, median");
   for (const Subject& subject : subjects) {
-    Measure(subject.program, server.display);  // warm the file cache; not counted
+    Measure(subject.program, server.DisplayName());  // warm the file cache; not counted
     std::vector<double> times;
     std::vector<long> peaks;
     for (int i = 0; i < runs; ++i) {
-      const Sample s = Measure(subject.program, server.display);
+      const Sample s = Measure(subject.program, server.DisplayName());
       times.push_back(s.milliseconds);
       peaks.push_back(s.peakKilobytes);
     }
@@ -184,4 +152,7 @@ int main(int argc, char* argv[]) {
                 *std::min_element(times.begin(), times.end()), Median(peaks));
   }
   return 0;
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "startup_bench: %s\n", e.what());
+  return 1;
 }

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,7 +170,8 @@ ChildProcess ChildProcess::Adopt(pid_t pid) {
   return child;
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), status_(other.status_) {
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_), status_(other.status_), peakKilobytes_(other.peakKilobytes_) {
   other.pid_ = -1;
 }
 
@@ -178,6 +180,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     Stop();
     pid_ = other.pid_;
     status_ = other.status_;
+    peakKilobytes_ = other.peakKilobytes_;
     other.pid_ = -1;
   }
   return *this;
@@ -188,9 +191,11 @@ ChildProcess::~ChildProcess() { Stop(); }
 bool ChildProcess::Running() {
   if (pid_ <= 0) return false;
   int status = 0;
-  const pid_t done = waitpid(pid_, &status, WNOHANG);
+  rusage usage{};
+  const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
   if (done == pid_) {
     status_ = ExitStatusOf(status);
+    peakKilobytes_ = usage.ru_maxrss;
     pid_ = -1;
     return false;
   }
@@ -200,9 +205,11 @@ bool ChildProcess::Running() {
 int ChildProcess::Wait() {
   if (pid_ > 0) {
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     status_ = ExitStatusOf(status);
+    peakKilobytes_ = usage.ru_maxrss;
     pid_ = -1;
   }
   return status_;

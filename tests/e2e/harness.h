@@ -54,10 +54,13 @@ class ChildProcess {
   int Wait();
   // Ends the process: SIGTERM, then SIGKILL if it does not go within a second.
   void Stop();
+  // Peak resident memory of the exited process in KiB (ru_maxrss); -1 until it has been waited for.
+  long PeakKilobytes() const { return peakKilobytes_; }
 
  private:
   pid_t pid_ = -1;
   int status_ = -1;
+  long peakKilobytes_ = -1;
 };
 
 // A hold made by the helper process.
