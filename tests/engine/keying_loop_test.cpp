@@ -49,15 +49,26 @@ struct PassRow {
 
 constexpr std::uint32_t T = 5000;
 
-class KeyingLoopTest : public ::testing::Test {
+// The shared data, the window and every facility of one run, all faked.
+struct LoopRig {
+  KeyingFacilities Io() { return {sampler, clock, clock, pump, sender, boxes}; }
+
+  modMorse data;
+  FakeKeyingWindow window;
+  ScriptedKeyStateSampler sampler;
+  FakeClock clock;
+  RecordingEventPump pump;
+  RecordingKeySender sender;
+  RecordingModalBoxes boxes;
+};
+
+class KeyingLoopTest : public ::testing::Test, protected LoopRig {
  protected:
   KeyingLoopTest() {
     data.settings = Settings{kRoleNone, kRoleExtended, kRoleInput, 100, 200, 10};
     // A second reading in one pass comes 1 ms after the first.
     clock.SetReadStep(1);
   }
-
-  KeyingFacilities Io() { return {sampler, clock, clock, pump, sender, boxes}; }
 
   // Starts a run, then plays the rows as passes and checks each.
   void Play(const std::vector<PassRow>& rows) {
@@ -79,13 +90,6 @@ class KeyingLoopTest : public ::testing::Test {
     }
   }
 
-  modMorse data;
-  FakeKeyingWindow window;
-  ScriptedKeyStateSampler sampler;
-  FakeClock clock;
-  RecordingEventPump pump;
-  RecordingKeySender sender;
-  RecordingModalBoxes boxes;
   KeyingLoop loop{data, window, Io()};
 };
 
@@ -294,32 +298,26 @@ TEST_F(KeyingLoopTest, FailedSendShowsTheMessageAndEndsTheRunAfterThePass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    modMorse data;
-    data.settings = kFirstRunSettings;  // Shift Input, 100, 200, Wait 10
-    if (c.custom) data.customCodes = CustomCodeTable{{Code(".-")}, {c.custom}};
-    FakeKeyingWindow window;
-    ScriptedKeyStateSampler sampler;
-    FakeClock clock;
-    RecordingEventPump pump;
-    RecordingKeySender sender;
-    RecordingModalBoxes boxes;
-    if (c.senderFails) sender.FailWith("no focused window");
-    window.code = Code(".-");
-    clock.Set(T);
+    LoopRig rig;
+    rig.data.settings = kFirstRunSettings;  // Shift Input, 100, 200, Wait 10
+    if (c.custom) rig.data.customCodes = CustomCodeTable{{Code(".-")}, {c.custom}};
+    if (c.senderFails) rig.sender.FailWith("no focused window");
+    rig.window.code = Code(".-");
+    rig.clock.Set(T);
     // A stop by the user after many passes keeps a faulty loop from running forever.
-    pump.onPump = [&window](int turn) {
-      if (turn == 100) window.SetRunning(false);
+    rig.pump.onPump = [&rig](int turn) {
+      if (turn == 100) rig.window.SetRunning(false);
     };
-    RunKeyingLoop(data, window, {sampler, clock, clock, pump, sender, boxes});
+    RunKeyingLoop(rig.data, rig.window, rig.Io());
 
-    ASSERT_EQ(boxes.messages().size(), 1u);
-    EXPECT_EQ(boxes.messages()[0], (RecordingModalBoxes::Message{MessageIcon::Warning, "ｴﾗｰ", c.text,
-                                                                 MessageButtons::Ok}));
-    EXPECT_FALSE(window.running);
-    EXPECT_EQ(window.code, "") << "the code is not retried";
-    EXPECT_EQ(sampler.sampleCount(), 1) << "the loop ends at the next test";
-    EXPECT_EQ(pump.pumpCount(), 1) << "the failing pass still pumps";
-    EXPECT_EQ(clock.sleeps(), std::vector<std::uint32_t>{10}) << "and pauses";
+    ASSERT_EQ(rig.boxes.messages().size(), 1u);
+    EXPECT_EQ(rig.boxes.messages()[0],
+              (RecordingModalBoxes::Message{MessageIcon::Warning, "ｴﾗｰ", c.text, MessageButtons::Ok}));
+    EXPECT_FALSE(rig.window.running);
+    EXPECT_EQ(rig.window.code, "") << "the code is not retried";
+    EXPECT_EQ(rig.sampler.sampleCount(), 1) << "the loop ends at the next test";
+    EXPECT_EQ(rig.pump.pumpCount(), 1) << "the failing pass still pumps";
+    EXPECT_EQ(rig.clock.sleeps(), std::vector<std::uint32_t>{10}) << "and pauses";
   }
 }
 
