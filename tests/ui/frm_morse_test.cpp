@@ -47,11 +47,13 @@ struct Rig {
   modMorse data;
   std::unique_ptr<frmMorse> window;
 
-  Rig() {
+  // A window loaded and shown, as at program start; or only made, to load later.
+  explicit Rig(bool loadAndShow = true) {
     clock.Set(100000);
     window = std::make_unique<frmMorse>(
         data, MainWindowFacilities{KeyingFacilities{sampler, clock, clock, pump, sender, boxes},
                                    files, help, tray});
+    if (!loadAndShow) return;
     window->Load();
     window->show();
   }
@@ -209,27 +211,17 @@ class FrmMorseTest : public QObject {
   void loadReadsSettingsAndCustomCodesFromTheProgramsFolder() {
     const Settings stored{1, 2, 0, 150, 300, 20};
     const CustomCodeTable table{{"･-･-", "--"}, {"thanks", "ok"}};
-    ScriptedKeyStateSampler sampler;
-    FakeClock clock;
-    RecordingEventPump pump;
-    RecordingKeySender sender;
-    RecordingModalBoxes boxes;
-    FakeFileSystem files;
-    files.executableFolder = "/usr/lib/brellix";
-    files.files["/usr/lib/brellix/wendix.dat"] = SettingsFileBytes(stored, {});
-    files.files["/usr/lib/brellix/custom.dat"] = CustomCodeFileBytes(table).bytes;
-    RecordingHelpViewer help;
-    FakeNotificationIcon tray;
-    modMorse data;
-    frmMorse window(data, MainWindowFacilities{KeyingFacilities{sampler, clock, clock, pump, sender, boxes},
-                                               files, help, tray});
-    QCOMPARE(window.findChild<QLabel*>("lblVer")->text(), QStringLiteral("Version"));
-    window.Load();
-    QVERIFY(data.settings == stored);
-    QVERIFY(data.customCodes == table);
-    QCOMPARE(window.HelpFile(), std::string("/usr/lib/brellix/wendix.hlp"));
-    QCOMPARE(window.findChild<QLabel*>("lblVer")->text(), QStringLiteral("Version : 1.10.0013"));
-    QVERIFY(!window.Running());
+    Rig rig(false);
+    rig.files.executableFolder = "/usr/lib/brellix";
+    rig.files.files["/usr/lib/brellix/wendix.dat"] = SettingsFileBytes(stored, {});
+    rig.files.files["/usr/lib/brellix/custom.dat"] = CustomCodeFileBytes(table).bytes;
+    QCOMPARE(rig.Caption("lblVer"), QStringLiteral("Version"));
+    rig.window->Load();
+    QVERIFY(rig.data.settings == stored);
+    QVERIFY(rig.data.customCodes == table);
+    QCOMPARE(rig.window->HelpFile(), std::string("/usr/lib/brellix/wendix.hlp"));
+    QCOMPARE(rig.Caption("lblVer"), QStringLiteral("Version : 1.10.0013"));
+    QVERIFY(!rig.window->Running());
   }
 
   void menuEnablingFollowsRunning() {
