@@ -1,0 +1,89 @@
+#pragma once
+// The real program on a private X desktop, for end-to-end tests: brellix copied
+// into a program folder of the test's own (with the help file and a settings
+// file), trayer as the notification area, the target xterm focused, and the
+// program driven by keyboard and mouse through XTest and xdotool.
+//
+//   class MyTest : public brellix::e2e::ProgramTest {};
+//   TEST_F(MyTest, Something) {
+//     StartKeying();
+//     Key(Source::ShiftLeft, "･-");
+//     EXPECT_TRUE(desktop_.WaitForReceived("a"));
+//   }
+//
+// A derived fixture may put files of its own into the program folder before the
+// program starts by overriding PrepareFolder, and may change the settings the
+// folder gets by overriding InitialSettings.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "harness.h"
+#include "store/settings.h"
+
+namespace brellix::e2e {
+
+// Shift keys characters, Ctrl control codes. The times are roomier than the
+// first-run ones so that a loaded machine still keys what the test means.
+inline constexpr Settings kTestSettings{0, 2, 1, 150, 400, 5};
+inline constexpr std::chrono::milliseconds kWaitLimit{10000};
+inline constexpr std::string_view kTon = "\xEF\xBD\xA5";
+
+struct TrayIconPlace {
+  std::string window;
+  int x, y, width, height;
+};
+
+// Runs a shell command and returns what it printed on standard output.
+std::string Capture(const std::string& command);
+// Polls until done() is true; false when the limit passes first.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kWaitLimit);
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The settings file the program folder gets before the program starts.
+  virtual Settings InitialSettings() const { return kTestSettings; }
+  // Called with the program folder after the program and its files are copied
+  // there, before the program starts.
+  virtual void PrepareFolder(const std::filesystem::path& /*folder*/) {}
+
+  // Runs an X client command on the test's display and returns its output.
+  std::string X(const std::string& command) const;
+  std::string Tree() const;
+  // The top-level window captioned "Brellix".
+  std::string MainWindow() const;
+  // A top-level window of the program with the given caption, or "".
+  std::string ProgramWindow(const std::string& caption) const;
+  // The program's icon, embedded in trayer's panel, with its place on the screen.
+  std::optional<TrayIconPlace> TrayIcon() const;
+  bool Viewable(const std::string& window) const;
+  std::string Icon() const;
+
+  // Alt+M, then the access key, typed into the main window, until the command
+  // shows its effect.
+  bool ChooseFromMainMenu(const char* accessKey, const std::function<bool()>& done);
+  // Starts keying from the menu and gives the target the focus.
+  void StartKeying();
+  bool InNotificationArea() const;
+  // Keys a code of tons and toos on the source, then waits until it is finished.
+  void Key(Source source, std::string_view code);
+
+  Desktop desktop_;
+  ChildProcess tray_;
+  ChildProcess program_;
+  std::filesystem::path folder_;
+  std::string mainWindow_;
+  std::string designIcon_;
+  std::string sendingOnIcon_;
+};
+
+}  // namespace brellix::e2e
