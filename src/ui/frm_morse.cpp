@@ -24,9 +24,6 @@ namespace brellix {
 namespace {
 
 // The client area and the places of the controls, in twips: left, top, width, height.
-struct TwipsPlace {
-  int left, top, width, height;
-};
 constexpr int kClientWidthTwips = 3465;
 constexpr int kClientHeightTwips = 1470;
 constexpr TwipsPlace kImage1Place{120, 120, 1605, 465};
@@ -137,9 +134,7 @@ void frmMorse::BuildControls() {
   const QScreen* shownOn = screen();
   const double dpiX = shownOn->logicalDotsPerInchX();
   const double dpiY = shownOn->logicalDotsPerInchY();
-  auto place = [dpiX, dpiY](const TwipsPlace& p) {
-    return TwipsToPixels(p.left, p.top, p.width, p.height, dpiX, dpiY);
-  };
+  auto place = [dpiX, dpiY](const TwipsPlace& p) { return TwipsToPixels(p, dpiX, dpiY); };
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
