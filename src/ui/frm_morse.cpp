@@ -36,7 +36,6 @@ constexpr TwipsPlace kLabel1Place{120, 960, 3255, 255};
 constexpr TwipsPlace kTxtStatusPlace{0, 1200, 3465, 255};
 
 constexpr int kStatePictureSize = 16;  // the pictures held by imgMinIcon and imgDisableIcon
-constexpr int kSignFontPoints = 11;    // lblCode and lblKey, still within their 255 twips
 
 const char* const kWindowCaption = "Brellix";
 const char* const kTrayTip = "Brellix";
@@ -100,7 +99,16 @@ QAction* MakeAction(QMenu* menu, const char* name, const char* caption) {
   return action;
 }
 
+constexpr int kSignFontPoints = 11;  // still within a label of 255 twips
+
 }  // namespace
+
+QFont SignFont(const QFont& base) {
+  QFont font = base;
+  font.setPointSize(kSignFontPoints);
+  font.setBold(true);
+  return font;
+}
 
 frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* parent)
     : QMainWindow(parent), data_(data), io_(facilities) {
@@ -147,10 +155,7 @@ void frmMorse::BuildControls() {
 
   lblCode = MakeLabel(client, "lblCode", place(kLblCodePlace));
   lblKey = MakeLabel(client, "lblKey", place(kLblKeyPlace));
-  // The signs are small characters: the code being keyed is shown larger, to be read at a glance.
-  QFont signFont = lblCode->font();
-  signFont.setPointSize(kSignFontPoints);
-  signFont.setBold(true);
+  const QFont signFont = SignFont(lblCode->font());
   lblCode->setFont(signFont);
   lblKey->setFont(signFont);
   QPalette highlighted = lblKey->palette();

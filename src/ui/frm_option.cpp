@@ -237,6 +237,7 @@ void frmOption::BuildControls() {
   // Its right-button release clears it; a context menu would only get in the way.
   txtTestSymbol->setContextMenuPolicy(Qt::NoContextMenu);
   txtTestSymbol->installEventFilter(this);
+  txtTestSymbol->setFont(SignFont(txtTestSymbol->font()));
   QPalette buttonFace = txtTestSymbol->palette();
   buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
   txtTestSymbol->setPalette(buttonFace);
@@ -368,6 +369,8 @@ void PlugInOptionDialog(frmMorse& owner, modMorse& data, IntervalTestFacilities 
                                                    owner.ShowHelp(context);
                                                  }},
                      &owner);
+    // Modal to the main window only: a help window opened from the dialog stays usable.
+    dialog.setWindowModality(Qt::WindowModal);
     // Returns once the dialog has closed and any interval test run from it has returned.
     dialog.exec();
   });
