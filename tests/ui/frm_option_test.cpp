@@ -17,7 +17,8 @@
 #include <memory>
 
 #include "engine/morse_data.h"
-#include "fake_notification_icon.h"
+#include "main_window_rig.h"
+#include "modal_wait.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_key_state.h"
@@ -99,44 +100,13 @@ struct Rig {
   }
 };
 
-// Runs `act` on the modal dialog once it is open, from inside its own event loop.
-void WhenModalOpens(std::function<void(QWidget*)> act) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    poll->stop();
-    poll->deleteLater();
-    act(modal);
-  });
-  poll->start(1);
-}
-
 // The main window with the dialog plugged into its Menu_Option, as the program has it.
-struct MainRig {
-  ScriptedKeyStateSampler sampler;
-  FakeClock clock;
-  RecordingEventPump pump;
-  RecordingKeySender sender;
-  RecordingModalBoxes boxes;
-  FakeFileSystem files;
-  RecordingHelpViewer help;
-  FakeNotificationIcon tray;
-  modMorse data;
-  std::unique_ptr<frmMorse> window;
-
-  MainRig() {
-    clock.Set(100000);
-    window = std::make_unique<frmMorse>(
-        data, MainWindowFacilities{KeyingFacilities{sampler, clock, clock, pump, sender, boxes}, files, help, tray});
-    PlugInOptionDialog(*window, data, {sampler, clock, clock, pump}, files, boxes);
-    window->Load();
-    window->show();
-  }
+struct MainRig : MainWindowRig {
+  MainRig() { PlugInOptionDialog(*window, data, {sampler, clock, clock, pump}, files, boxes); }
   // Chooses Menu_Option; `act` runs on the open dialog. Returns once the command has returned.
   void ChooseOptions(std::function<void(QWidget*)> act) {
     WhenModalOpens(std::move(act));
-    window->findChild<QAction*>(QStringLiteral("Menu_Option"))->trigger();
+    Trigger("Menu_Option");
   }
 };
 
@@ -613,10 +583,10 @@ class FrmOptionTest : public QObject {
     rig.pump.onPump = [&](int) {
       rig.clock.Set(rig.clock.Now() + 20);
       if (++keyingPass != 6) return;
-      code = FindIn<QLabel>(rig.window.get(), "lblCode")->text();
-      rig.window->findChild<QAction*>(QStringLiteral("Menu_Stop"))->trigger();
+      code = rig.Caption("lblCode");
+      rig.Trigger("Menu_Stop");
     };
-    rig.window->findChild<QAction*>(QStringLiteral("Menu_Start"))->trigger();
+    rig.Trigger("Menu_Start");
     QCOMPARE(code, kTon);
   }
 };
