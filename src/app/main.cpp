@@ -14,6 +14,7 @@
 #include "platform/x11/system_clock.h"
 #include "platform/x11/x11_session.h"
 #include "ui/frm_morse.h"
+#include "ui/frm_option.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
                 brellix::KeyingFacilities{x.session->Sampler(), clock, pause, pump,
                                           x.session->Sender(), boxes},
                 files, help, tray});
+  brellix::PlugInOptionDialog(window, data, {x.session->Sampler(), clock, pause, pump}, files, boxes);
   QObject::connect(&window, &brellix::frmMorse::unloaded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
   window.Load();

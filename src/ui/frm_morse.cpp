@@ -24,9 +24,6 @@ namespace brellix {
 namespace {
 
 // The client area and the places of the controls, in twips: left, top, width, height.
-struct TwipsPlace {
-  int left, top, width, height;
-};
 constexpr int kClientWidthTwips = 3465;
 constexpr int kClientHeightTwips = 1470;
 constexpr TwipsPlace kImage1Place{120, 120, 1605, 465};
@@ -39,7 +36,6 @@ constexpr TwipsPlace kLabel1Place{120, 960, 3255, 255};
 constexpr TwipsPlace kTxtStatusPlace{0, 1200, 3465, 255};
 
 constexpr int kStatePictureSize = 16;  // the pictures held by imgMinIcon and imgDisableIcon
-constexpr int kSignFontPoints = 11;    // lblCode and lblKey, still within their 255 twips
 
 const char* const kWindowCaption = "Brellix";
 const char* const kTrayTip = "Brellix";
@@ -103,7 +99,16 @@ QAction* MakeAction(QMenu* menu, const char* name, const char* caption) {
   return action;
 }
 
+constexpr int kSignFontPoints = 11;  // still within a label of 255 twips
+
 }  // namespace
+
+QFont SignFont(const QFont& base) {
+  QFont font = base;
+  font.setPointSize(kSignFontPoints);
+  font.setBold(true);
+  return font;
+}
 
 frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* parent)
     : QMainWindow(parent), data_(data), io_(facilities) {
@@ -137,9 +142,7 @@ void frmMorse::BuildControls() {
   const QScreen* shownOn = screen();
   const double dpiX = shownOn->logicalDotsPerInchX();
   const double dpiY = shownOn->logicalDotsPerInchY();
-  auto place = [dpiX, dpiY](const TwipsPlace& p) {
-    return TwipsToPixels(p.left, p.top, p.width, p.height, dpiX, dpiY);
-  };
+  auto place = [dpiX, dpiY](const TwipsPlace& p) { return TwipsToPixels(p, dpiX, dpiY); };
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
@@ -152,10 +155,7 @@ void frmMorse::BuildControls() {
 
   lblCode = MakeLabel(client, "lblCode", place(kLblCodePlace));
   lblKey = MakeLabel(client, "lblKey", place(kLblKeyPlace));
-  // The signs are small characters: the code being keyed is shown larger, to be read at a glance.
-  QFont signFont = lblCode->font();
-  signFont.setPointSize(kSignFontPoints);
-  signFont.setBold(true);
+  const QFont signFont = SignFont(lblCode->font());
   lblCode->setFont(signFont);
   lblKey->setFont(signFont);
   QPalette highlighted = lblKey->palette();

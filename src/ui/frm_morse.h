@@ -5,6 +5,7 @@
 // keying, opens the dialogs and help, and moves the window into the notification
 // area and back.
 
+#include <QFont>
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,10 @@ inline constexpr const char* kLogoPicture = ":/pictures/logo.svg";
 inline constexpr const char* kWindowPicture = ":/pictures/window.svg";
 inline constexpr const char* kSendingOnPicture = ":/pictures/sending-on.svg";
 inline constexpr const char* kSendingOffPicture = ":/pictures/sending-off.svg";
+
+// The font for tons and toos: the signs are small characters, so codes being keyed
+// are shown larger and bold, to be read at a glance.
+QFont SignFont(const QFont& base);
 
 // The topics of the help file that the main window opens.
 inline constexpr std::int32_t kHelpContents = 1;

@@ -13,4 +13,8 @@ QRect TwipsToPixels(int left, int top, int width, int height, double dpiX, doubl
                TwipsToPixels(height, dpiY));
 }
 
+QRect TwipsToPixels(const TwipsPlace& place, double dpiX, double dpiY) {
+  return TwipsToPixels(place.left, place.top, place.width, place.height, dpiX, dpiY);
+}
+
 }  // namespace brellix

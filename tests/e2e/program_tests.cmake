@@ -17,4 +17,5 @@ if(TARGET brellix)
   endfunction()
 
   brellix_program_e2e(brellix_program_e2e)
+  brellix_program_e2e(options_e2e)
 endif()

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/morse_data.h"
-#include "fake_notification_icon.h"
+#include "main_window_rig.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_key_state.h"
@@ -29,54 +29,11 @@ using namespace brellix;
 
 namespace {
 
+using Rig = MainWindowRig;
+
 const KeySample kUp{};
 const KeySample kShift{false, true, false};
 const KeySample kCtrl{true, false, false};
-
-// The window with every outside facility faked; the pump runs the test's actions
-// in the keying loop's turns, as the real pump runs menu commands.
-struct Rig {
-  ScriptedKeyStateSampler sampler;
-  FakeClock clock;
-  RecordingEventPump pump;
-  RecordingKeySender sender;
-  RecordingModalBoxes boxes;
-  FakeFileSystem files;
-  RecordingHelpViewer help;
-  FakeNotificationIcon tray;
-  modMorse data;
-  std::unique_ptr<frmMorse> window;
-
-  // A window loaded and shown, as at program start; or only made, to load later.
-  explicit Rig(bool loadAndShow = true) {
-    clock.Set(100000);
-    window = std::make_unique<frmMorse>(
-        data, MainWindowFacilities{KeyingFacilities{sampler, clock, clock, pump, sender, boxes},
-                                   files, help, tray});
-    if (!loadAndShow) return;
-    window->Load();
-    window->show();
-  }
-
-  template <typename T>
-  T* Find(const char* name) const {
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) qFatal("no child named %s", name);
-    return found;
-  }
-  QString Caption(const char* label) const { return Find<QLabel>(label)->text(); }
-  void Trigger(const char* action) const { Find<QAction>(action)->trigger(); }
-  // Opens the main menu as the user does, so that its enabling runs, then closes it.
-  void OpenMainMenu() const {
-    QMenu* menu = Find<QMenu>("Menu_Top");
-    menu->popup(QPoint(0, 0));
-    menu->hide();
-  }
-  bool Enabled(const char* action) const { return Find<QAction>(action)->isEnabled(); }
-  void Script(const KeySample& sample, int passes) {
-    for (int i = 0; i < passes; ++i) sampler.Script(sample);
-  }
-};
 
 QImage IconImage(const QIcon& icon) { return icon.pixmap(16).toImage(); }
 QImage LabelImage(const QLabel* label) { return label->pixmap().toImage(); }

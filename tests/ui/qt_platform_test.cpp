@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "modal_wait.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_modal_boxes.h"
@@ -28,21 +29,6 @@ Q_DECLARE_METATYPE(brellix::MessageButtons)
 Q_DECLARE_METATYPE(brellix::MessageAnswer)
 
 namespace {
-
-constexpr int kPollMs = 10;
-
-// Runs `act` on the modal box once it is open, from inside its own event loop.
-void WhenModalOpens(std::function<void(QWidget*)> act) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    poll->stop();
-    poll->deleteLater();
-    act(modal);
-  });
-  poll->start(kPollMs);
-}
 
 const char* const kTwoTopics =
     "<html><head><style>h1 { color: #123456; }</style></head><body>"

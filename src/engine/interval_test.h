@@ -1,0 +1,69 @@
+#pragma once
+// The options dialog's interval test: presses on any of the three key sources are
+// shown as tons and toos, and a gap before a press as a blank, measured against
+// the two times the dialog shows at that moment. Built like the keying loop:
+// start steps, then passes while the window's flag holds.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/event_pump.h"
+#include "platform/key_state.h"
+
+namespace brellix {
+
+// The interval test pauses this long between passes, whatever Wait is.
+inline constexpr std::uint32_t kIntervalTestPauseMs = 10;
+
+// What the test needs of the options dialog.
+class IntervalTestWindow {
+ public:
+  virtual ~IntervalTestWindow() = default;
+  // True while the test is to go on; tested before every pass.
+  virtual bool TestRunning() const = 0;
+  // Sets the flag that keeps the test going.
+  virtual void SetTestRunning(bool running) = 0;
+  // The text of txtTestSymbol: the signs and blanks shown so far.
+  virtual std::string TestSymbolText() const = 0;
+  // Replaces the text of txtTestSymbol.
+  virtual void SetTestSymbolText(const std::string& text) = 0;
+  // The number txtToo shows now: the longest press, ms, that is a ton.
+  virtual std::uint32_t ShownTooLength() const = 0;
+  // The number txtChar shows now: the longest pause, ms, that adds no blank.
+  virtual std::uint32_t ShownCharGap() const = 0;
+};
+
+// The outside facilities one run of the test uses.
+struct IntervalTestFacilities {
+  KeyStateSampler& sampler;
+  Clock& clock;
+  Pause& pause;
+  EventPump& pump;
+};
+
+class IntervalTest {
+ public:
+  IntervalTest(IntervalTestWindow& window, IntervalTestFacilities facilities);
+
+  // The start steps: the flag on, no press, time mark 0; the shown signs stay.
+  void Start();
+  // One pass: sample, mark a press's start or end, pump events, pause 10 ms.
+  void Pass();
+  // Start, then passes while the window's flag is true.
+  void Run();
+
+  bool Pressed() const { return pressed_; }
+  std::uint32_t TimeMark() const { return timeMark_; }
+
+ private:
+  IntervalTestWindow& window_;
+  IntervalTestFacilities io_;
+  bool pressed_ = false;
+  std::uint32_t timeMark_ = 0;
+};
+
+// Runs the interval test until the window's flag is cleared.
+void RunIntervalTest(IntervalTestWindow& window, IntervalTestFacilities facilities);
+
+}  // namespace brellix

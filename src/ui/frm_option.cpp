@@ -1,0 +1,379 @@
+#include "ui/frm_option.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
+
+#include "store/settings.h"
+#include "ui/frm_morse.h"
+#include "ui/twips.h"
+
+namespace brellix {
+namespace {
+
+// The client area and the places of the controls, in twips, relative to their container.
+constexpr int kClientWidthTwips = 7890;
+constexpr int kClientHeightTwips = 4545;
+constexpr int kFrameCaptionIndentTwips = 120;
+constexpr TwipsPlace kFrame1Place{120, 120, 6255, 1455};
+// Rows Click and Shift lie in Frame1; row Ctrl lies on the window, over Frame1.
+constexpr std::array<TwipsPlace, 3> kRowPlaces{{{360, 240, 5775, 375}, {480, 840, 5775, 375}, {360, 960, 5775, 375}}};
+constexpr std::array<int, 3> kRowControlTops{120, 0, 120};
+constexpr int kRowLabelLeft = 0;
+constexpr int kRowLabelWidth = 735;
+constexpr int kOptInputLeft = 1080;
+constexpr int kOptOnOffLeft = 2040;
+constexpr int kRoleButtonWidth = 735;
+constexpr int kOptDontUseLeft = 4080;
+constexpr int kOptDontUseWidth = 1215;
+constexpr int kRowControlHeight = 255;
+constexpr TwipsPlace kFrame5Place{120, 1680, 6255, 2055};
+constexpr TwipsPlace kLabel4Place{600, 360, 1335, 255};
+constexpr TwipsPlace kTxtTooPlace{4320, 360, 615, 270};
+constexpr TwipsPlace kUdTooPlace{4920, 360, 240, 270};
+constexpr TwipsPlace kLabel6Place{5280, 360, 495, 255};
+constexpr TwipsPlace kLabel5Place{600, 720, 2055, 255};
+constexpr TwipsPlace kTxtCharPlace{4320, 720, 615, 270};
+constexpr TwipsPlace kUdCharPlace{4920, 720, 240, 270};
+constexpr TwipsPlace kLabel7Place{5280, 720, 495, 255};
+constexpr TwipsPlace kFrame6Place{240, 1080, 5895, 855};
+constexpr TwipsPlace kCmdTestStartPlace{240, 240, 1095, 495};
+constexpr TwipsPlace kCmdTestEndPlace{1320, 240, 1095, 495};
+constexpr TwipsPlace kTxtTestSymbolPlace{2520, 240, 3135, 270};
+constexpr TwipsPlace kTxtTestPlace{2520, 480, 3135, 270};
+constexpr TwipsPlace kFrame7Place{120, 3840, 6255, 615};
+constexpr TwipsPlace kLabel8Place{360, 240, 735, 255};
+constexpr TwipsPlace kTxtWaitPlace{4320, 240, 615, 270};
+constexpr TwipsPlace kUdWaitPlace{4920, 240, 240, 270};
+constexpr TwipsPlace kLabel9Place{5280, 240, 495, 255};
+constexpr TwipsPlace kCmdOKPlace{6480, 600, 1335, 375};
+constexpr TwipsPlace kCmdCancelPlace{6480, 1080, 1335, 375};
+constexpr TwipsPlace kCmdDefaultPlace{6480, 1680, 1335, 375};
+constexpr TwipsPlace kCmdHelpPlace{6480, 2160, 1335, 375};
+
+// The spinners: step, lowest, highest.
+constexpr int kTimeStep = 10;
+constexpr int kShortestTime = 10;
+constexpr int kLongestTime = 1000;
+constexpr int kWaitStep = 1;
+constexpr int kShortestWait = 0;
+constexpr int kLongestWait = 100;
+
+// What the defaults button shows; CharGap differs from the first-run value on purpose.
+constexpr Settings kDialogDefaults{kRoleNone, kRoleExtended, kRoleInput, 100, 300, 10};
+
+const char* const kCaption = "ｵﾌﾟｼｮﾝ";
+constexpr std::array<const char*, 3> kRowLabelNames{"Label1", "Label2", "Label3"};
+constexpr std::array<const char*, 3> kRowLabelCaptions{"ｸﾘｯｸ(&C)", "C&trl ｷｰ", "&Shift ｷｰ"};
+constexpr std::array<const char*, 3> kRowNames{"Frame2", "Frame3", "Frame4"};
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The number a box shows; the boxes hold only numbers the dialog wrote.
+int ShownNumber(const QLineEdit* box) { return box->text().toInt(); }
+
+// A limit of the interval test from a box; a negative number counts as 0 ms.
+std::uint32_t ShownLimit(const QLineEdit* box) {
+  return static_cast<std::uint32_t>(std::max(0, ShownNumber(box)));
+}
+
+// The dialog's controls are made at the screen's logical DPI from their places in twips.
+class Placer {
+ public:
+  explicit Placer(const QWidget* window)
+      : dpiX_(window->screen()->logicalDotsPerInchX()), dpiY_(window->screen()->logicalDotsPerInchY()) {}
+
+  template <typename W>
+  W* Make(QWidget* parent, const char* name, const TwipsPlace& place) const {
+    return Put(new W(parent), name, place);
+  }
+  template <typename W>
+  W* Put(W* widget, const char* name, const TwipsPlace& place) const {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(TwipsToPixels(place, dpiX_, dpiY_));
+    return widget;
+  }
+  QSize Size(int widthTwips, int heightTwips) const {
+    return QSize(TwipsToPixels(widthTwips, dpiX_), TwipsToPixels(heightTwips, dpiY_));
+  }
+
+ private:
+  double dpiX_;
+  double dpiY_;
+};
+
+QLabel* MakeLabel(const Placer& at, QWidget* parent, const char* name, const TwipsPlace& place,
+                  const char* caption, QWidget* buddy = nullptr) {
+  auto* label = at.Make<QLabel>(parent, name, place);
+  label->setText(Text(caption));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  if (buddy != nullptr) label->setBuddy(buddy);
+  return label;
+}
+
+QPushButton* MakeButton(const Placer& at, QWidget* parent, const char* name, const TwipsPlace& place,
+                        const char* caption) {
+  auto* button = at.Make<QPushButton>(parent, name, place);
+  button->setText(Text(caption));
+  return button;
+}
+
+// A frame as the places expect it: its controls are placed from its top left corner,
+// and its caption lies on the top edge of an etched border that starts half a line down.
+QWidget* MakeFrame(const Placer& at, QWidget* parent, const char* name, const TwipsPlace& place,
+                   const char* caption) {
+  auto* frame = at.Make<QWidget>(parent, name, place);
+  const int halfLine = frame->fontMetrics().height() / 2;
+  auto* border = new QFrame(frame);
+  border->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  border->setGeometry(0, halfLine, frame->width(), frame->height() - halfLine);
+  auto* title = new QLabel(Text(caption), frame);
+  title->setObjectName(QString::fromLatin1(name) + QStringLiteral("Caption"));
+  title->setAutoFillBackground(true);  // the border's line stops at the caption
+  title->adjustSize();
+  title->move(at.Size(kFrameCaptionIndentTwips, 0).width(), 0);
+  return frame;
+}
+
+// A number box: digits only, never typed into.
+QLineEdit* MakeNumberBox(const Placer& at, QWidget* parent, const char* name, const TwipsPlace& place) {
+  auto* box = at.Make<QLineEdit>(parent, name, place);
+  box->setReadOnly(true);
+  return box;
+}
+
+std::string ArrayName(const char* array, int index) { return std::string(array) + std::to_string(index); }
+
+}  // namespace
+
+UpDown::UpDown(QLineEdit* buddy, int step, int lowest, int highest, QWidget* parent)
+    : QAbstractSpinBox(parent), buddy_(buddy), step_(step), lowest_(lowest), highest_(highest) {
+  // Only the arrows show: the number is the buddy box's, and the spinner itself takes the focus.
+  lineEdit()->setReadOnly(true);
+  lineEdit()->hide();
+  setFocusProxy(nullptr);
+  setFocusPolicy(Qt::StrongFocus);
+  setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  setAccelerated(false);
+  // The arrows' enabling follows the number shown.
+  connect(buddy_, &QLineEdit::textChanged, this, [this] { update(); });
+}
+
+void UpDown::stepBy(int steps) {
+  const int stepped = std::clamp(ShownNumber(buddy_) + steps * step_, lowest_, highest_);
+  buddy_->setText(QString::number(stepped));
+}
+
+QAbstractSpinBox::StepEnabled UpDown::stepEnabled() const {
+  const int shown = ShownNumber(buddy_);
+  StepEnabled enabled = StepNone;
+  if (shown < highest_) enabled |= StepUpEnabled;
+  if (shown > lowest_) enabled |= StepDownEnabled;
+  return enabled;
+}
+
+frmOption::frmOption(modMorse& data, OptionDialogFacilities facilities, QWidget* parent)
+    : QDialog(parent), data_(data), io_(std::move(facilities)) {
+  setObjectName(QStringLiteral("frmOption"));
+  setWindowTitle(Text(kCaption));
+  // A fixed single border with a close box and neither minimize nor maximize box.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  BuildControls();
+  LoadOptionsIntoForm();
+}
+
+void frmOption::BuildControls() {
+  const Placer at(this);
+  setFixedSize(at.Size(kClientWidthTwips, kClientHeightTwips));
+
+  Frame1 = MakeFrame(at, this, "Frame1", kFrame1Place, "入力");
+  for (int i = 0; i < 3; ++i) {
+    // Each row its own container, so its three buttons form a group of their own.
+    QWidget* container = i == static_cast<int>(KeySource::Ctrl) ? static_cast<QWidget*>(this) : Frame1;
+    QWidget* row = at.Make<QWidget>(container, kRowNames[i], kRowPlaces[i]);
+    rows_[i] = row;
+    const int top = kRowControlTops[i];
+    optInput[i] = at.Make<QRadioButton>(row, ArrayName("optInput", i).c_str(),
+                                        {kOptInputLeft, top, kRoleButtonWidth, kRowControlHeight});
+    optInput[i]->setText(Text("入力"));
+    optOnOff[i] = at.Make<QRadioButton>(row, ArrayName("optOnOff", i).c_str(),
+                                        {kOptOnOffLeft, top, kRoleButtonWidth, kRowControlHeight});
+    optOnOff[i]->setText(Text("拡張"));
+    optDontUse[i] = at.Make<QRadioButton>(row, ArrayName("optDontUse", i).c_str(),
+                                          {kOptDontUseLeft, top, kOptDontUseWidth, kRowControlHeight});
+    optDontUse[i]->setText(Text("使用しない"));
+    rowLabels_[i] = MakeLabel(at, row, kRowLabelNames[i], {kRowLabelLeft, top, kRowLabelWidth, kRowControlHeight},
+                              kRowLabelCaptions[i]);
+    // The row's access key goes to the button selected in it, as a group of option buttons does.
+    for (QRadioButton* button : {optInput[i], optOnOff[i], optDontUse[i]}) {
+      connect(button, &QRadioButton::toggled, this, [this, i, button](bool on) {
+        if (on) rowLabels_[i]->setBuddy(button);
+      });
+    }
+  }
+  rows_[static_cast<int>(KeySource::Ctrl)]->raise();  // Frame3 lies over Frame1
+
+  Frame5 = MakeFrame(at, this, "Frame5", kFrame5Place, "間隔");
+  txtToo = MakeNumberBox(at, Frame5, "txtToo", kTxtTooPlace);
+  udToo = at.Put(new UpDown(txtToo, kTimeStep, kShortestTime, kLongestTime, Frame5), "udToo", kUdTooPlace);
+  MakeLabel(at, Frame5, "Label4", kLabel4Place, "\"ﾂｰ\" の長さ(&L)", udToo);
+  MakeLabel(at, Frame5, "Label6", kLabel6Place, "ﾐﾘ秒");
+  txtChar = MakeNumberBox(at, Frame5, "txtChar", kTxtCharPlace);
+  udChar = at.Put(new UpDown(txtChar, kTimeStep, kShortestTime, kLongestTime, Frame5), "udChar", kUdCharPlace);
+  MakeLabel(at, Frame5, "Label5", kLabel5Place, "文字と文字の間の長さ(&I)", udChar);
+  MakeLabel(at, Frame5, "Label7", kLabel7Place, "ﾐﾘ秒");
+
+  Frame6 = MakeFrame(at, Frame5, "Frame6", kFrame6Place, "ﾃｽﾄ");
+  cmdTestStart = MakeButton(at, Frame6, "cmdTestStart", kCmdTestStartPlace, "ﾃｽﾄ開始");
+  cmdTestEnd = MakeButton(at, Frame6, "cmdTestEnd", kCmdTestEndPlace, "ﾃｽﾄ終了");
+  cmdTestEnd->setEnabled(false);
+  txtTestSymbol = at.Make<QLineEdit>(Frame6, "txtTestSymbol", kTxtTestSymbolPlace);
+  txtTestSymbol->setReadOnly(true);
+  // Its right-button release clears it; a context menu would only get in the way.
+  txtTestSymbol->setContextMenuPolicy(Qt::NoContextMenu);
+  txtTestSymbol->installEventFilter(this);
+  txtTestSymbol->setFont(SignFont(txtTestSymbol->font()));
+  QPalette buttonFace = txtTestSymbol->palette();
+  buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
+  txtTestSymbol->setPalette(buttonFace);
+  txtTest = at.Make<QLineEdit>(Frame6, "txtTest", kTxtTestPlace);
+  txtTest->setFrame(false);
+  txtTest->setText(Text("ここで間隔をﾃｽﾄできます。"));
+  txtTestSymbol->raise();  // the two boxes overlap by two pixels: the border of the one above shows
+
+  Frame7 = MakeFrame(at, this, "Frame7", kFrame7Place, "その他");
+  txtWait = MakeNumberBox(at, Frame7, "txtWait", kTxtWaitPlace);
+  udWait = at.Put(new UpDown(txtWait, kWaitStep, kShortestWait, kLongestWait, Frame7), "udWait", kUdWaitPlace);
+  MakeLabel(at, Frame7, "Label8", kLabel8Place, "ｳｪｲﾄ(&W)", udWait);
+  MakeLabel(at, Frame7, "Label9", kLabel9Place, "ﾐﾘ秒");
+
+  cmdOK = MakeButton(at, this, "cmdOK", kCmdOKPlace, "&OK");
+  cmdOK->setDefault(true);  // Enter
+  cmdCancel = MakeButton(at, this, "cmdCancel", kCmdCancelPlace, "ｷｬﾝｾﾙ(&N)");  // Esc: reject
+  cmdDefault = MakeButton(at, this, "cmdDefault", kCmdDefaultPlace, "既定値に戻す");
+  cmdHelp = MakeButton(at, this, "cmdHelp", kCmdHelpPlace, "ﾍﾙﾌﾟ(&H)");
+
+  connect(cmdOK, &QPushButton::clicked, this, &frmOption::CmdOK);
+  connect(cmdCancel, &QPushButton::clicked, this, &frmOption::reject);
+  connect(cmdDefault, &QPushButton::clicked, this, &frmOption::CmdDefault);
+  connect(cmdHelp, &QPushButton::clicked, this, [this] {
+    if (io_.showHelp) io_.showHelp(kHelpOptions);
+  });
+  connect(cmdTestStart, &QPushButton::clicked, this, &frmOption::CmdTestStart);
+  connect(cmdTestEnd, &QPushButton::clicked, this, &frmOption::CmdTestEnd);
+}
+
+void frmOption::SelectRole(int source, std::int32_t role) {
+  // Only the exact values 1 and 2 are roles; anything else shows as not used.
+  QRadioButton* chosen = role == kRoleInput ? optInput[source] : role == kRoleExtended ? optOnOff[source]
+                                                                                        : optDontUse[source];
+  chosen->setChecked(true);
+}
+
+std::int32_t frmOption::SelectedRole(int source) const {
+  if (optInput[source]->isChecked()) return kRoleInput;
+  if (optOnOff[source]->isChecked()) return kRoleExtended;
+  return kRoleNone;
+}
+
+void frmOption::LoadOptionsIntoForm() {
+  const Settings& s = data_.settings;
+  SelectRole(static_cast<int>(KeySource::Click), s.ClickRole);
+  SelectRole(static_cast<int>(KeySource::Ctrl), s.CtrlRole);
+  SelectRole(static_cast<int>(KeySource::Shift), s.ShiftRole);
+  txtToo->setText(QString::number(s.TooLength));
+  txtChar->setText(QString::number(s.CharGap));
+  txtWait->setText(QString::number(s.Wait));
+}
+
+void frmOption::CmdOK() {
+  Settings chosen;
+  chosen.ClickRole = SelectedRole(static_cast<int>(KeySource::Click));
+  chosen.CtrlRole = SelectedRole(static_cast<int>(KeySource::Ctrl));
+  chosen.ShiftRole = SelectedRole(static_cast<int>(KeySource::Shift));
+  chosen.TooLength = static_cast<std::int16_t>(ShownNumber(txtToo));
+  chosen.CharGap = static_cast<std::int16_t>(ShownNumber(txtChar));
+  chosen.Wait = static_cast<std::int16_t>(ShownNumber(txtWait));
+  const SaveResult saved = SaveSettings(chosen, io_.files);
+  if (!saved.ok) {
+    // The dialog stays as the user set it, to try again or cancel; the settings stay as they were.
+    io_.boxes.ShowMessage(MessageIcon::Warning, kCaption, saved.reason, MessageButtons::Ok);
+    return;
+  }
+  data_.settings = chosen;
+  accept();
+}
+
+void frmOption::CmdDefault() {
+  SelectRole(static_cast<int>(KeySource::Click), kDialogDefaults.ClickRole);
+  SelectRole(static_cast<int>(KeySource::Ctrl), kDialogDefaults.CtrlRole);
+  SelectRole(static_cast<int>(KeySource::Shift), kDialogDefaults.ShiftRole);
+  txtToo->setText(QString::number(kDialogDefaults.TooLength));
+  txtChar->setText(QString::number(kDialogDefaults.CharGap));
+  txtWait->setText(QString::number(kDialogDefaults.Wait));
+}
+
+void frmOption::ShowTestRunning(bool running) {
+  for (QWidget* fixed : std::initializer_list<QWidget*>{txtToo, udToo, txtChar, udChar, cmdTestStart, cmdDefault}) {
+    fixed->setEnabled(!running);
+  }
+  cmdTestEnd->setEnabled(running);
+}
+
+void frmOption::CmdTestStart() {
+  ShowTestRunning(true);
+  // Returns when the test ends: cmdTestEnd, or the dialog's unload, clears TestRunning.
+  RunIntervalTest(*this, io_.test);
+}
+
+void frmOption::CmdTestEnd() {
+  StopIntervalTest();
+  ShowTestRunning(false);
+}
+
+void frmOption::StopIntervalTest() {
+  testRunning_ = false;
+  txtTestSymbol->clear();
+}
+
+void frmOption::done(int result) {
+  StopIntervalTest();
+  QDialog::done(result);
+}
+
+std::string frmOption::TestSymbolText() const { return txtTestSymbol->text().toStdString(); }
+
+void frmOption::SetTestSymbolText(const std::string& text) { txtTestSymbol->setText(QString::fromStdString(text)); }
+
+std::uint32_t frmOption::ShownTooLength() const { return ShownLimit(txtToo); }
+
+std::uint32_t frmOption::ShownCharGap() const { return ShownLimit(txtChar); }
+
+bool frmOption::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txtTestSymbol && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton) {
+    txtTestSymbol->clear();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void PlugInOptionDialog(frmMorse& owner, modMorse& data, IntervalTestFacilities test, FileSystem& files,
+                        ModalBoxes& boxes) {
+  owner.SetOptionDialogOpener([&owner, &data, test, &files, &boxes] {
+    frmOption dialog(data, OptionDialogFacilities{test, files, boxes, [&owner](std::int32_t context) {
+                                                   owner.ShowHelp(context);
+                                                 }},
+                     &owner);
+    // Modal to the main window only: a help window opened from the dialog stays usable.
+    dialog.setWindowModality(Qt::WindowModal);
+    // Returns once the dialog has closed and any interval test run from it has returned.
+    dialog.exec();
+  });
+}
+
+}  // namespace brellix
