@@ -123,12 +123,14 @@ frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* par
   };
   io_.tray.OnLeftPress([this] { MenuIcon(); });
   io_.tray.OnRightPress([this] { ShowVersionBox(); });
+  io_.tray.OnHostLost([this] { TrayHostLost(); });
 }
 
 frmMorse::~frmMorse() {
   // The window object goes as the program ends: an icon left in the notification area goes too.
   io_.tray.OnLeftPress(nullptr);
   io_.tray.OnRightPress(nullptr);
+  io_.tray.OnHostLost(nullptr);
   io_.tray.Remove();
   data_.showStatus = nullptr;
 }
@@ -227,7 +229,7 @@ void frmMorse::Load() {
 
 void frmMorse::SetupVersionAndHelp() {
   lblVer->setText(QString::fromStdString(VersionLine(kVersionMajor, kVersionMinor, kVersionRevision)));
-  helpFile_ = AppFolder(io_.files) + kHelpFileName;
+  helpFile_ = HelpFilePath(io_.files);
 }
 
 void frmMorse::ShowHelp(std::int32_t context) {
@@ -300,6 +302,29 @@ void frmMorse::AddTrayIcon() {
 void frmMorse::RemoveTrayIcon() {
   io_.tray.Remove();
   trayIconShown_ = false;
+}
+
+void frmMorse::TrayHostLost() {
+  // The icon went with its notification area: without the window nothing would be left.
+  if (!trayIconShown_) return;
+  trayIconShown_ = false;
+  Menu_Icon->setText(Text(kIconCaptionToTray));
+  show();
+}
+
+void frmMorse::BringForward() {
+  if (unloadPending_) return;  // closing: the program ends once the loop returns
+  if (!isVisible() && trayIconShown_) {
+    MenuIcon();
+  } else {
+    show();
+  }
+  raise();
+  activateWindow();
+}
+
+void frmMorse::StartKeyingSoon() {
+  QMetaObject::invokeMethod(Menu_Start, &QAction::trigger, Qt::QueuedConnection);
 }
 
 void frmMorse::MenuExit() { close(); }
