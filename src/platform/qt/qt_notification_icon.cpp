@@ -15,11 +15,16 @@ constexpr int kHostCheckMs = 250;
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 
+bool WatcherRunning() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  return bus.isConnected() && bus.interface()->isServiceRegistered(kWatcherService);
+}
+
 }  // namespace
 
 bool StatusItemHostRunning() {
+  if (!WatcherRunning()) return false;
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kWatcherService)) return false;
   QDBusInterface watcher(kWatcherService, kWatcherPath, kWatcherService, bus);
   return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
@@ -51,7 +56,11 @@ QtNotificationIcon::~QtNotificationIcon() {
   icon_.hide();
 }
 
-bool QtNotificationIcon::Available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtNotificationIcon::Available() {
+  // A status item lives as long as the watcher of its host; Qt would also count
+  // an X tray that the item is not in.
+  return statusItem_ ? WatcherRunning() : QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void QtNotificationIcon::Add(const std::string& picture, const std::string& tip) {
   icon_.setIcon(QIcon(QString::fromStdString(picture)));
@@ -88,7 +97,7 @@ void QtNotificationIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void QtNotificationIcon::CheckHost() {
-  if (!icon_.isVisible() || QSystemTrayIcon::isSystemTrayAvailable()) return;
+  if (!icon_.isVisible() || Available()) return;
   // Hidden at once, so that Qt does not put the icon into a tray that appears later.
   Remove();
   if (hostLost_) hostLost_();
