@@ -17,6 +17,7 @@
 #include "store/custom_codes.h"
 #include "store/settings.h"
 #include "ui/program_version.h"
+#include "ui/sign_label.h"
 #include "ui/twips.h"
 #include "ui/version_line.h"
 
@@ -52,8 +53,9 @@ const char* const kNoTrayText =
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+template <typename Label = QLabel>
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place) {
-  auto* label = new QLabel(parent);
+  auto* label = new Label(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(place);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -152,9 +154,9 @@ void frmMorse::BuildControls() {
   Image1 = MakeLabel(client, "Image1", place(kImage1Place));
   Image1->setPixmap(QIcon(Text(kLogoPicture)).pixmap(Image1->size()));
 
-  lblCode = MakeLabel(client, "lblCode", place(kLblCodePlace));
-  lblKey = MakeLabel(client, "lblKey", place(kLblKeyPlace));
-  // The signs are small characters: the code being keyed is shown larger, to be read at a glance.
+  // The signs are drawn as dots and bars large enough to be read at a glance.
+  lblCode = MakeLabel<SignLabel>(client, "lblCode", place(kLblCodePlace));
+  lblKey = MakeLabel<SignLabel>(client, "lblKey", place(kLblKeyPlace));
   QFont signFont = lblCode->font();
   signFont.setPointSize(kSignFontPoints);
   signFont.setBold(true);
