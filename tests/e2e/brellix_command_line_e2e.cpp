@@ -12,7 +12,6 @@
 namespace {
 
 using brellix::e2e::Capture;
-using brellix::e2e::ChildProcess;
 using brellix::e2e::ProgramTest;
 using brellix::e2e::Source;
 using brellix::e2e::WaitUntil;
@@ -78,13 +77,8 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow) {
 // For an autostart entry: keying runs as soon as the window has loaded.
 TEST_F(ProgramTest, StartOptionStartsKeyingAtOnce) {
   program_.Stop();
-  program_ = ChildProcess::Spawn({(folder_ / "brellix").string(), "--start"},
-                                 {"DISPLAY=" + desktop_.DisplayName(), "QT_QPA_PLATFORM=xcb",
-                                  "DBUS_SESSION_BUS_ADDRESS=disabled:"});
-  ASSERT_TRUE(WaitUntil([&] {
-    mainWindow_ = MainWindow();
-    return !mainWindow_.empty() && Viewable(mainWindow_);
-  }));
+  program_ = StartProgram({"--start"});
+  ASSERT_TRUE(WaitForMainWindow());
   // Sending on shows in the window's icon without any menu command.
   ASSERT_TRUE(WaitUntil([&] { return !Icon().empty() && Icon() != designIcon_; })) << "keying did not start";
   desktop_.FocusTarget();

@@ -18,20 +18,13 @@ using brellix::e2e::ProgramTest;
 using brellix::e2e::Source;
 using brellix::e2e::WaitUntil;
 
-class InstanceTest : public ProgramTest {
- protected:
-  ChildProcess StartAgain() {
-    return ChildProcess::Spawn({(folder_ / "brellix").string()},
-                               {"DISPLAY=" + desktop_.DisplayName(), "QT_QPA_PLATFORM=xcb",
-                                "DBUS_SESSION_BUS_ADDRESS=disabled:"});
-  }
-};
+using InstanceTest = ProgramTest;
 
 TEST_F(InstanceTest, ASecondStartShowsTheFirstWindowKeysNothingAndExits0) {
   StartKeying();
   ASSERT_TRUE(ChooseFromMainMenu("i", [&] { return InNotificationArea(); }));
 
-  ChildProcess second = StartAgain();
+  ChildProcess second = StartProgram();
   EXPECT_EQ(second.Wait(), 0);
   EXPECT_TRUE(WaitUntil([&] { return Viewable(mainWindow_) && !TrayIcon().has_value(); }))
       << "the running program's window did not come out of the notification area";
@@ -49,11 +42,8 @@ TEST_F(InstanceTest, ACrashedRunsLockDoesNotStopTheNextStart) {
   program_.Wait();
   ASSERT_TRUE(WaitUntil([&] { return MainWindow().empty(); }));
 
-  program_ = StartAgain();
-  EXPECT_TRUE(WaitUntil([&] {
-    const std::string window = MainWindow();
-    return !window.empty() && Viewable(window);
-  })) << "the program did not start after a crashed run";
+  program_ = StartProgram();
+  EXPECT_TRUE(WaitForMainWindow()) << "the program did not start after a crashed run";
   EXPECT_TRUE(program_.Running());
 }
 
@@ -61,9 +51,7 @@ TEST_F(InstanceTest, AnotherDesktopOfTheSameUserRunsAProgramOfItsOwn) {
   Desktop::Options options;
   options.startTarget = false;
   Desktop other(options);
-  ChildProcess there = ChildProcess::Spawn(
-      {(folder_ / "brellix").string()},
-      {"DISPLAY=" + other.DisplayName(), "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+  ChildProcess there = StartProgram({}, {"DISPLAY=" + other.DisplayName()});
   EXPECT_TRUE(WaitUntil([&] {
     return Capture("DISPLAY=" + other.DisplayName() + " xwininfo -root -tree 2>/dev/null")
                .find("\"Brellix\": (\"brellix\" \"brellix\")") != std::string::npos;

@@ -78,13 +78,8 @@ class StatusItemTest : public TrayHostTest {
 
     // The program again, now on a desktop whose notification area is the status-item host.
     program_.Stop();
-    program_ = ChildProcess::Spawn({(folder_ / "brellix").string()},
-                                   {"DISPLAY=" + desktop_.DisplayName(), "QT_QPA_PLATFORM=xcb",
-                                    "DBUS_SESSION_BUS_ADDRESS=" + bus_});
-    ASSERT_TRUE(WaitUntil([&] {
-      mainWindow_ = MainWindow();
-      return !mainWindow_.empty() && Viewable(mainWindow_);
-    }));
+    program_ = StartProgram({}, {"DBUS_SESSION_BUS_ADDRESS=" + bus_});
+    ASSERT_TRUE(WaitForMainWindow());
   }
   void TearDown() override {
     program_.Stop();
