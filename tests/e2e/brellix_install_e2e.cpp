@@ -57,13 +57,21 @@ class InstalledProgramTest : public ProgramTest {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST_F(InstalledProgramTest, RunsFromThePrefixAndReadsTheInstalledHelpFile) {
+TEST_F(InstalledProgramTest, RunsFromThePrefixWithValidDesktopFilesAndReadsTheInstalledHelpFile) {
   EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(program_.Pid()) + "/exe"), prefix_ / "bin/brellix");
   for (const char* name : {"share/applications/org.brellix.Brellix.desktop",
                            "share/icons/hicolor/scalable/apps/org.brellix.Brellix.svg",
                            "share/metainfo/org.brellix.Brellix.metainfo.xml", "share/brellix/wendix.hlp"}) {
     EXPECT_TRUE(fs::exists(prefix_ / name)) << name;
   }
+  const std::string desktop = Capture("desktop-file-validate " +
+                                      (prefix_ / "share/applications/org.brellix.Brellix.desktop").string() +
+                                      " 2>&1; echo status=$?");
+  EXPECT_TRUE(desktop.ends_with("status=0\n")) << desktop;
+  const std::string metainfo = Capture("appstreamcli validate --no-net " +
+                                       (prefix_ / "share/metainfo/org.brellix.Brellix.metainfo.xml").string() +
+                                       " 2>&1; echo status=$?");
+  EXPECT_TRUE(metainfo.ends_with("status=0\n")) << metainfo;
 
   // An old access time shows whether the help file is read (relatime updates it then).
   const fs::path help = prefix_ / "share/brellix/wendix.hlp";
