@@ -27,6 +27,62 @@ cmake --build build-asan -j "$jobs"
 echo "== tests under the sanitizers"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz
 
+echo "== installed program (cmake --install, desktop entry, AppStream metadata, Debian package)"
+(
+  set -euo pipefail
+  scratch=$(mktemp -d /tmp/brellix-install-XXXXXX)
+  xvfb_pid=""
+  program_pid=""
+  cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$scratch"
+  }
+  trap cleanup EXIT
+  prefix="$scratch/prefix"
+  cmake --install build --prefix "$prefix" >/dev/null
+  for f in bin/brellix share/brellix/wendix.hlp share/applications/org.brellix.Brellix.desktop \
+           share/icons/hicolor/scalable/apps/org.brellix.Brellix.svg \
+           share/metainfo/org.brellix.Brellix.metainfo.xml; do
+    [ -e "$prefix/$f" ] || { echo "not installed: $f" >&2; exit 1; }
+  done
+  desktop-file-validate "$prefix/share/applications/org.brellix.Brellix.desktop"
+  appstreamcli validate --no-net "$prefix/share/metainfo/org.brellix.Brellix.metainfo.xml"
+
+  rm -f build/brellix_*.deb
+  (cd build && cpack -G DEB >/dev/null 2>&1)
+  deb=$(ls build/brellix_*.deb)
+  dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || { echo "no shlibdeps in $deb" >&2; exit 1; }
+  dpkg-deb -c "$deb" >"$scratch/contents"
+  grep -q './usr/bin/brellix$' "$scratch/contents" || { echo "no program in $deb" >&2; exit 1; }
+  echo "package: $deb ($(dpkg-deb -f "$deb" Depends))"
+
+  # The installed program, with a home of its own, on a display of its own.
+  home="$scratch/home"
+  mkdir -p "$home"
+  [ "$(HOME="$home" "$prefix/bin/brellix" --version)" = "Version : 1.10.0013" ]
+  Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$scratch/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+  display=":$(cat "$scratch/display")"
+  env -u XDG_CONFIG_HOME HOME="$home" DISPLAY="$display" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: \
+    "$prefix/bin/brellix" 2>"$scratch/stderr" &
+  program_pid=$!
+  shown=no
+  for _ in $(seq 100); do
+    if DISPLAY="$display" xwininfo -root -tree 2>/dev/null | grep -q '"Brellix": ("brellix" "brellix")'; then
+      shown=yes
+      break
+    fi
+    sleep 0.1
+  done
+  [ "$shown" = yes ] || { echo "the installed program showed no window" >&2; cat "$scratch/stderr" >&2; exit 1; }
+  kill -0 "$program_pid"
+  # An installed copy writes nothing beside itself; its data go to ~/.config/brellix/.
+  [ "$(ls "$prefix/bin")" = "brellix" ] || { echo "files written beside the installed program" >&2; exit 1; }
+  echo "installed program started from $prefix/bin with HOME=$home"
+)
+
 echo "== fuzzers (clang, libFuzzer, bounded time)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLIX_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -21,6 +21,9 @@ class NotificationIcon {
   virtual void OnLeftPress(std::function<void()> handler) = 0;
   // Called when the right mouse button is pressed on the icon.
   virtual void OnRightPress(std::function<void()> handler) = 0;
+  // Called when the notification area that shows the icon goes away (its host
+  // ended); the icon is no longer shown then, and a later area does not get it back.
+  virtual void OnHostLost(std::function<void()> handler) = 0;
 };
 
 }  // namespace brellix

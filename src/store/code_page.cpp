@@ -11,8 +11,8 @@ namespace brellix {
 namespace {
 
 // glibc knows code page 932 under these names. Only double-byte characters go
-// through iconv: ASCII and half-width katakana are mapped here, so converters
-// that map 0x5C to the yen sign cannot change them.
+// through iconv: ASCII, half-width katakana and the five other single bytes are
+// mapped here, so converters that map 0x5C to the yen sign cannot change them.
 constexpr std::array<const char*, 3> kCp932Names{"CP932", "WINDOWS-31J", "SHIFT_JIS"};
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -20,6 +20,28 @@ constexpr char32_t kHalfWidthFirst = 0xFF61;  // U+FF61..U+FF9F are the bytes 0x
 constexpr char32_t kHalfWidthLast = 0xFF9F;
 constexpr std::uint8_t kHalfWidthFirstByte = 0xA1;
 constexpr std::uint8_t kHalfWidthLastByte = 0xDF;
+
+// The five single bytes iconv leaves unmapped, mapped as the code page itself does.
+struct SingleByteMapping {
+  std::uint8_t byte;
+  char32_t character;
+};
+constexpr std::array<SingleByteMapping, 5> kUnmappedSingleBytes{{
+    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}}};
+
+std::optional<char32_t> CharacterOfSingleByte(std::uint8_t b) {
+  for (const SingleByteMapping& m : kUnmappedSingleBytes) {
+    if (m.byte == b) return m.character;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> SingleByteOfCharacter(char32_t c) {
+  for (const SingleByteMapping& m : kUnmappedSingleBytes) {
+    if (m.character == c) return m.byte;
+  }
+  return std::nullopt;
+}
 
 bool IsLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsTrailByte(std::uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
@@ -100,6 +122,10 @@ EncodedText EncodeCp932(const std::string& utf8) {
       result.bytes.push_back(static_cast<std::uint8_t>(kHalfWidthFirstByte + (*c - kHalfWidthFirst)));
       continue;
     }
+    if (const std::optional<std::uint8_t> single = SingleByteOfCharacter(*c)) {
+      result.bytes.push_back(*single);
+      continue;
+    }
     const std::string character = utf8.substr(start, pos - start);
     const std::optional<std::string> encoded = ToCp932().Convert(character);
     // Only a double-byte form that reads back as the same character is kept:
@@ -127,6 +153,9 @@ std::string DecodeCp932(std::span<const std::uint8_t> bytes) {
       ++i;
     } else if (b >= kHalfWidthFirstByte && b <= kHalfWidthLastByte) {
       AppendUtf8(out, kHalfWidthFirst + (b - kHalfWidthFirstByte));
+      ++i;
+    } else if (const std::optional<char32_t> single = CharacterOfSingleByte(b)) {
+      AppendUtf8(out, *single);
       ++i;
     } else if (IsLeadByte(b) && i + 1 < bytes.size() && IsTrailByte(bytes[i + 1])) {
       const char pair[2] = {static_cast<char>(b), static_cast<char>(bytes[i + 1])};

@@ -1,6 +1,7 @@
 #pragma once
 // Code page 932 (Shift_JIS as Windows uses it), the code page of the custom code file.
-// ASCII and half-width katakana are single bytes; the ton U+FF65 is 0xA5.
+// ASCII, half-width katakana and 0x80, 0xA0, 0xFD..0xFF (U+0080, U+F8F0..U+F8F3) are
+// single bytes; the ton U+FF65 is 0xA5.
 
 #include <cstddef>
 #include <cstdint>

@@ -11,16 +11,16 @@ namespace {
 
 constexpr std::size_t kCountSize = 2;
 
-std::string CustomCodePath(FileSystem& files) { return AppFolder(files) + kCustomCodeFileName; }
+std::string CustomCodePath(FileSystem& files) { return DataFolder(files) + kCustomCodeFileName; }
 
-// Reads one length-prefixed string at `pos`; nothing when the file ends first.
-std::optional<std::string> ReadString(std::span<const std::uint8_t> bytes, std::size_t& pos) {
-  if (pos >= bytes.size()) return std::nullopt;
-  const std::size_t length = bytes[pos];
-  if (bytes.size() - pos - 1 < length) return std::nullopt;
-  std::string text = DecodeCp932(bytes.subspan(pos + 1, length));
-  pos += 1 + length;
-  return text;
+// Reads one length-prefixed string; nothing when the file ends first or cannot be read.
+std::optional<std::string> ReadString(FileReader& file, std::vector<std::uint8_t>& buffer) {
+  buffer.clear();
+  if (!file.Read(1, buffer) || buffer.size() != 1) return std::nullopt;
+  const std::size_t length = buffer[0];
+  buffer.clear();
+  if (!file.Read(length, buffer) || buffer.size() != length) return std::nullopt;
+  return DecodeCp932(buffer);
 }
 
 // Appends the length byte and the bytes of one string, or says why it cannot.
@@ -34,15 +34,16 @@ std::string AppendString(std::vector<std::uint8_t>& out, const std::string& text
 
 }  // namespace
 
-CustomCodeTable ParseCustomCodes(std::span<const std::uint8_t> bytes) {
+CustomCodeTable ParseCustomCodes(FileReader& file) {
   CustomCodeTable table;
-  if (bytes.size() >= kCountSize) {
-    const std::int16_t count = detail::ReadLittleEndian<std::int16_t>(bytes, 0);
-    std::size_t pos = kCountSize;
+  std::vector<std::uint8_t> buffer;
+  if (file.Read(kCountSize, buffer) && buffer.size() == kCountSize) {
+    const std::int16_t count = detail::ReadLittleEndian<std::int16_t>(buffer, 0);
+    // Reading stops after the last announced entry: what follows it is never read.
     for (std::int16_t i = 0; i < count; ++i) {
-      std::optional<std::string> code = ReadString(bytes, pos);
+      std::optional<std::string> code = ReadString(file, buffer);
       if (!code) break;
-      std::optional<std::string> text = ReadString(bytes, pos);
+      std::optional<std::string> text = ReadString(file, buffer);
       if (!text) break;
       table.CustomCodes.push_back(std::move(*code));
       table.CustomTexts.push_back(std::move(*text));
@@ -50,6 +51,11 @@ CustomCodeTable ParseCustomCodes(std::span<const std::uint8_t> bytes) {
   }
   if (table.CustomCodes.empty()) return CustomCodeTable::Blank();
   return table;
+}
+
+CustomCodeTable ParseCustomCodes(std::span<const std::uint8_t> bytes) {
+  MemoryReader file(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  return ParseCustomCodes(file);
 }
 
 EncodedCustomCodes CustomCodeFileBytes(const CustomCodeTable& table) {
@@ -79,17 +85,21 @@ EncodedCustomCodes CustomCodeFileBytes(const CustomCodeTable& table) {
 
 void LoadCustomCodes(CustomCodeTable& table, FileSystem& files) {
   const std::string path = CustomCodePath(files);
-  std::optional<std::vector<std::uint8_t>> bytes;
-  if (files.FileExists(path)) bytes = files.ReadFile(path);
+  std::unique_ptr<FileReader> file = files.FileExists(path) ? files.OpenFile(path) : nullptr;
+  // A file larger than any count can announce is no custom code file: it is not read.
+  if (file && file->Size() > kMaxCustomCodeFileSize) file.reset();
   // A file that exists but cannot be read counts as absent.
-  table = bytes ? ParseCustomCodes(*bytes) : CustomCodeTable::Blank();
+  table = file ? ParseCustomCodes(*file) : CustomCodeTable::Blank();
 }
 
 SaveResult SaveCustomCodes(const CustomCodeTable& table, FileSystem& files) {
   constexpr char kFailed[] = "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\n";
   EncodedCustomCodes encoded = CustomCodeFileBytes(table);
   if (!encoded.refusal.empty()) return {false, kFailed + encoded.refusal};
-  const FileResult written = files.ReplaceFile(CustomCodePath(files), encoded.bytes);
+  const std::string folder = DataFolder(files);
+  const FileResult prepared = PrepareDataFolder(files, folder);
+  if (!prepared.ok) return {false, kFailed + prepared.reason};
+  const FileResult written = files.ReplaceFile(folder + kCustomCodeFileName, encoded.bytes);
   if (!written.ok) return {false, kFailed + written.reason};
   return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The custom code table: the user's own codes and the texts sent for them.
-// Stored in "custom.dat" in the program's folder.
+// Stored in "custom.dat" in the data folder.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +28,15 @@ struct CustomCodeTable {
 // The file's count is a 16-bit signed number.
 inline constexpr std::size_t kMaxCustomCodes = 32767;
 
+// The longest file any count can need: the count, then per entry two length bytes
+// and two strings of at most 255 bytes.
+inline constexpr std::uint64_t kMaxCustomCodeFileSize = 2 + kMaxCustomCodes * 512;
+
 // The table a custom code file's bytes give. Strings are read as their length
 // bytes say, in code page 932. A count of 0 or below, or a file that ends inside
 // an entry, keeps the entries read whole; with none, the table is the blank entry.
+// The file is read no further than its last announced entry.
+CustomCodeTable ParseCustomCodes(FileReader& file);
 CustomCodeTable ParseCustomCodes(std::span<const std::uint8_t> bytes);
 
 struct EncodedCustomCodes {
@@ -44,11 +50,12 @@ struct EncodedCustomCodes {
 // entries than the count can hold. An empty table is stored as the blank entry.
 EncodedCustomCodes CustomCodeFileBytes(const CustomCodeTable& table);
 
-// Replaces the table by "custom.dat" in the program's folder; the blank entry
-// when there is no file or it cannot be read.
+// Replaces the table by "custom.dat" in the data folder; the blank entry when
+// there is no file, it cannot be read, or it is larger than kMaxCustomCodeFileSize
+// (then it is not read at all).
 void LoadCustomCodes(CustomCodeTable& table, FileSystem& files);
 
-// Writes the whole table to "custom.dat", replacing the file as a whole so a
+// Writes the whole table to "custom.dat" in the data folder (made when missing), replacing the file as a whole so a
 // failure, or a refused string, leaves the old file as it was.
 SaveResult SaveCustomCodes(const CustomCodeTable& table, FileSystem& files);
 

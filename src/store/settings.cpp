@@ -26,7 +26,7 @@ void ReadField(std::span<const std::uint8_t> bytes, std::size_t offset, Int& fie
   if (offset + sizeof(Int) <= bytes.size()) field = detail::ReadLittleEndian<Int>(bytes, offset);
 }
 
-std::string SettingsPath(FileSystem& files) { return AppFolder(files) + kSettingsFileName; }
+std::string SettingsPath(FileSystem& files) { return DataFolder(files) + kSettingsFileName; }
 
 }  // namespace
 
@@ -59,22 +59,22 @@ std::vector<std::uint8_t> SettingsFileBytes(const Settings& settings, std::span<
 void LoadSettings(Settings& settings, FileSystem& files) {
   const std::string path = SettingsPath(files);
   std::optional<std::vector<std::uint8_t>> bytes;
-  if (files.FileExists(path)) bytes = files.ReadFile(path);
+  // The record's bytes and no more, whatever the size of the file.
+  if (files.FileExists(path)) bytes = ReadFileHead(files, path, kSettingsFileSize);
   // An unreadable file counts as absent: the first-run values, which need no clamping.
   settings = bytes ? ParseSettings(*bytes) : kFirstRunSettings;
 }
 
 SaveResult SaveSettings(const Settings& settings, FileSystem& files) {
-  const std::string path = SettingsPath(files);
-  std::vector<std::uint8_t> old;
-  if (files.FileExists(path)) {
-    std::optional<std::vector<std::uint8_t>> read = files.ReadFile(path);
-    // The old file's bytes beyond the record must survive; without them, keep the file as it is.
-    if (!read) return {false, "設定を保存できませんでした。\n設定ﾌｧｲﾙを読み込めません。"};
-    old = std::move(*read);
-  }
-  const FileResult written = files.ReplaceFile(path, SettingsFileBytes(settings, old));
-  if (!written.ok) return {false, "設定を保存できませんでした。\n" + written.reason};
+  constexpr char kFailed[] = "設定を保存できませんでした。\n";
+  const std::string folder = DataFolder(files);
+  const std::string path = folder + kSettingsFileName;
+  // The old file's bytes beyond the record must survive; without them, keep the file as it is.
+  if (files.FileExists(path) && !files.OpenFile(path)) return {false, std::string(kFailed) + "設定ﾌｧｲﾙを読み込めません。"};
+  const FileResult prepared = PrepareDataFolder(files, folder);
+  if (!prepared.ok) return {false, kFailed + prepared.reason};
+  const FileResult written = files.ReplaceFileHead(path, SettingsFileBytes(settings, {}));
+  if (!written.ok) return {false, kFailed + written.reason};
   return {};
 }
 

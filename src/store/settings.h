@@ -1,6 +1,6 @@
 #pragma once
 // The settings record: the roles of the three key sources and the three times.
-// Stored in "wendix.dat" in the program's folder, 18 bytes, little-endian.
+// Stored in "wendix.dat" in the data folder, 18 bytes, little-endian.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,12 +43,14 @@ Settings ParseSettings(std::span<const std::uint8_t> bytes);
 // followed by whatever the old file held beyond them.
 std::vector<std::uint8_t> SettingsFileBytes(const Settings& settings, std::span<const std::uint8_t> oldFile);
 
-// Fills the record from "wendix.dat" in the program's folder; the first-run
-// values when there is no file or it cannot be read.
+// Fills the record from the first 18 bytes of "wendix.dat" in the data folder;
+// the first-run values when there is no file or it cannot be read.
 void LoadSettings(Settings& settings, FileSystem& files);
 
-// Writes the record to "wendix.dat", replacing the file as a whole so a failure
-// leaves the old one as it was. The record itself is never changed.
+// Writes the record to "wendix.dat" in the data folder (made when missing),
+// replacing the file as a whole so a failure leaves the old one as it was; the
+// old file's bytes past the record are copied over in chunks. The record itself
+// is never changed.
 SaveResult SaveSettings(const Settings& settings, FileSystem& files);
 
 }  // namespace brellix

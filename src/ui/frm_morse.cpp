@@ -17,6 +17,7 @@
 #include "store/custom_codes.h"
 #include "store/settings.h"
 #include "ui/program_version.h"
+#include "ui/sign_label.h"
 #include "ui/twips.h"
 #include "ui/version_line.h"
 
@@ -48,8 +49,9 @@ const char* const kNoTrayText =
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+template <typename Label = QLabel>
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place) {
-  auto* label = new QLabel(parent);
+  auto* label = new Label(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(place);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -128,12 +130,14 @@ frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* par
   };
   io_.tray.OnLeftPress([this] { MenuIcon(); });
   io_.tray.OnRightPress([this] { ShowVersionBox(); });
+  io_.tray.OnHostLost([this] { TrayHostLost(); });
 }
 
 frmMorse::~frmMorse() {
   // The window object goes as the program ends: an icon left in the notification area goes too.
   io_.tray.OnLeftPress(nullptr);
   io_.tray.OnRightPress(nullptr);
+  io_.tray.OnHostLost(nullptr);
   io_.tray.Remove();
   data_.showStatus = nullptr;
 }
@@ -153,8 +157,9 @@ void frmMorse::BuildControls() {
   Image1 = MakeLabel(client, "Image1", place(kImage1Place));
   Image1->setPixmap(QIcon(Text(kLogoPicture)).pixmap(Image1->size()));
 
-  lblCode = MakeLabel(client, "lblCode", place(kLblCodePlace));
-  lblKey = MakeLabel(client, "lblKey", place(kLblKeyPlace));
+  // The signs are drawn as dots and bars large enough to be read at a glance.
+  lblCode = MakeLabel<SignLabel>(client, "lblCode", place(kLblCodePlace));
+  lblKey = MakeLabel<SignLabel>(client, "lblKey", place(kLblKeyPlace));
   const QFont signFont = SignFont(lblCode->font());
   lblCode->setFont(signFont);
   lblKey->setFont(signFont);
@@ -227,7 +232,7 @@ void frmMorse::Load() {
 
 void frmMorse::SetupVersionAndHelp() {
   lblVer->setText(QString::fromStdString(VersionLine(kVersionMajor, kVersionMinor, kVersionRevision)));
-  helpFile_ = AppFolder(io_.files) + kHelpFileName;
+  helpFile_ = HelpFilePath(io_.files);
 }
 
 void frmMorse::ShowHelp(std::int32_t context) {
@@ -300,6 +305,29 @@ void frmMorse::AddTrayIcon() {
 void frmMorse::RemoveTrayIcon() {
   io_.tray.Remove();
   trayIconShown_ = false;
+}
+
+void frmMorse::TrayHostLost() {
+  // The icon went with its notification area: without the window nothing would be left.
+  if (!trayIconShown_) return;
+  trayIconShown_ = false;
+  Menu_Icon->setText(Text(kIconCaptionToTray));
+  show();
+}
+
+void frmMorse::BringForward() {
+  if (unloadPending_) return;  // closing: the program ends once the loop returns
+  if (!isVisible() && trayIconShown_) {
+    MenuIcon();
+  } else {
+    show();
+  }
+  raise();
+  activateWindow();
+}
+
+void frmMorse::StartKeyingSoon() {
+  QMetaObject::invokeMethod(Menu_Start, &QAction::trigger, Qt::QueuedConnection);
 }
 
 void frmMorse::MenuExit() { close(); }

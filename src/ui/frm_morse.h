@@ -63,7 +63,15 @@ class frmMorse : public QMainWindow, public KeyingWindow {
   void SetOptionDialogOpener(std::function<void()> opener) { openOptionDialog_ = std::move(opener); }
   void SetAddCodeDialogOpener(std::function<void()> opener) { openAddCodeDialog_ = std::move(opener); }
 
-  // The help file set up at load: the program's folder followed by "wendix.hlp".
+  // Shows the window, out of the notification area too, in front of the others:
+  // a second start of the program asks for this.
+  void BringForward();
+
+  // Starts keying as Menu_Start does, once the events now pending are handled.
+  void StartKeyingSoon();
+
+  // The help file set up at load: "wendix.hlp" beside the program, or in the
+  // share folder of an installed program.
   const std::string& HelpFile() const { return helpFile_; }
 
   // KeyingWindow
@@ -89,6 +97,7 @@ class frmMorse : public QMainWindow, public KeyingWindow {
   void AddTrayIcon();
   void RemoveTrayIcon();
   void ShowVersionBox();
+  void TrayHostLost();
 
   void MenuTopOpening();
   void MenuStart();

@@ -64,13 +64,8 @@ void ProgramTest::SetUp() {
                               {display});
   ASSERT_TRUE(WaitUntil([&] { return Tree().find("(\"panel\" \"trayer\")") != std::string::npos; }))
       << "trayer did not come up";
-  // Plain X11, and the notification area of the desktop rather than one over D-Bus.
-  program_ = ChildProcess::Spawn({(folder_ / "brellix").string()},
-                                 {display, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
-  ASSERT_TRUE(WaitUntil([&] {
-    mainWindow_ = MainWindow();
-    return !mainWindow_.empty() && Viewable(mainWindow_);
-  })) << "the main window did not appear";
+  program_ = StartProgram();
+  ASSERT_TRUE(WaitForMainWindow()) << "the main window did not appear";
   designIcon_ = Icon();
   ASSERT_FALSE(designIcon_.empty()) << "the window has no icon";
 }
@@ -80,6 +75,29 @@ void ProgramTest::TearDown() {
   tray_.Stop();
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
+}
+
+ChildProcess ProgramTest::StartProgram(const std::vector<std::string>& arguments,
+                                       const std::vector<std::string>& extraEnvironment) const {
+  std::vector<std::string> argv{(folder_ / "brellix").string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  // Plain X11, and the notification area of the desktop rather than one over D-Bus.
+  std::vector<std::string> environment = extraEnvironment;
+  for (const std::string& fallback : {"DISPLAY=" + desktop_.DisplayName(), std::string("QT_QPA_PLATFORM=xcb"),
+                                      std::string("DBUS_SESSION_BUS_ADDRESS=disabled:")}) {
+    const std::string name = fallback.substr(0, fallback.find('=') + 1);
+    bool given = false;
+    for (const std::string& extra : extraEnvironment) given = given || extra.starts_with(name);
+    if (!given) environment.push_back(fallback);
+  }
+  return ChildProcess::Spawn(argv, environment);
+}
+
+bool ProgramTest::WaitForMainWindow() {
+  return WaitUntil([&] {
+    mainWindow_ = MainWindow();
+    return !mainWindow_.empty() && Viewable(mainWindow_);
+  });
 }
 
 std::string ProgramTest::X(const std::string& command) const {

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness.h"
 #include "store/settings.h"
@@ -55,6 +56,13 @@ class ProgramTest : public ::testing::Test {
   // Called with the program folder after the program and its files are copied
   // there, before the program starts.
   virtual void PrepareFolder(const std::filesystem::path& /*folder*/) {}
+
+  // Starts the program of the program folder on the test's display (plain X11, no
+  // D-Bus unless the extra environment gives a bus), with the arguments.
+  ChildProcess StartProgram(const std::vector<std::string>& arguments = {},
+                            const std::vector<std::string>& extraEnvironment = {}) const;
+  // Waits until the main window is shown and takes it as mainWindow_; false on timeout.
+  bool WaitForMainWindow();
 
   // Runs an X client command on the test's display and returns its output.
   std::string X(const std::string& command) const;

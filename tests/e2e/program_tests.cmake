@@ -13,9 +13,26 @@ if(TARGET brellix)
     add_executable(${name} ${name}.cpp)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     target_link_libraries(${name} PRIVATE e2e_program_fixture GTest::gtest_main ${ARGN})
+    target_compile_definitions(${name} PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>")
     gtest_discover_tests(${name} PROPERTIES LABELS "e2e;x11" TIMEOUT 120)
   endfunction()
 
   brellix_program_e2e(brellix_program_e2e)
   brellix_program_e2e(options_e2e)
+
+  # A status-item host of the tests' own, for the program's icon as a D-Bus status item.
+  find_package(Qt6 REQUIRED COMPONENTS Core DBus)
+  add_executable(brellix_status_item_host status_item_host.cpp)
+  set_target_properties(brellix_status_item_host PROPERTIES AUTOMOC ON)
+  target_link_libraries(brellix_status_item_host PRIVATE Qt6::Core Qt6::DBus)
+
+  brellix_program_e2e(brellix_command_line_e2e)
+  brellix_program_e2e(brellix_instance_e2e)
+  brellix_program_e2e(brellix_tray_host_e2e)
+  target_compile_definitions(brellix_tray_host_e2e PRIVATE
+    BRELLIX_STATUS_ITEM_HOST="$<TARGET_FILE:brellix_status_item_host>")
+  add_dependencies(brellix_tray_host_e2e brellix_status_item_host)
+  brellix_program_e2e(brellix_install_e2e)
+  target_compile_definitions(brellix_install_e2e PRIVATE
+    BRELLIX_CMAKE="${CMAKE_COMMAND}" BRELLIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
 endif()

@@ -103,14 +103,48 @@ TEST(CodePage932, UndecodableBytesBecomeOneReplacementCharacterEach) {
     Bytes bytes;
     std::string text;
   } cases[] = {
-      {Hex("80"), bad},           {Hex("A0"), bad},           {Hex("FD FE FF"), bad + bad + bad},
+      {Hex("81"), bad},           {Hex("FC"), bad},           {Hex("E0 20 9F"), bad + " " + bad},
       {Hex("61 82"), "a" + bad},  {Hex("82 20"), bad + " "},  {Hex("85 40 41"), bad + "@A"},
-      {Hex("85 A5"), bad + "･"},  {Hex("82 A0 80 61"), "あ" + bad + "a"},
+      {Hex("85 A5"), bad + "･"},  {Hex("82 A0 81"), "あ" + bad},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     EXPECT_EQ(DecodeCp932(c.bytes), c.text);
   }
+}
+
+// The single bytes that iconv leaves out are mapped as the code page maps them.
+TEST(CodePage932, TheFiveSingleBytesIconvLacksRoundTrip) {
+  const struct {
+    std::uint8_t byte;
+    std::string text;
+  } cases[] = {
+      {0x80, "\u0080"}, {0xA0, "\uF8F0"}, {0xFD, "\uF8F1"}, {0xFE, "\uF8F2"}, {0xFF, "\uF8F3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.byte);
+    EXPECT_EQ(DecodeCp932(Bytes{c.byte}), c.text);
+    EXPECT_EQ(EncodeCp932(c.text).bytes, Bytes{c.byte});
+  }
+}
+
+// Every byte that is a character on its own reads and writes back unchanged; only
+// the 60 lead bytes of double-byte characters, alone, are no character.
+TEST(CodePage932, EverySingleByteCharacterOfAll256RoundTrips) {
+  int leadBytes = 0;
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const Bytes byte{static_cast<std::uint8_t>(b)};
+    const std::string text = DecodeCp932(byte);
+    const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    if (lead) {
+      ++leadBytes;
+      EXPECT_EQ(text, "\uFFFD");
+    } else {
+      EXPECT_EQ(EncodeCp932(text).bytes, byte);
+    }
+  }
+  EXPECT_EQ(leadBytes, 60);
 }
 
 }  // namespace

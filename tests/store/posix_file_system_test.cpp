@@ -9,6 +9,7 @@ namespace brellix {
 namespace {
 
 using testing::Hex;
+constexpr std::size_t kAll = SIZE_MAX;
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:
@@ -36,11 +37,11 @@ TEST_F(PosixFileSystemTest, OnlyRegularFilesExistAndCanBeRead) {
   EXPECT_FALSE(files.FileExists(folder.File("fifo")));
   EXPECT_FALSE(files.FileExists(folder.File("missing")));
 
-  EXPECT_EQ(files.ReadFile(folder.File("plain")), Hex("01 02"));
-  EXPECT_EQ(files.ReadFile(folder.File("link")), Hex("01 02"));
-  EXPECT_EQ(files.ReadFile(folder.File("sub")), std::nullopt);
-  EXPECT_EQ(files.ReadFile(folder.File("fifo")), std::nullopt);  // and does not wait for a writer
-  EXPECT_EQ(files.ReadFile(folder.File("missing")), std::nullopt);
+  EXPECT_EQ(ReadFileHead(files, folder.File("plain"), kAll), Hex("01 02"));
+  EXPECT_EQ(ReadFileHead(files, folder.File("link"), kAll), Hex("01 02"));
+  EXPECT_EQ(ReadFileHead(files, folder.File("sub"), kAll), std::nullopt);
+  EXPECT_EQ(ReadFileHead(files, folder.File("fifo"), kAll), std::nullopt);  // and does not wait for a writer
+  EXPECT_EQ(ReadFileHead(files, folder.File("missing"), kAll), std::nullopt);
 }
 
 TEST_F(PosixFileSystemTest, ReplaceWritesTheWholeFileAndLeavesNoTemporary) {
@@ -48,7 +49,7 @@ TEST_F(PosixFileSystemTest, ReplaceWritesTheWholeFileAndLeavesNoTemporary) {
   testing::Bytes big(200000);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
   ASSERT_TRUE(files.ReplaceFile(path, big).ok);
-  EXPECT_EQ(files.ReadFile(path), big);
+  EXPECT_EQ(ReadFileHead(files, path, kAll), big);
   ASSERT_TRUE(files.ReplaceFile(path, Hex("AA")).ok);
   EXPECT_EQ(testing::ReadBytes(path), Hex("AA"));
   EXPECT_EQ(EntriesInFolder(), 1u);

@@ -60,14 +60,18 @@ inline Bytes ReadBytes(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The real file facility, with the program's folder put where the test wants it.
+// The real file facility, with the program's folder put where the test wants it
+// and a configuration folder of the test's own ("" when none is given: unknown).
 class FolderFileSystem : public PosixFileSystem {
  public:
-  explicit FolderFileSystem(std::string folder) : folder_(std::move(folder)) {}
+  explicit FolderFileSystem(std::string folder, std::string config = {})
+      : folder_(std::move(folder)), config_(std::move(config)) {}
   std::string ExecutableFolder() override { return folder_; }
+  std::string ConfigFolder() override { return config_; }
 
  private:
   std::string folder_;
+  std::string config_;
 };
 
 }  // namespace brellix::testing

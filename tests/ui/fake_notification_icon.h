@@ -31,6 +31,7 @@ class FakeNotificationIcon : public NotificationIcon {
   void Remove() override { shown = false; }
   void OnLeftPress(std::function<void()> handler) override { leftPress_ = std::move(handler); }
   void OnRightPress(std::function<void()> handler) override { rightPress_ = std::move(handler); }
+  void OnHostLost(std::function<void()> handler) override { hostLost_ = std::move(handler); }
 
   void PressLeft() {
     if (leftPress_) leftPress_();
@@ -38,11 +39,19 @@ class FakeNotificationIcon : public NotificationIcon {
   void PressRight() {
     if (rightPress_) rightPress_();
   }
-  bool HasHandlers() const { return leftPress_ && rightPress_; }
+  // The notification area goes away with the icon in it.
+  void LoseHost() {
+    available = false;
+    if (!shown) return;
+    shown = false;
+    if (hostLost_) hostLost_();
+  }
+  bool HasHandlers() const { return leftPress_ && rightPress_ && hostLost_; }
 
  private:
   std::function<void()> leftPress_;
   std::function<void()> rightPress_;
+  std::function<void()> hostLost_;
 };
 
 }  // namespace brellix

@@ -339,6 +339,66 @@ class FrmMorseTest : public QObject {
     QCOMPARE(rig.Find<QAction>("Menu_Icon")->text(), QStringLiteral("ﾀｽｸﾊﾞｰに入れる(&I)"));
   }
 
+  // The notification area goes (panel restarted) with the window in it: the window
+  // comes back as if the user had clicked the icon; a new area changes nothing.
+  void theWindowComesBackWhenTheNotificationAreaGoes() {
+    Rig rig;
+    rig.Trigger("Menu_Icon");
+    QVERIFY(!rig.window->isVisible());
+    rig.tray.LoseHost();
+    QVERIFY(rig.window->isVisible());
+    QCOMPARE(rig.Find<QAction>("Menu_Icon")->text(), QStringLiteral("ﾀｽｸﾊﾞｰに入れる(&I)"));
+    rig.tray.available = true;
+    QCoreApplication::processEvents();
+    QVERIFY(!rig.tray.shown);
+    QCOMPARE(rig.tray.addCount, 1);
+    QVERIFY(rig.boxes.messages().empty());
+    rig.Trigger("Menu_Icon");  // the user asks: into the new area
+    QVERIFY(rig.tray.shown);
+    QVERIFY(!rig.window->isVisible());
+  }
+
+  // A second start of the program asks the running one to come forward.
+  void bringForwardShowsTheWindowAlsoFromTheNotificationArea() {
+    Rig rig;
+    rig.Trigger("Menu_Icon");
+    rig.window->BringForward();
+    QVERIFY(rig.window->isVisible());
+    QVERIFY(!rig.tray.shown);
+    QCOMPARE(rig.Find<QAction>("Menu_Icon")->text(), QStringLiteral("ﾀｽｸﾊﾞｰに入れる(&I)"));
+    rig.window->BringForward();  // already shown: stays so
+    QVERIFY(rig.window->isVisible());
+    QVERIFY(!rig.tray.shown);
+  }
+
+  // The ton is a character of the caption but is drawn as a dot that can be seen:
+  // far more ink than the two-pixel dot of the face, and as much as a too's third.
+  void signsAreDrawnLargeAndStayCharactersInTheCaption() {
+    Rig rig;
+    QLabel* code = rig.Find<QLabel>("lblCode");
+    auto ink = [&](const QString& caption) {
+      code->setText(caption);
+      const QImage image = code->grab().toImage();
+      const QColor background = image.pixelColor(image.width() - 1, 0);
+      int count = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (std::abs(c.lightness() - background.lightness()) > 96) ++count;
+        }
+      }
+      return count;
+    };
+    const int ton = ink(QStringLiteral("･"));
+    const int too = ink(QStringLiteral("-"));
+    QVERIFY2(ton >= 16, qPrintable(QStringLiteral("ton ink %1").arg(ton)));
+    QVERIFY2(too >= 2 * ton, qPrintable(QStringLiteral("too ink %1, ton ink %2").arg(too).arg(ton)));
+    QVERIFY(std::abs(ink(QStringLiteral("･-･")) - (2 * ton + too)) <= 4);  // apart: no sign covers another
+    QCOMPARE(rig.Caption("lblCode"), QStringLiteral("･-･"));
+    QCOMPARE(code->geometry(), TwipsToPixels(1800, 120, 1575, 255, code->screen()->logicalDotsPerInchX(),
+                                             code->screen()->logicalDotsPerInchY()));
+  }
+
   void withoutANotificationAreaTheWindowStaysAndTheUserIsTold() {
     Rig rig;
     rig.tray.available = false;

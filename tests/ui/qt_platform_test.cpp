@@ -21,6 +21,13 @@
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_modal_boxes.h"
 #include "platform/qt/qt_notification_icon.h"
+#include "platform/qt/qt_single_instance.h"
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QLocalServer>
+#include <QScreen>
+#include <QSignalSpy>
 
 using namespace brellix;
 
@@ -229,6 +236,76 @@ class QtPlatformTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(lefts, left);
     QCOMPARE(rights, right);
+  }
+
+  // At any scale factor (the test runs again at QT_SCALE_FACTOR=2) the viewer fits
+  // into the screen's available area.
+  void viewerFitsTheScreensAvailableArea() {
+    QtHelpViewer viewer;
+    viewer.ShowHelp("/nonexistent/wendix.hlp", kHelpContextCommand, 1);
+    const QRect area = viewer.Window()->screen()->availableGeometry();
+    QVERIFY2(area.contains(viewer.Window()->geometry()),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(viewer.Window()->width()).arg(viewer.Window()->height())
+                            .arg(area.width()).arg(area.height())));
+  }
+
+  void sessionKeysNameOneDisplayEach_data() {
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("local") << ":3" << "x11-3";
+    QTest::newRow("a screen of it") << ":3.1" << "x11-3";
+    QTest::newRow("unix socket") << "unix:3" << "x11-3";
+    QTest::newRow("another display") << ":12" << "x11-12";
+    QTest::newRow("remote") << "host.example:10.0" << "x11-host_example_10";
+    QTest::newRow("odd characters") << "/tmp/a b:4" << "x11-_tmp_a_b_4";
+  }
+  void sessionKeysNameOneDisplayEach() {
+    QFETCH(QString, display);
+    QFETCH(QString, key);
+    QCOMPARE(QString::fromStdString(X11SessionKey(display.toStdString())), key);
+  }
+
+  void aSecondClaimAsksTheFirstToComeForward() {
+    QTemporaryDir folder;
+    QtSingleInstance first(folder.path(), "x11-7");
+    QCOMPARE(first.Claim(), QtSingleInstance::Outcome::First);
+    QSignalSpy asked(&first, &QtSingleInstance::activationRequested);
+
+    QtSingleInstance second(folder.path(), "x11-7");
+    QCOMPARE(second.Claim(), QtSingleInstance::Outcome::AnotherRuns);
+    QVERIFY(asked.wait(2000));
+    QCOMPARE(asked.count(), 1);
+
+    QtSingleInstance otherDisplay(folder.path(), "x11-8");
+    QCOMPARE(otherDisplay.Claim(), QtSingleInstance::Outcome::First);
+  }
+
+  // The lock and the socket of a run that crashed: the pid in the lock is gone.
+  void aStaleLockAndSocketDoNotBlockTheNextStart() {
+    QTemporaryDir folder;
+    QtSingleInstance probe(folder.path(), "x11-9");
+    const pid_t crashedRun = fork();
+    QVERIFY(crashedRun >= 0);
+    if (crashedRun == 0) {
+      QLockFile lock(probe.LockPath());
+      _exit(lock.tryLock(0) ? 0 : 1);  // gone without unlocking, as a crashed run
+    }
+    int status = -1;
+    QCOMPARE(waitpid(crashedRun, &status, 0), crashedRun);
+    QCOMPARE(status, 0);
+    QVERIFY(QFile::exists(probe.LockPath()));
+    QLocalServer crashed;
+    QVERIFY(crashed.listen(probe.ServerPath()));
+    crashed.close();  // the socket file stays, as after a crash
+    QCOMPARE(probe.Claim(), QtSingleInstance::Outcome::First);
+  }
+
+  void aLockHeldByAProgramThatDoesNotAnswerIsReported() {
+    QTemporaryDir folder;
+    QLockFile held(folder.filePath(QStringLiteral("brellix-x11-5.lock")));
+    QVERIFY(held.tryLock(0));
+    QtSingleInstance late(folder.path(), "x11-5");
+    QCOMPARE(late.Claim(), QtSingleInstance::Outcome::NoAnswer);
   }
 };
 

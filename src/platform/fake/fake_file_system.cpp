@@ -1,13 +1,23 @@
 #include "platform/fake/fake_file_system.h"
 
+#include <algorithm>
+
 namespace brellix {
+namespace {
+
+std::string WithoutTrailingSlash(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
 
 bool FakeFileSystem::FileExists(const std::string& path) { return files.contains(path); }
 
-std::optional<std::vector<std::uint8_t>> FakeFileSystem::ReadFile(const std::string& path) {
+std::unique_ptr<FileReader> FakeFileSystem::OpenFile(const std::string& path) {
   const auto found = files.find(path);
-  if (found == files.end() || unreadable.contains(path)) return std::nullopt;
-  return found->second;
+  if (found == files.end() || unreadable.contains(path)) return nullptr;
+  return std::make_unique<MemoryReader>(found->second);
 }
 
 FileResult FakeFileSystem::ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -16,6 +26,19 @@ FileResult FakeFileSystem::ReplaceFile(const std::string& path, const std::vecto
   files[path] = bytes;
   unreadable.erase(path);
   return {};
+}
+
+FileResult FakeFileSystem::ReplaceFileHead(const std::string& path, const std::vector<std::uint8_t>& head) {
+  if (unreadable.contains(path)) {
+    ++replaceCalls;
+    return {false, "unreadable"};
+  }
+  std::vector<std::uint8_t> bytes = head;
+  const auto found = files.find(path);
+  if (found != files.end() && found->second.size() > head.size()) {
+    bytes.insert(bytes.end(), found->second.begin() + static_cast<std::ptrdiff_t>(head.size()), found->second.end());
+  }
+  return ReplaceFile(path, bytes);
 }
 
 FileResult FakeFileSystem::DeleteFile(const std::string& path) {
@@ -27,5 +50,16 @@ FileResult FakeFileSystem::DeleteFile(const std::string& path) {
 }
 
 std::string FakeFileSystem::ExecutableFolder() { return executableFolder; }
+
+bool FakeFileSystem::FolderWritable(const std::string& folder) {
+  return writableFolders.contains(WithoutTrailingSlash(folder));
+}
+
+FileResult FakeFileSystem::MakeFolder(const std::string& folder) {
+  folders.insert(WithoutTrailingSlash(folder));
+  return {};
+}
+
+std::string FakeFileSystem::ConfigFolder() { return configFolder; }
 
 }  // namespace brellix

@@ -11,18 +11,25 @@ namespace brellix {
 class FakeFileSystem : public FileSystem {
  public:
   std::map<std::string, std::vector<std::uint8_t>> files;  // path -> contents
-  std::set<std::string> unreadable;                         // exist, but ReadFile fails
+  std::set<std::string> unreadable;                         // exist, but cannot be opened
   std::string executableFolder = "/opt/brellix";
+  std::set<std::string> writableFolders{"/opt/brellix"};    // without a trailing slash
+  std::set<std::string> folders;                            // made by MakeFolder
+  std::string configFolder = "/home/user/.config";
   std::string replaceFailure;  // when not empty, every ReplaceFile fails with it
   std::string deleteFailure;   // when not empty, every DeleteFile fails with it
   int replaceCalls = 0;
   int deleteCalls = 0;
 
   bool FileExists(const std::string& path) override;
-  std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) override;
+  std::unique_ptr<FileReader> OpenFile(const std::string& path) override;
   FileResult ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+  FileResult ReplaceFileHead(const std::string& path, const std::vector<std::uint8_t>& head) override;
   FileResult DeleteFile(const std::string& path) override;
   std::string ExecutableFolder() override;
+  bool FolderWritable(const std::string& folder) override;
+  FileResult MakeFolder(const std::string& folder) override;
+  std::string ConfigFolder() override;
 };
 
 }  // namespace brellix

@@ -1,17 +1,27 @@
 #include "platform/posix/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace brellix {
 namespace {
 
 constexpr int kTempNameAttempts = 100;
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr char kReadOnlyFile[] = "ﾌｧｲﾙは書き込み禁止になっています。";
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
@@ -60,6 +70,9 @@ FileResult Failure(int error, const std::string& path) {
     case EFBIG:
       reason = "ﾌｧｲﾙが大きすぎます。";
       break;
+    case ELOOP:
+      reason = "ｼﾝﾎﾞﾘｯｸ ﾘﾝｸが循環しています。";
+      break;
     case ENOENT:
     case ENOTDIR:
       reason = "ﾌｫﾙﾀﾞが見つかりません。";
@@ -77,10 +90,10 @@ FileResult Failure(int error, const std::string& path) {
   return {false, reason + "\n" + path};
 }
 
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -97,6 +110,166 @@ void SyncFolder(const std::string& folder) {
   if (dir.valid()) ::fsync(dir.get());
 }
 
+// The permission bits of the user's class (owner, group, others) allow writing.
+// Root is held to them too: a file or folder marked read-only is meant so.
+bool ModeAllowsWriting(const struct stat& info) {
+  if (info.st_uid == ::geteuid()) return (info.st_mode & S_IWUSR) != 0;
+  if (info.st_gid == ::getegid()) return (info.st_mode & S_IWGRP) != 0;
+  return (info.st_mode & S_IWOTH) != 0;
+}
+
+// The file a path names once every symbolic link on it is followed, even when the
+// last link points to nothing yet; the path itself when it is no link.
+std::optional<std::string> FollowLinks(std::string path) {
+  for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+  }
+  return std::nullopt;  // a loop of links
+}
+
+std::string TempPrefix(const std::string& name) { return "." + name + "."; }
+
+// Removes the temporary files that an earlier save of the file left behind when it
+// was killed. A save holds a lock on its temporary file while it lives, so a file
+// that can be locked belongs to no running save.
+void RemoveLeftTemporaries(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = TempPrefix(name);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entryName(entry->d_name);
+    if (!entryName.starts_with(prefix) || !entryName.ends_with(kTempSuffix)) continue;
+    const std::string path = folder + "/" + std::string(entryName);
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}
+
+// Copies the old file's bytes from `from` on into the new file at the same offsets,
+// skipping holes, so a sparse file costs neither time nor disk. 0 or an errno.
+int CopyTail(int oldFd, int newFd, off_t from, off_t size) {
+  std::vector<std::uint8_t> chunk(kReadChunk);
+  off_t pos = from;
+  while (pos < size) {
+    off_t data = ::lseek(oldFd, pos, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole is left
+      if (errno != EINVAL) return errno;
+      data = pos;  // the file system cannot tell holes: copy everything
+    }
+    off_t hole = ::lseek(oldFd, data, SEEK_HOLE);
+    if (hole < 0) hole = size;
+    for (pos = data; pos < hole;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<off_t>(hole - pos, static_cast<off_t>(chunk.size())));
+      const ssize_t n = ::pread(oldFd, chunk.data(), want, pos);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) return 0;  // the file was cut meanwhile
+      for (ssize_t done = 0; done < n;) {
+        const ssize_t w = ::pwrite(newFd, chunk.data() + done, static_cast<std::size_t>(n - done), pos + done);
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          return errno;
+        }
+        done += w;
+      }
+      pos += n;
+    }
+  }
+  return ::ftruncate(newFd, size) == 0 ? 0 : errno;
+}
+
+// The reader of a regular file, buffered so that many small reads stay cheap.
+class PosixReader : public FileReader {
+ public:
+  PosixReader(int fd, std::uint64_t size) : file_(fd), size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  bool Read(std::size_t count, std::vector<std::uint8_t>& out) override {
+    while (count > 0) {
+      if (pos_ == buffer_.size()) {
+        buffer_.resize(kReadChunk);
+        pos_ = 0;
+        ssize_t n = 0;
+        do {
+          n = ::read(file_.get(), buffer_.data(), buffer_.size());
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+          buffer_.clear();
+          return false;
+        }
+        buffer_.resize(static_cast<std::size_t>(n));
+        if (n == 0) return true;  // the end of the file
+      }
+      const std::size_t n = std::min(count, buffer_.size() - pos_);
+      out.insert(out.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                 buffer_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+      pos_ += n;
+      count -= n;
+    }
+    return true;
+  }
+
+ private:
+  Descriptor file_;
+  std::uint64_t size_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t pos_ = 0;
+};
+
+// Writes the new contents of the file into a temporary file beside the file the
+// path finally names (through any symbolic links), then renames it over that file.
+// `fill` writes the contents into the temporary file and returns 0 or an errno.
+FileResult Replace(const std::string& path, const std::function<int(int fd, int oldFd)>& fill) {
+  const std::optional<std::string> followed = FollowLinks(path);
+  if (!followed) return Failure(ELOOP, path);
+  const std::string& target = *followed;
+  const std::string folder = FolderOf(target);
+  const std::size_t slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+
+  Descriptor old(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat oldInfo {};
+  const bool hasOld = old.valid() && ::fstat(old.get(), &oldInfo) == 0 && S_ISREG(oldInfo.st_mode);
+  if (hasOld && !ModeAllowsWriting(oldInfo)) return {false, std::string(kReadOnlyFile) + "\n" + target};
+
+  RemoveLeftTemporaries(folder, name);
+  static unsigned counter = 0;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
+    temp = folder + "/" + TempPrefix(name) + std::to_string(::getpid()) + "." + std::to_string(counter++) +
+           std::string(kTempSuffix);
+    // 0666 less the umask, as for any new file; an old file's mode is copied below.
+    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return Failure(errno, folder + "/");
+  }
+  if (fd < 0) return Failure(EEXIST, folder + "/");
+  Descriptor file(fd);
+  // Held until the descriptor closes: a later save sees the file is not left over.
+  ::flock(file.get(), LOCK_EX | LOCK_NB);
+  if (hasOld) ::fchmod(file.get(), oldInfo.st_mode & 07777);
+
+  int error = fill(file.get(), hasOld ? old.get() : -1);
+  if (error == 0 && ::fsync(file.get()) != 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temp.c_str());
+  if (!file.Close() && error == 0) error = errno;
+  if (error != 0) return Failure(error, target);
+  SyncFolder(folder);
+  return {};
+}
+
 }  // namespace
 
 bool PosixFileSystem::FileExists(const std::string& path) {
@@ -104,56 +277,31 @@ bool PosixFileSystem::FileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<std::vector<std::uint8_t>> PosixFileSystem::ReadFile(const std::string& path) {
+std::unique_ptr<FileReader> PosixFileSystem::OpenFile(const std::string& path) {
   // O_NONBLOCK so that a FIFO put in the file's place cannot hang the program.
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file.valid()) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(info.st_size));
-  std::uint8_t chunk[kReadChunk];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
   }
-  return bytes;
+  return std::make_unique<PosixReader>(fd, static_cast<std::uint64_t>(info.st_size));
 }
 
 FileResult PosixFileSystem::ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::string folder = FolderOf(path);
-  const std::size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  static unsigned counter = 0;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
-    temp = folder + "/." + name + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
-    // 0666 less the umask, as for any new file; an old file's mode is copied below.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return Failure(errno, folder + "/");
-  }
-  if (fd < 0) return Failure(EEXIST, folder + "/");
-  Descriptor file(fd);
+  return Replace(path, [&](int fd, int) { return WriteAll(fd, bytes.data(), bytes.size()) ? 0 : errno; });
+}
 
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(file.get(), old.st_mode & 07777);
-
-  int error = 0;
-  if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0) error = errno;
-  if (!file.Close() && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    return Failure(error, path);
-  }
-  SyncFolder(folder);
-  return {};
+FileResult PosixFileSystem::ReplaceFileHead(const std::string& path, const std::vector<std::uint8_t>& head) {
+  return Replace(path, [&](int fd, int oldFd) {
+    if (!WriteAll(fd, head.data(), head.size())) return errno;
+    if (oldFd < 0) return 0;
+    struct stat info {};
+    if (::fstat(oldFd, &info) != 0) return errno;
+    const auto headSize = static_cast<off_t>(head.size());
+    return info.st_size > headSize ? CopyTail(oldFd, fd, headSize, info.st_size) : 0;
+  });
 }
 
 FileResult PosixFileSystem::DeleteFile(const std::string& path) {
@@ -179,6 +327,38 @@ std::string PosixFileSystem::ExecutableFolder() {
   if (::getcwd(cwd.data(), cwd.size()) == nullptr) return {};
   cwd.resize(std::strlen(cwd.c_str()));
   return cwd;
+}
+
+bool PosixFileSystem::FolderWritable(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  // access() also sees a read-only mount, which the mode bits do not show.
+  return ModeAllowsWriting(info) && ::access(folder.c_str(), W_OK) == 0;
+}
+
+FileResult PosixFileSystem::MakeFolder(const std::string& folder) {
+  for (std::size_t at = 1; at <= folder.size(); ++at) {
+    if (at != folder.size() && folder[at] != '/') continue;
+    const std::string part = folder.substr(0, at);
+    // Private, as a configuration folder should be.
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return Failure(errno, part + "/");
+  }
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Failure(ENOTDIR, folder + "/");
+  return {};
+}
+
+std::string PosixFileSystem::ConfigFolder() {
+  // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return config;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config";
+  const passwd* user = ::getpwuid(::getuid());
+  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
+    return std::string(user->pw_dir) + "/.config";
+  }
+  return {};
 }
 
 }  // namespace brellix

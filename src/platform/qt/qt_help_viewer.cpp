@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int kViewerWidth = 560;
 constexpr int kViewerHeight = 520;
+// Room left in the screen's available area for the window frame and title bar.
+constexpr int kFrameAllowance = 48;
 const QString kTopicAnchorPrefix = QStringLiteral("context-");
 
 QString NoticeHtml(const QString& text) {
@@ -46,7 +49,15 @@ void QtHelpViewer::ShowHelp(const std::string& helpFile, std::int16_t command,
     window_ = std::make_unique<QTextBrowser>();
     window_->setObjectName(QStringLiteral("helpViewer"));
     window_->setWindowTitle(QStringLiteral("Brellix ﾍﾙﾌﾟ"));
-    window_->resize(kViewerWidth, kViewerHeight);
+    // Never larger than the screen's available area, whatever the scale factor,
+    // and placed inside it.
+    const QRect area = window_->screen()->availableGeometry();
+    const QSize size = QSize(kViewerWidth, kViewerHeight)
+                           .boundedTo(area.size() - QSize(kFrameAllowance, kFrameAllowance))
+                           .expandedTo(QSize(1, 1));
+    window_->resize(size);
+    window_->move(area.left() + (area.width() - size.width()) / 2,
+                  area.top() + (area.height() - size.height() - kFrameAllowance) / 2);
     window_->setOpenLinks(false);
     QObject::connect(window_.get(), &QTextBrowser::anchorClicked, window_.get(),
                      [this](const QUrl& link) {

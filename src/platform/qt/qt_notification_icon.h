@@ -1,12 +1,20 @@
 #pragma once
-// The notification-area icon as a QSystemTrayIcon.
+// The notification-area icon as a QSystemTrayIcon: an XEmbed icon in the tray of
+// the X desktop, or a D-Bus status item where a status-item host runs (then Qt
+// itself chooses the latter when the icon is made).
 
+#include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "platform/notification_icon.h"
 
 namespace brellix {
+
+// True when the session bus has a status-item host (a StatusNotifierWatcher with
+// a host registered): Qt then makes its tray icons D-Bus status items.
+bool StatusItemHostRunning();
 
 class QtNotificationIcon : public QObject, public NotificationIcon {
   Q_OBJECT
@@ -20,13 +28,22 @@ class QtNotificationIcon : public QObject, public NotificationIcon {
   void Remove() override;
   void OnLeftPress(std::function<void()> handler) override;
   void OnRightPress(std::function<void()> handler) override;
+  void OnHostLost(std::function<void()> handler) override;
+
+  // True when the icon is a D-Bus status item rather than an XEmbed icon.
+  bool IsStatusItem() const { return statusItem_; }
 
  private:
   void Activated(QSystemTrayIcon::ActivationReason reason);
+  void CheckHost();
 
+  bool statusItem_;  // decided before icon_ is made, as Qt decides it then
   QSystemTrayIcon icon_;
+  QMenu statusItemMenu_;
+  QTimer hostCheck_;
   std::function<void()> leftPress_;
   std::function<void()> rightPress_;
+  std::function<void()> hostLost_;
 };
 
 }  // namespace brellix

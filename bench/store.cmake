@@ -1,0 +1,3 @@
+# Loading the data files of every size: time and memory, beside reading the whole file.
+add_executable(store_load_bench ${CMAKE_CURRENT_LIST_DIR}/store_load_bench.cpp)
+target_link_libraries(store_load_bench PRIVATE store platform_posix)

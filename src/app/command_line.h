@@ -1,0 +1,48 @@
+#pragma once
+// The program's command line: a table of options, each one entry, read before
+// anything needs a display.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace brellix {
+
+struct CommandLine {
+  bool help = false;     // print the usage and end
+  bool version = false;  // print the version line and end
+  bool start = false;    // start keying as soon as the window has loaded
+  std::string error;     // why the command line was refused; empty when it was not
+};
+
+// One option: its name, the name of its value (null for an option without one),
+// a line of description and the field it sets.
+struct CommandLineOption {
+  std::string_view name;
+  const char* valueName;
+  std::string_view description;
+  bool CommandLine::*flag;
+  std::string CommandLine::*value;
+};
+
+inline constexpr CommandLineOption kCommandLineOptions[] = {
+    {"--help", nullptr, "この説明を表示して終了します / show this help and exit", &CommandLine::help, nullptr},
+    {"--version", nullptr, "ﾊﾞｰｼﾞｮﾝを表示して終了します / show the version and exit", &CommandLine::version,
+     nullptr},
+    {"--start", nullptr, "起動してすぐに入力を開始します / start keying at once (for autostart)",
+     &CommandLine::start, nullptr},
+};
+
+// Reads the arguments after the program's name. An option with a value takes it
+// as "--name=value" or as the next argument. Anything else is refused.
+CommandLine ParseCommandLine(std::span<const char* const> arguments);
+
+// The text --help prints.
+std::string UsageText();
+
+// Exit statuses of the program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitNoDisplay = 1;
+inline constexpr int kExitUsage = 2;
+
+}  // namespace brellix

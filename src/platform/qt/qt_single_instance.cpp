@@ -1,0 +1,106 @@
+#include "platform/qt/qt_single_instance.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QThread>
+#include <cstdlib>
+
+namespace brellix {
+namespace {
+
+// A second start may come while the first is between taking the lock and
+// listening; it tries for this long before it gives up.
+constexpr int kAnswerLimitMs = 5000;
+constexpr int kConnectAttemptMs = 500;
+constexpr int kRetryPauseMs = 100;
+
+bool OwnPrivateFolder(const QByteArray& path) {
+  struct stat info {};
+  return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::string X11SessionKey(const std::string& displayName) {
+  std::string host;
+  std::string display = displayName;
+  const std::size_t colon = displayName.rfind(':');
+  if (colon != std::string::npos) {
+    host = displayName.substr(0, colon);
+    display = displayName.substr(colon + 1);
+  }
+  if (host == "unix") host.clear();  // the same server as the local one
+  const std::size_t dot = display.find('.');
+  if (dot != std::string::npos) display.resize(dot);  // screens of one display share a session
+  std::string key = "x11-" + (host.empty() ? display : host + "_" + display);
+  for (char& c : key) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    if (!plain) c = '_';
+  }
+  return key;
+}
+
+QString InstanceFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/' && OwnPrivateFolder(runtime)) return QString::fromLocal8Bit(runtime);
+  const QString own = QDir::tempPath() + QStringLiteral("/brellix-%1").arg(::geteuid());
+  const QByteArray path = QFile::encodeName(own);
+  ::mkdir(path.constData(), 0700);
+  return OwnPrivateFolder(path) ? own : QString();
+}
+
+QtSingleInstance::QtSingleInstance(QString folder, const std::string& sessionKey) {
+  const QString base = folder + QStringLiteral("/brellix-") + QString::fromStdString(sessionKey);
+  lockPath_ = base + QStringLiteral(".lock");
+  serverPath_ = base + QStringLiteral(".socket");
+  lock_ = std::make_unique<QLockFile>(lockPath_);
+  // A running program's lock never grows stale with age; only the lock of a
+  // process that is gone (a crashed run) is taken over.
+  lock_->setStaleLockTime(0);
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&server_, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+      // The connection is the whole request; nothing is read from it.
+      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      socket->disconnectFromServer();
+      emit activationRequested();
+    }
+  });
+}
+
+QtSingleInstance::~QtSingleInstance() {
+  server_.close();
+  if (lock_->isLocked()) lock_->unlock();
+}
+
+QtSingleInstance::Outcome QtSingleInstance::Claim() {
+  if (lock_->tryLock(0)) {
+    QLocalServer::removeServer(serverPath_);  // the socket of a crashed run
+    return server_.listen(serverPath_) ? Outcome::First : Outcome::Unavailable;
+  }
+  if (lock_->error() != QLockFile::LockFailedError) return Outcome::Unavailable;
+  return AskRunningProgram() ? Outcome::AnotherRuns : Outcome::NoAnswer;
+}
+
+bool QtSingleInstance::AskRunningProgram() {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < kAnswerLimitMs) {
+    QLocalSocket socket;
+    socket.connectToServer(serverPath_);
+    if (socket.waitForConnected(kConnectAttemptMs)) {
+      socket.disconnectFromServer();
+      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectAttemptMs);
+      return true;
+    }
+    QThread::msleep(kRetryPauseMs);
+  }
+  return false;
+}
+
+}  // namespace brellix

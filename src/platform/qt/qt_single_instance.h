@@ -1,0 +1,60 @@
+#pragma once
+// One running program per user and desktop session: a lock file (QLockFile) and
+// a local server (QLocalServer) in the user's runtime folder. A second start
+// connects to the server, which asks the first program to come forward.
+//
+// The session is part of both names, so programs on other displays of the same
+// user (each X display or Wayland display is a desktop of its own) do not see
+// each other.
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <string>
+
+namespace brellix {
+
+// The session part of the names for an X display name: ":3", ":3.1" and
+// "unix:3" give "x11-3"; "host:10.0" gives "x11-host_10". Only [A-Za-z0-9_-].
+std::string X11SessionKey(const std::string& displayName);
+
+// The folder of the lock and the server: $XDG_RUNTIME_DIR when it is an absolute
+// folder of the user's own, else <temporary folder>/brellix-<uid>, made with mode
+// 0700 and used only while it is the user's and no one else's. "" when neither is.
+QString InstanceFolder();
+
+class QtSingleInstance : public QObject {
+  Q_OBJECT
+ public:
+  enum class Outcome {
+    First,        // this program runs; activationRequested() tells of later starts
+    AnotherRuns,  // the running program was asked to come forward
+    NoAnswer,     // a program holds the lock but does not answer
+    Unavailable,  // no lock could be made; this program runs on its own
+  };
+
+  // `folder` is where the lock and the server go (InstanceFolder() for the program).
+  QtSingleInstance(QString folder, const std::string& sessionKey);
+  ~QtSingleInstance() override;
+
+  Outcome Claim();
+  // The lock file and the server's socket.
+  QString LockPath() const { return lockPath_; }
+  QString ServerPath() const { return serverPath_; }
+
+ signals:
+  // A second start asked this program to show its window.
+  void activationRequested();
+
+ private:
+  bool AskRunningProgram();
+
+  QString lockPath_;
+  QString serverPath_;
+  std::unique_ptr<QLockFile> lock_;
+  QLocalServer server_;
+};
+
+}  // namespace brellix

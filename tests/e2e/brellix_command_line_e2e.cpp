@@ -1,0 +1,89 @@
+// The program's command line: --help and --version without a display, refused
+// options, a start without any display, and --start keying at once.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "program_fixture.h"
+
+namespace {
+
+using brellix::e2e::Capture;
+using brellix::e2e::ProgramTest;
+using brellix::e2e::Source;
+using brellix::e2e::WaitUntil;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program with the environment changes and arguments, as a shell would.
+Outcome RunProgram(const std::string& environment, const std::string& arguments) {
+  char errName[] = "/tmp/brellix-stderr-XXXXXX";
+  const int errFd = mkstemp(errName);
+  close(errFd);
+  const std::string out = Capture("env " + environment + " " + BRELLIX_PROGRAM + " " + arguments + " 2>" +
+                                  errName + "; echo \"status=$?\"");
+  std::ifstream errFile(errName);
+  std::stringstream err;
+  err << errFile.rdbuf();
+  std::remove(errName);
+  const std::size_t at = out.rfind("status=");
+  return {std::stoi(out.substr(at + 7)), out.substr(0, at), err.str()};
+}
+
+TEST(CommandLine, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow) {
+  const struct {
+    std::string environment;
+    std::string arguments;
+    int status;
+    std::string out;  // the whole standard output, or a part of it when partOfOut
+    bool partOfOut;
+    std::string err;  // a part of standard error
+  } cases[] = {
+      {"-u DISPLAY", "--version", 0, "Version : 1.10.0013\n", false, ""},
+      {"-u DISPLAY", "--help", 0, "  --start ", true, ""},
+      {"-u DISPLAY", "--help", 0, "  --version ", true, ""},
+      {"-u DISPLAY", "--bogus", 2, "", false, "不明なｵﾌﾟｼｮﾝです / unknown option: --bogus"},
+      {"-u DISPLAY", "file.txt", 2, "", false, "unknown option: file.txt"},
+      {"-u DISPLAY", "--version=2", 2, "", false, "this option takes no value: --version=2"},
+      {"-u DISPLAY", "", 1, "", false,
+       "X サーバーに接続できません: DISPLAY が設定されていません。\nbrellix: cannot connect to an X server: "
+       "DISPLAY is not set."},
+      {"DISPLAY=:1987", "--start", 1, "", false, "cannot connect to an X server: cannot open display \":1987\"."},
+      {"DISPLAY=", "", 1, "", false, "DISPLAY is not set."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment + " " + c.arguments);
+    const Outcome outcome = RunProgram(c.environment, c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    if (c.partOfOut) {
+      EXPECT_NE(outcome.out.find(c.out), std::string::npos) << outcome.out;
+    } else {
+      EXPECT_EQ(outcome.out, c.out);
+    }
+    EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+    if (c.status != 0) {
+      EXPECT_NE(outcome.err.find("brellix: "), std::string::npos);
+    }
+  }
+}
+
+// For an autostart entry: keying runs as soon as the window has loaded.
+TEST_F(ProgramTest, StartOptionStartsKeyingAtOnce) {
+  program_.Stop();
+  program_ = StartProgram({"--start"});
+  ASSERT_TRUE(WaitForMainWindow());
+  // Sending on shows in the window's icon without any menu command.
+  ASSERT_TRUE(WaitUntil([&] { return !Icon().empty() && Icon() != designIcon_; })) << "keying did not start";
+  desktop_.FocusTarget();
+  Key(Source::ShiftLeft, "-");
+  EXPECT_TRUE(desktop_.WaitForReceived("t")) << desktop_.Received();
+}
+
+}  // namespace
