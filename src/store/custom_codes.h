@@ -19,6 +19,9 @@ namespace brellix {
 struct CustomCodeTable {
   std::vector<std::string> CustomCodes;
   std::vector<std::string> CustomTexts;
+  // The table was loaded in place of a custom code file that exists but could
+  // not be read: that file holds codes the table lacks, so it must not be replaced.
+  bool fileUnread = false;
 
   // One entry whose code and text are both empty.
   static CustomCodeTable Blank() { return CustomCodeTable{{std::string()}, {std::string()}}; }
@@ -45,14 +48,16 @@ struct EncodedCustomCodes {
 EncodedCustomCodes CustomCodeFileBytes(const CustomCodeTable& table);
 
 // Replaces the table by "custom.dat" in the program's folder; the blank entry
-// when there is no file or it cannot be read.
+// when there is no file or it cannot be read, the latter marked fileUnread.
 void LoadCustomCodes(CustomCodeTable& table, FileSystem& files);
 
 // Writes the whole table to "custom.dat", replacing the file as a whole so a
-// failure, or a refused string, leaves the old file as it was.
+// failure, or a refused string, leaves the old file as it was. Refuses while
+// the table is marked fileUnread and that file is still there.
 SaveResult SaveCustomCodes(const CustomCodeTable& table, FileSystem& files);
 
-// Deletes "custom.dat" (the dialog's OK with an empty list); an absent file is no failure.
-SaveResult DeleteCustomCodes(FileSystem& files);
+// Deletes "custom.dat" (the dialog's OK with an empty list) in place of the
+// table; an absent file is no failure. Refuses as the save does for fileUnread.
+SaveResult DeleteCustomCodes(const CustomCodeTable& table, FileSystem& files);
 
 }  // namespace brellix
