@@ -13,6 +13,7 @@
 #include "platform/qt/qt_notification_icon.h"
 #include "platform/x11/system_clock.h"
 #include "platform/x11/x11_session.h"
+#include "ui/frm_add_code.h"
 #include "ui/frm_morse.h"
 
 namespace {
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
                 brellix::KeyingFacilities{x.session->Sampler(), clock, pause, pump,
                                           x.session->Sender(), boxes},
                 files, help, tray});
+  window.SetAddCodeDialogOpener(brellix::AddCodeDialogOpener(window, data.customCodes, files, boxes));
   QObject::connect(&window, &brellix::frmMorse::unloaded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
   window.Load();
