@@ -17,4 +17,5 @@ if(TARGET brellix)
   endfunction()
 
   brellix_program_e2e(brellix_program_e2e)
+  brellix_program_e2e(custom_codes_e2e platform_x11)
 endif()
