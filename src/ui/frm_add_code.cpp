@@ -150,7 +150,8 @@ void frmAddCode::BuildControls() {
   codeFont.setPointSize(kCodeFontPoints);
   codeFont.setBold(true);
   for (QWidget* showsCodes : {static_cast<QWidget*>(lstCode), static_cast<QWidget*>(lblCode),
-                              static_cast<QWidget*>(txtCode)}) {
+                              static_cast<QWidget*>(txtCode), static_cast<QWidget*>(cmdTon),
+                              static_cast<QWidget*>(cmdToo)}) {
     showsCodes->setFont(codeFont);
   }
 
@@ -362,6 +363,8 @@ std::function<void()> AddCodeDialogOpener(frmMorse& window, CustomCodeTable& tab
     frmAddCode dialog(table, *searchTerm,
                       AddCodeFacilities{files, boxes, [&window](std::int32_t context) { window.ShowHelp(context); }},
                       &window);
+    // Modal to the main window, the program's other window; the help viewer it opens stays usable.
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.exec();
   };
 }
