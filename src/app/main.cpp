@@ -51,10 +51,10 @@ int main(int argc, char* argv[]) {
                 brellix::KeyingFacilities{x.session->Sampler(), clock, pause, pump,
                                           x.session->Sender(), boxes},
                 files, help, tray});
-  window.SetAddCodeDialogOpener(brellix::AddCodeDialogOpener(window, data.customCodes, files, boxes));
   QObject::connect(&window, &brellix::frmMorse::unloaded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
   window.Load();
+  window.SetAddCodeDialogOpener(brellix::AddCodeDialogOpener(window, data.customCodes, files, boxes));
   window.show();
   return app.exec();
 }
