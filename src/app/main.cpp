@@ -19,6 +19,7 @@
 #include "platform/qt/qt_single_instance.h"
 #include "platform/x11/system_clock.h"
 #include "platform/x11/x11_session.h"
+#include "ui/frm_add_code.h"
 #include "ui/frm_morse.h"
 #include "ui/frm_option.h"
 #include "ui/program_version.h"
@@ -118,6 +119,7 @@ int main(int argc, char* argv[]) {
                      &brellix::frmMorse::BringForward);
   }
   window.Load();
+  window.SetAddCodeDialogOpener(brellix::AddCodeDialogOpener(window, data.customCodes, files, boxes));
   window.show();
   if (line.start) window.StartKeyingSoon();
   return app.exec();

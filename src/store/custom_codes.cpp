@@ -32,6 +32,14 @@ std::string AppendString(std::vector<std::uint8_t>& out, const std::string& text
   return {};
 }
 
+// Replacing or deleting a file the load could not read would lose every code in it.
+std::optional<std::string> UnreadFileRefusal(const CustomCodeTable& table, FileSystem& files) {
+  const std::string path = CustomCodePath(files);
+  if (!table.fileUnread || !files.FileExists(path)) return std::nullopt;
+  return "起動したときに読み込めなかったﾌｧｲﾙなので、中のｶｽﾀﾑｺｰﾄﾞを失わないように"
+         "そのままにします。\nﾌｧｲﾙを読み込めるようにしてから、Brellix を起動し直してください。\n" + path;
+}
+
 }  // namespace
 
 CustomCodeTable ParseCustomCodes(FileReader& file) {
@@ -85,15 +93,18 @@ EncodedCustomCodes CustomCodeFileBytes(const CustomCodeTable& table) {
 
 void LoadCustomCodes(CustomCodeTable& table, FileSystem& files) {
   const std::string path = CustomCodePath(files);
-  std::unique_ptr<FileReader> file = files.FileExists(path) ? files.OpenFile(path) : nullptr;
+  const bool exists = files.FileExists(path);
+  std::unique_ptr<FileReader> file = exists ? files.OpenFile(path) : nullptr;
   // A file larger than any count can announce is no custom code file: it is not read.
   if (file && file->Size() > kMaxCustomCodeFileSize) file.reset();
-  // A file that exists but cannot be read counts as absent.
+  // A file that exists but cannot be read gives the blank entry, marked so that it is kept.
   table = file ? ParseCustomCodes(*file) : CustomCodeTable::Blank();
+  table.fileUnread = exists && !file;
 }
 
 SaveResult SaveCustomCodes(const CustomCodeTable& table, FileSystem& files) {
   constexpr char kFailed[] = "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\n";
+  if (std::optional<std::string> refusal = UnreadFileRefusal(table, files)) return {false, kFailed + *refusal};
   EncodedCustomCodes encoded = CustomCodeFileBytes(table);
   if (!encoded.refusal.empty()) return {false, kFailed + encoded.refusal};
   const std::string folder = DataFolder(files);
@@ -104,9 +115,11 @@ SaveResult SaveCustomCodes(const CustomCodeTable& table, FileSystem& files) {
   return {};
 }
 
-SaveResult DeleteCustomCodes(FileSystem& files) {
+SaveResult DeleteCustomCodes(const CustomCodeTable& table, FileSystem& files) {
+  constexpr char kFailed[] = "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\n";
+  if (std::optional<std::string> refusal = UnreadFileRefusal(table, files)) return {false, kFailed + *refusal};
   const FileResult deleted = files.DeleteFile(CustomCodePath(files));
-  if (!deleted.ok) return {false, "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\n" + deleted.reason};
+  if (!deleted.ok) return {false, kFailed + deleted.reason};
   return {};
 }
 

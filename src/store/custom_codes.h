@@ -19,6 +19,9 @@ namespace brellix {
 struct CustomCodeTable {
   std::vector<std::string> CustomCodes;
   std::vector<std::string> CustomTexts;
+  // The table was loaded in place of a custom code file that exists but could
+  // not be read: that file holds codes the table lacks, so it must not be replaced.
+  bool fileUnread = false;
 
   // One entry whose code and text are both empty.
   static CustomCodeTable Blank() { return CustomCodeTable{{std::string()}, {std::string()}}; }
@@ -52,14 +55,17 @@ EncodedCustomCodes CustomCodeFileBytes(const CustomCodeTable& table);
 
 // Replaces the table by "custom.dat" in the data folder; the blank entry when
 // there is no file, it cannot be read, or it is larger than kMaxCustomCodeFileSize
-// (then it is not read at all).
+// (then it is not read at all). The last two are marked fileUnread.
 void LoadCustomCodes(CustomCodeTable& table, FileSystem& files);
 
-// Writes the whole table to "custom.dat" in the data folder (made when missing), replacing the file as a whole so a
-// failure, or a refused string, leaves the old file as it was.
+// Writes the whole table to "custom.dat" in the data folder (made when missing),
+// replacing the file as a whole so a failure, or a refused string, leaves the old
+// file as it was. Refuses while the table is marked fileUnread and that file is
+// still there.
 SaveResult SaveCustomCodes(const CustomCodeTable& table, FileSystem& files);
 
-// Deletes "custom.dat" (the dialog's OK with an empty list); an absent file is no failure.
-SaveResult DeleteCustomCodes(FileSystem& files);
+// Deletes "custom.dat" (the dialog's OK with an empty list) in place of the
+// table; an absent file is no failure. Refuses as the save does for fileUnread.
+SaveResult DeleteCustomCodes(const CustomCodeTable& table, FileSystem& files);
 
 }  // namespace brellix

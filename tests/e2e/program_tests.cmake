@@ -17,6 +17,7 @@ if(TARGET brellix)
     gtest_discover_tests(${name} PROPERTIES LABELS "e2e;x11" TIMEOUT 120)
   endfunction()
 
+  brellix_program_e2e(custom_codes_e2e platform_x11)
   brellix_program_e2e(brellix_program_e2e)
   brellix_program_e2e(options_e2e)
 

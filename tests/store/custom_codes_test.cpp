@@ -31,13 +31,53 @@ TEST(LoadCustomCodes, WithoutAFileTheTableIsTheBlankEntryAndNothingIsWritten) {
   EXPECT_TRUE(files.files.empty());
 }
 
-TEST(LoadCustomCodes, AFileThatCannotBeReadCountsAsAbsent) {
+TEST(LoadCustomCodes, AFileThatCannotBeReadGivesTheBlankEntryMarkedUnread) {
   FakeFileSystem files;
   files.files[kCodePath] = Hex("01 00 01 2D 01 61");
   files.unreadable.insert(kCodePath);
   CustomCodeTable table;
   LoadCustomCodes(table, files);
-  EXPECT_EQ(table, CustomCodeTable::Blank());
+  EXPECT_EQ(table.CustomCodes, std::vector<std::string>{""});
+  EXPECT_EQ(table.CustomTexts, std::vector<std::string>{""});
+  EXPECT_TRUE(table.fileUnread);
+
+  files.unreadable.clear();  // readable again: the next load reads it and drops the mark
+  LoadCustomCodes(table, files);
+  EXPECT_EQ(table, Table({{"-", "a"}}));
+  EXPECT_FALSE(table.fileUnread);
+}
+
+// A file the load could not read holds codes the table lacks: neither the save nor
+// the delete may replace it, even once it has become readable, while it is there.
+TEST(SaveCustomCodes, NeitherSaveNorDeleteReplacesAFileTheLoadCouldNotRead) {
+  const Bytes kept = Hex("01 00 01 2D 01 61");
+  const std::string explanation =
+      "起動したときに読み込めなかったﾌｧｲﾙなので、中のｶｽﾀﾑｺｰﾄﾞを失わないようにそのままにします。\n"
+      "ﾌｧｲﾙを読み込めるようにしてから、Brellix を起動し直してください。\n" + std::string(kCodePath);
+  FakeFileSystem files;
+  files.files[kCodePath] = kept;
+  files.unreadable.insert(kCodePath);
+  CustomCodeTable table;
+  LoadCustomCodes(table, files);
+  table.CustomCodes.push_back(kTon);
+  table.CustomTexts.push_back("new");
+
+  for (bool readableNow : {false, true}) {
+    SCOPED_TRACE(readableNow ? "readable by now" : "still unreadable");
+    if (readableNow) files.unreadable.clear();
+    const SaveResult saved = SaveCustomCodes(table, files);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.reason, "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\n" + explanation);
+    const SaveResult deleted = DeleteCustomCodes(table, files);
+    EXPECT_FALSE(deleted.ok);
+    EXPECT_EQ(deleted.reason, "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\n" + explanation);
+    EXPECT_EQ(files.files.at(kCodePath), kept);
+    EXPECT_EQ(files.replaceCalls + files.deleteCalls, 0);
+  }
+
+  files.files.clear();  // once the user has moved the file away, the table may be saved
+  ASSERT_TRUE(SaveCustomCodes(table, files).ok);
+  EXPECT_EQ(files.files.at(kCodePath), Hex("02 00 00 00 01 A5 03 6E 65 77"));
 }
 
 // Tables whose strings are all single bytes: stored exactly as the format says.
@@ -168,13 +208,13 @@ TEST(SaveCustomCodes, AMissingFolderIsReported) {
 TEST(DeleteCustomCodes, DeletesTheFileAndReportsAFailure) {
   FakeFileSystem files;
   files.files[kCodePath] = Hex("01 00 00 00");
-  EXPECT_TRUE(DeleteCustomCodes(files).ok);
+  EXPECT_TRUE(DeleteCustomCodes(CustomCodeTable::Blank(), files).ok);
   EXPECT_FALSE(files.FileExists(kCodePath));
-  EXPECT_TRUE(DeleteCustomCodes(files).ok);  // already gone
+  EXPECT_TRUE(DeleteCustomCodes(CustomCodeTable::Blank(), files).ok);  // already gone
 
   files.files[kCodePath] = Hex("01 00 00 00");
   files.deleteFailure = "ﾌｫﾙﾀﾞは読み取り専用です。";
-  const SaveResult result = DeleteCustomCodes(files);
+  const SaveResult result = DeleteCustomCodes(CustomCodeTable::Blank(), files);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.reason, "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\nﾌｫﾙﾀﾞは読み取り専用です。");
   EXPECT_TRUE(files.FileExists(kCodePath));

@@ -71,11 +71,16 @@ TEST_F(FileSafety, ASettingsTailWithDataIsKeptByteForByte) {
   EXPECT_EQ(testing::ReadBytes(settingsPath), testing::Concat(kNewSettingsHead, tail));
 }
 
-TEST_F(FileSafety, A100GBSparseCustomCodeFileIsNotReadAndGivesTheBlankEntry) {
+// Such a file is not read, and it is not replaced either: it may be the user's.
+TEST_F(FileSafety, A100GBSparseCustomCodeFileIsNotReadAndGivesTheBlankEntryMarkedUnread) {
   MakeSparse(codesPath, Hex("01 00 01 2D 01 61"), k100GB);
   CustomCodeTable table;
   LoadCustomCodes(table, files);
-  EXPECT_EQ(table, CustomCodeTable::Blank());
+  CustomCodeTable unread = CustomCodeTable::Blank();
+  unread.fileUnread = true;
+  EXPECT_EQ(table, unread);
+  EXPECT_FALSE(SaveCustomCodes(table, files).ok);
+  EXPECT_EQ(fs::file_size(codesPath), static_cast<std::uintmax_t>(k100GB));
 }
 
 // The largest file any count can need is still read; one byte more is refused.
@@ -86,7 +91,9 @@ TEST_F(FileSafety, TheCustomCodeFileSizeLimitIsTheLargestFileACountCanNeed) {
   EXPECT_EQ(table, (CustomCodeTable{{"-"}, {"a"}}));
   ASSERT_EQ(::truncate(codesPath.c_str(), static_cast<off_t>(kMaxCustomCodeFileSize) + 1), 0);
   LoadCustomCodes(table, files);
-  EXPECT_EQ(table, CustomCodeTable::Blank());
+  CustomCodeTable unread = CustomCodeTable::Blank();
+  unread.fileUnread = true;
+  EXPECT_EQ(table, unread);
 }
 
 // Settings kept in a dotfiles folder through a link: the save goes to the target.

@@ -1,0 +1,364 @@
+#include "ui/frm_add_code.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+#include "engine/key_sequence.h"
+#include "store/code_page.h"
+#include "ui/frm_morse.h"
+#include "ui/twips.h"
+
+namespace brellix {
+namespace {
+
+// The client area and the places of the controls, in twips: left, top, width,
+// height. The controls of Frame1 are placed relative to the frame.
+constexpr int kClientWidthTwips = 6075;
+constexpr int kClientHeightTwips = 2760;
+constexpr TwipsPlace kLstCodePlace{120, 120, 1575, 2040};
+constexpr TwipsPlace kLstCharPlace{600, 480, 1095, 1680};
+constexpr TwipsPlace kLblCodePlace{1920, 240, 1575, 255};
+constexpr TwipsPlace kLblCharPlace{3720, 240, 1575, 255};
+constexpr TwipsPlace kFrame1Place{1800, 600, 4215, 1575};
+constexpr TwipsPlace kLabel2Place{360, 360, 495, 255};
+constexpr TwipsPlace kTxtCodePlace{1080, 360, 1695, 270};
+constexpr TwipsPlace kCmdTonPlace{2760, 360, 255, 255};
+constexpr TwipsPlace kCmdTooPlace{3000, 360, 255, 255};
+constexpr TwipsPlace kCmdClearPlace{3360, 360, 495, 255};
+constexpr TwipsPlace kLabel3Place{360, 720, 495, 255};
+constexpr TwipsPlace kTxtCharPlace{1080, 720, 1695, 270};
+constexpr TwipsPlace kCmdAddPlace{1920, 1200, 1935, 255};
+constexpr TwipsPlace kCmdRemovePlace{120, 2280, 975, 375};
+constexpr TwipsPlace kCmdFindPlace{1080, 2280, 975, 375};
+constexpr TwipsPlace kCmdOKPlace{2520, 2280, 1095, 375};
+constexpr TwipsPlace kCmdCancelPlace{3720, 2280, 1095, 375};
+constexpr TwipsPlace kCmdHelpPlace{4920, 2280, 1095, 375};
+
+constexpr int kMaxCodeSigns = 100;
+constexpr int kMaxTextCharacters = 100;
+constexpr std::int16_t kEnterMeansAdd = 0;
+constexpr std::int16_t kEnterMeansOk = 1;
+
+const QChar kTonSign(0xFF65);  // "･"
+const char* const kTon = "･";
+const char* const kToo = "-";
+
+const char* const kCaption = "ｶｽﾀﾑ符号の設定";
+const char* const kCannotAdd = "追加できません";
+const char* const kCodeTooLong = "符号が長すぎます。";
+const char* const kCodeInUse = "指定したｺｰﾄﾞはすでに使用されています。\r\n番号 : ";
+const char* const kCodeInUseText = "   ﾃｷｽﾄ : 「";
+const char* const kCodeInUseEnd = "」";
+const char* const kTextNotStorable = "このﾃｷｽﾄはｶｽﾀﾑ符号のﾌｧｲﾙに保存できません。\r\n";
+const char* const kTextMalformed = "ﾃｷｽﾄのｷｰの書き方が正しくありません。\r\n";
+const char* const kSearchTitle = "検索";
+const char* const kSearchPrompt =
+    "検索するﾃｷｽﾄまたはｺｰﾄﾞを指定してください。\r\n"
+    "ｺｰﾄﾞを指定する際は、「.」(ﾋﾟﾘｵﾄﾞ) と 「-」(ﾊｲﾌﾝ) で指定してください。";
+const char* const kListEmpty = "ﾘｽﾄには何も追加されていません。";
+const char* const kEndOfList = "ﾘｽﾄの終わりまで検索しました。\r\nもう一度ﾘｽﾄの最初から検索しますか？";
+const char* const kNotFound = "指定されたｺｰﾄﾞまたはﾃｷｽﾄが見つかりません。";
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+template <typename Widget>
+Widget* Make(QWidget* parent, const char* name, const QRect& place) {
+  auto* widget = new Widget(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(place);
+  return widget;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const char* caption = "") {
+  auto* label = Make<QLabel>(parent, name, place);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label->setText(Text(caption));
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& place, const char* caption,
+                        const char* tooltip = nullptr) {
+  auto* button = Make<QPushButton>(parent, name, place);
+  button->setText(Text(caption));
+  if (tooltip != nullptr) button->setToolTip(Text(tooltip));
+  return button;
+}
+
+// A code as the search writes it: a full stop for every ton.
+QString SearchForm(QString code) { return code.replace(kTonSign, QLatin1Char('.')); }
+
+}  // namespace
+
+frmAddCode::frmAddCode(CustomCodeTable& table, std::string& searchTerm, AddCodeFacilities facilities,
+                       QWidget* parent)
+    : QDialog(parent), table_(table), searchTerm_(searchTerm), io_(std::move(facilities)) {
+  setObjectName(QStringLiteral("frmAddCode"));
+  setWindowTitle(Text(kCaption));
+  // A fixed single border with a close box and neither minimize nor maximize box.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  BuildControls();
+  FillLists();
+  lstCode->setFocus(Qt::OtherFocusReason);
+}
+
+void frmAddCode::BuildControls() {
+  const QScreen* shownOn = screen();
+  const double dpiX = shownOn->logicalDotsPerInchX();
+  const double dpiY = shownOn->logicalDotsPerInchY();
+  auto place = [dpiX, dpiY](const TwipsPlace& p) { return TwipsToPixels(p, dpiX, dpiY); };
+  setFixedSize(TwipsToPixels(kClientWidthTwips, dpiX), TwipsToPixels(kClientHeightTwips, dpiY));
+
+  lstCode = Make<QListWidget>(this, "lstCode", place(kLstCodePlace));
+  lstChar = Make<QListWidget>(this, "lstChar", place(kLstCharPlace));
+  lstChar->hide();
+  lblCode = MakeLabel(this, "lblCode", place(kLblCodePlace));
+  lblChar = MakeLabel(this, "lblChar", place(kLblCharPlace));
+
+  Frame1 = Make<QGroupBox>(this, "Frame1", place(kFrame1Place));
+  Frame1->setTitle(Text("追加"));
+  Label2 = MakeLabel(Frame1, "Label2", place(kLabel2Place), "符号");
+  txtCode = Make<QLineEdit>(Frame1, "txtCode", place(kTxtCodePlace));
+  txtCode->setReadOnly(true);
+  cmdTon = MakeButton(Frame1, "cmdTon", place(kCmdTonPlace), kTon);
+  cmdToo = MakeButton(Frame1, "cmdToo", place(kCmdTooPlace), kToo);
+  cmdClear = MakeButton(Frame1, "cmdClear", place(kCmdClearPlace), "CL", "ｷｬﾝｾﾙ");
+  Label3 = MakeLabel(Frame1, "Label3", place(kLabel3Place), "文字");
+  txtChar = Make<QLineEdit>(Frame1, "txtChar", place(kTxtCharPlace));
+  txtChar->setMaxLength(kMaxTextCharacters);
+  cmdAdd = MakeButton(Frame1, "cmdAdd", place(kCmdAddPlace), "追加");
+
+  // The codes are read sign by sign: a larger, bold face where they are shown.
+  const QFont codeFont = SignFont(lstCode->font());
+  for (QWidget* showsCodes : {static_cast<QWidget*>(lstCode), static_cast<QWidget*>(lblCode),
+                              static_cast<QWidget*>(txtCode), static_cast<QWidget*>(cmdTon),
+                              static_cast<QWidget*>(cmdToo)}) {
+    showsCodes->setFont(codeFont);
+  }
+
+  cmdRemove = MakeButton(this, "cmdRemove", place(kCmdRemovePlace), "削除(&R)");
+  cmdFind = MakeButton(this, "cmdFind", place(kCmdFindPlace), "検索(&F)", "右ｸﾘｯｸすると続けて検索できます。");
+  cmdOK = MakeButton(this, "cmdOK", place(kCmdOKPlace), "&OK");
+  cmdCancel = MakeButton(this, "cmdCancel", place(kCmdCancelPlace), "ｷｬﾝｾﾙ(&C)");
+  cmdHelp = MakeButton(this, "cmdHelp", place(kCmdHelpPlace), "ﾍﾙﾌﾟ(&H)");
+
+  // No button is the default until the focus first lands in the list or a text box.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setDefault(false);
+
+  QWidget* const tabOrder[] = {lstCode, txtCode, cmdTon, cmdToo, cmdClear, txtChar,
+                               cmdAdd, cmdRemove, cmdFind, cmdOK, cmdCancel, cmdHelp};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+  for (QWidget* watched : {static_cast<QWidget*>(lstCode), static_cast<QWidget*>(txtCode),
+                           static_cast<QWidget*>(txtChar), static_cast<QWidget*>(cmdFind)}) {
+    watched->installEventFilter(this);
+  }
+
+  connect(lstCode, &QListWidget::itemSelectionChanged, this, &frmAddCode::ShowSelectedEntry);
+  connect(cmdTon, &QPushButton::clicked, this, [this] { AppendSign(Text(kTon)); });
+  connect(cmdToo, &QPushButton::clicked, this, [this] { AppendSign(Text(kToo)); });
+  connect(cmdClear, &QPushButton::clicked, txtCode, &QLineEdit::clear);
+  connect(cmdAdd, &QPushButton::clicked, this, &frmAddCode::Add);
+  connect(cmdRemove, &QPushButton::clicked, this, &frmAddCode::Remove);
+  connect(cmdFind, &QPushButton::clicked, this, &frmAddCode::Search);
+  connect(cmdOK, &QPushButton::clicked, this, &frmAddCode::Ok);
+  connect(cmdCancel, &QPushButton::clicked, this, &frmAddCode::reject);
+  connect(cmdHelp, &QPushButton::clicked, this, [this] {
+    if (io_.showHelp) io_.showHelp(kHelpCustomCodes);
+  });
+}
+
+void frmAddCode::FillLists() {
+  // A table never loaded has no entries, and the lists stay empty.
+  for (std::size_t i = 0; i < table_.CustomCodes.size() && i < table_.CustomTexts.size(); ++i) {
+    lstCode->addItem(QString::fromStdString(table_.CustomCodes[i]));
+    lstChar->addItem(QString::fromStdString(table_.CustomTexts[i]));
+  }
+  // No row is current either, so that the focus does not mark the first row as if chosen.
+  lstCode->setCurrentIndex(QModelIndex());
+}
+
+int frmAddCode::SelectedRow() const {
+  const QList<QListWidgetItem*> selected = lstCode->selectedItems();
+  return selected.isEmpty() ? -1 : lstCode->row(selected.front());
+}
+
+void frmAddCode::ShowSelectedEntry() {
+  const int row = SelectedRow();
+  if (row < 0 || row >= lstChar->count()) return;  // the labels keep the last entry shown
+  lblCode->setText(lstCode->item(row)->text());
+  lblChar->setText(lstChar->item(row)->text());
+}
+
+void frmAddCode::SetDefaultButton(std::int16_t mode) {
+  if (mode == kEnterMeansAdd) {
+    cmdAdd->setDefault(true);
+    cmdOK->setDefault(false);
+  } else if (mode == kEnterMeansOk) {
+    cmdOK->setDefault(true);
+    cmdAdd->setDefault(false);
+  }
+}
+
+void frmAddCode::Warn(const std::string& title, const std::string& text) {
+  io_.boxes.ShowMessage(MessageIcon::Warning, title, text, MessageButtons::Ok);
+}
+
+void frmAddCode::AppendSign(const QString& sign) {
+  if (txtCode->text().size() >= kMaxCodeSigns) {
+    Warn(kCannotAdd, kCodeTooLong);
+    return;
+  }
+  txtCode->setText(txtCode->text() + sign);
+}
+
+void frmAddCode::Add() {
+  const QString code = txtCode->text();
+  const QString text = txtChar->text();
+  if (code.isEmpty() || text.isEmpty()) return;
+  for (int row = 0; row < lstCode->count(); ++row) {
+    if (lstCode->item(row)->text() == code) {
+      Warn(kCannotAdd, kCodeInUse + std::to_string(row + 1) + kCodeInUseText +
+                           lstChar->item(row)->text().toStdString() + kCodeInUseEnd);
+      return;
+    }
+  }
+  // Refused here rather than at OK or in the middle of keying, while the user still has the text.
+  const std::string utf8 = text.toStdString();
+  if (const std::optional<std::string> refusal = CheckStorableText(utf8)) {
+    Warn(kCannotAdd, kTextNotStorable + *refusal);
+    return;
+  }
+  const ParsedSequence parsed = ParseKeySequence(utf8);
+  if (!parsed.ok) {
+    Warn(kCannotAdd, kTextMalformed + parsed.error);
+    return;
+  }
+  lstCode->addItem(code);
+  lstChar->addItem(text);
+  txtCode->clear();
+  txtChar->clear();
+}
+
+void frmAddCode::Remove() {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  // Unselected first, so that the list does not select the next row in its place
+  // while the two lists differ by a row.
+  lstCode->setCurrentRow(-1);
+  lstCode->clearSelection();
+  delete lstChar->takeItem(row);
+  delete lstCode->takeItem(row);
+}
+
+void frmAddCode::Search() {
+  const std::string answer = io_.boxes.AskText(kSearchPrompt, kSearchTitle, searchTerm_);
+  if (answer.empty()) return;
+  searchTerm_ = answer;
+  FindNext();
+}
+
+void frmAddCode::FindNext() {
+  if (searchTerm_.empty()) {
+    Search();
+    return;
+  }
+  const int rows = lstCode->count();
+  int start = std::max(SelectedRow(), 0);
+  if (rows == 0) {
+    Warn(kSearchTitle, kListEmpty);
+    return;
+  }
+  const QString term = QString::fromStdString(searchTerm_);
+  const QString upperTerm = term.toUpper();
+  for (bool restarted = false;; restarted = true, start = 0) {
+    for (int row = start; row < rows; ++row) {
+      if (SearchForm(lstCode->item(row)->text()) == term || lstChar->item(row)->text().toUpper() == upperTerm) {
+        lstCode->setCurrentRow(row);
+        lstCode->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
+    if (restarted) {
+      Warn(kSearchTitle, kNotFound);
+      return;
+    }
+    if (io_.boxes.ShowMessage(MessageIcon::Question, kSearchTitle, kEndOfList, MessageButtons::YesNo) !=
+        MessageAnswer::Yes) {
+      return;
+    }
+  }
+}
+
+void frmAddCode::Ok() {
+  if (lstCode->count() == 0) {
+    const SaveResult deleted = DeleteCustomCodes(table_, io_.files);
+    if (!deleted.ok) {
+      Warn(kCaption, deleted.reason);  // the dialog stays open with nothing lost
+      return;
+    }
+    table_ = CustomCodeTable::Blank();
+  } else {
+    CustomCodeTable next;
+    for (int row = 0; row < lstCode->count(); ++row) {
+      next.CustomCodes.push_back(lstCode->item(row)->text().toStdString());
+      next.CustomTexts.push_back(lstChar->item(row)->text().toStdString());
+    }
+    next.fileUnread = table_.fileUnread;  // the save keeps a file the load could not read
+    const SaveResult saved = SaveCustomCodes(next, io_.files);
+    if (!saved.ok) {
+      Warn(kCaption, saved.reason);
+      return;
+    }
+    next.fileUnread = false;  // the file holds this table now
+    table_ = std::move(next);
+  }
+  accept();
+}
+
+void frmAddCode::keyPressEvent(QKeyEvent* event) {
+  // No button answers Esc; the dialog closes only by OK, Cancel or its close box.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool frmAddCode::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    if (watched == lstCode) SetDefaultButton(kEnterMeansOk);
+    if (watched == txtCode || watched == txtChar) SetDefaultButton(kEnterMeansAdd);
+  } else if (watched == cmdFind && event->type() == QEvent::MouseButtonPress &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    FindNext();  // search again; a left click is the search
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+std::function<void()> AddCodeDialogOpener(frmMorse& window, CustomCodeTable& table, FileSystem& files,
+                                          ModalBoxes& boxes) {
+  auto searchTerm = std::make_shared<std::string>();  // empty at program start
+  return [&window, &table, &files, &boxes, searchTerm] {
+    frmAddCode dialog(table, *searchTerm,
+                      AddCodeFacilities{files, boxes, [&window](std::int32_t context) { window.ShowHelp(context); }},
+                      &window);
+    // Modal to the main window, the program's other window; the help viewer it opens stays usable.
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.exec();
+  };
+}
+
+}  // namespace brellix
