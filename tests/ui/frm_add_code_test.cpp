@@ -19,7 +19,7 @@
 
 #include "../store/store_test_support.h"
 #include "engine/morse_data.h"
-#include "fake_notification_icon.h"
+#include "main_window_rig.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_key_state.h"
@@ -695,19 +695,9 @@ class FrmAddCodeTest : public QObject {
 
   // Menu_AddCode opens the dialog modally over the main window; the next keying run uses its table.
   void menuAddCodeOpensTheDialogAndKeyingUsesTheNewTable() {
-    ScriptedKeyStateSampler sampler;
-    FakeClock clock;
-    RecordingEventPump pump;
-    RecordingKeySender sender;
-    RecordingModalBoxes boxes;
-    FakeFileSystem files;
-    RecordingHelpViewer help;
-    FakeNotificationIcon tray;
-    modMorse data;
-    clock.Set(100000);
-    frmMorse window(data, MainWindowFacilities{KeyingFacilities{sampler, clock, clock, pump, sender, boxes}, files,
-                                               help, tray});
-    window.SetAddCodeDialogOpener(AddCodeDialogOpener(window, data.customCodes, files, boxes));
+    MainWindowRig rig(false);
+    frmMorse& window = *rig.window;
+    window.SetAddCodeDialogOpener(AddCodeDialogOpener(window, rig.data.customCodes, rig.files, rig.boxes));
     window.Load();
     window.show();
 
@@ -726,19 +716,19 @@ class FrmAddCodeTest : public QObject {
     window.findChild<QAction*>("Menu_AddCode")->trigger();  // returns when the dialog has closed
     QVERIFY(wasModal);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(data.customCodes == Table({{"", ""}, {"-.", "ok"}}));
-    QCOMPARE(help.requests().back().context, 12);
+    QVERIFY(rig.data.customCodes == Table({{"", ""}, {"-.", "ok"}}));
+    QCOMPARE(rig.help.requests().back().context, 12);
 
     // "-･" is "n" in the built-in table; the custom entry wins. First-run times: 10 ms a pass.
-    sampler.Script(kShift);
-    for (int i = 0; i < 15; ++i) sampler.Script(kShift);
-    sampler.Script({kUp, kUp, kShift, kShift, kShift});
-    sampler.Script(kUp);
-    pump.onPump = [&](int) {
-      if (!sender.sends().empty()) window.findChild<QAction*>("Menu_Stop")->trigger();
+    rig.sampler.Script(kShift);
+    for (int i = 0; i < 15; ++i) rig.sampler.Script(kShift);
+    rig.sampler.Script({kUp, kUp, kShift, kShift, kShift});
+    rig.sampler.Script(kUp);
+    rig.pump.onPump = [&](int) {
+      if (!rig.sender.sends().empty()) window.findChild<QAction*>("Menu_Stop")->trigger();
     };
     window.findChild<QAction*>("Menu_Start")->trigger();
-    QCOMPARE(QString::fromStdString(sender.Typed()), QStringLiteral("ok"));
+    QCOMPARE(QString::fromStdString(rig.sender.Typed()), QStringLiteral("ok"));
   }
 };
 
