@@ -30,6 +30,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/descriptor.h"
+
 namespace brellix {
 namespace {
 
@@ -82,35 +84,10 @@ bool TestBit(const unsigned char* bits, unsigned int index) {
   return (bits[index / CHAR_BIT] >> (index % CHAR_BIT) & 1U) != 0;
 }
 
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { Reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void Reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // One input device or recorded stream, and what it holds now.
 struct Device {
   std::string path;
-  UniqueFd fd;
+  Descriptor fd;
   bool askable = false;   // EVIOCGKEY answers: a real evdev node
   bool dropping = false;  // after SYN_DROPPED, until the next SYN_REPORT
   std::uint8_t held = 0;  // HeldBits
@@ -183,8 +160,8 @@ void MaskToWatchedKeys(int fd) {
 // Opens a device; a real device without any of the watched keys is not kept
 // unless it was named explicitly.
 OpenOutcome OpenDevice(Device& device, bool keepWithoutWatchedKeys) {
-  UniqueFd fd(::open(device.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return (errno == EACCES || errno == EPERM) ? OpenOutcome::Denied : OpenOutcome::Missing;
+  Descriptor fd(::open(device.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return (errno == EACCES || errno == EPERM) ? OpenOutcome::Denied : OpenOutcome::Missing;
   std::array<unsigned char, KEY_MAX / CHAR_BIT + 1> capabilities{};
   const bool isEvdev = ::ioctl(fd.get(), EVIOCGBIT(EV_KEY, capabilities.size()), capabilities.data()) >= 0;
   if (isEvdev && !keepWithoutWatchedKeys) {
@@ -238,7 +215,7 @@ struct EvdevKeyState::Impl {
   std::vector<Device> devices;  // every device being read, or (paths) waited for
   bool fixedPaths = false;      // the paths were given: keep looking for the absent ones
   std::string folder;           // otherwise: the folder scanned and followed
-  UniqueFd folderWatch;         // inotify on the folder
+  Descriptor folderWatch;         // inotify on the folder
 
   // Opens a device of the folder that has appeared or whose permissions changed.
   void AddFromFolder(const std::string& name) {
@@ -257,7 +234,7 @@ struct EvdevKeyState::Impl {
   }
 
   void FollowFolder() {
-    if (!folderWatch) return;
+    if (!folderWatch.valid()) return;
     alignas(inotify_event) std::array<char, 4096> buffer{};
     for (;;) {
       const ssize_t got = ::read(folderWatch.get(), buffer.data(), buffer.size());
@@ -309,7 +286,7 @@ EvdevKeyState::OpenResult EvdevKeyState::OpenPaths(const std::vector<std::string
     Device device;
     device.path = path;
     const int saved = (OpenDevice(device, true) == OpenOutcome::Opened) ? 0 : errno;
-    if (device.fd) {
+    if (device.fd.valid()) {
       anyOpened = true;
     } else {
       failures += "\n" + path + ": " + std::strerror(saved);
@@ -327,8 +304,8 @@ EvdevKeyState::OpenResult EvdevKeyState::OpenFolder(const std::string& folder) {
   auto impl = std::make_unique<Impl>();
   impl->folder = folder;
   // Watched before the scan, so a device added meanwhile is not missed.
-  impl->folderWatch = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (impl->folderWatch &&
+  impl->folderWatch = Descriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (impl->folderWatch.valid() &&
       ::inotify_add_watch(impl->folderWatch.get(), folder.c_str(),
                           IN_CREATE | IN_ATTRIB | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
     impl->folderWatch.Reset();
@@ -353,8 +330,8 @@ KeySample EvdevKeyState::Sample() {
   impl_->FollowFolder();
   std::uint8_t held = 0;
   for (Device& device : impl_->devices) {
-    if (!device.fd && impl_->fixedPaths) OpenDevice(device, true);
-    if (!device.fd) continue;
+    if (!device.fd.valid() && impl_->fixedPaths) OpenDevice(device, true);
+    if (!device.fd.valid()) continue;
     switch (ReadDevice(device)) {
       case ReadEnd::Drained: break;
       case ReadEnd::StreamEnded:
@@ -370,7 +347,7 @@ KeySample EvdevKeyState::Sample() {
     held |= device.held;
   }
   if (!impl_->fixedPaths) {
-    std::erase_if(impl_->devices, [](const Device& device) { return !device.fd; });
+    std::erase_if(impl_->devices, [](const Device& device) { return !device.fd.valid(); });
   }
   KeySample sample;
   sample.ctrl = (held & (kLeftCtrlBit | kRightCtrlBit)) != 0;

@@ -35,6 +35,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/posix/descriptor.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace brellix {
@@ -92,20 +93,6 @@ using ManagerPtr = std::unique_ptr<zwp_virtual_keyboard_manager_v1, ManagerFree>
 using KeyboardPtr = std::unique_ptr<zwp_virtual_keyboard_v1, KeyboardFree>;
 using ContextPtr = std::unique_ptr<xkb_context, ContextFree>;
 using KeymapPtr = std::unique_ptr<xkb_keymap, KeymapFree>;
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // ---- What a stroke becomes ---------------------------------------------------
 
@@ -272,7 +259,7 @@ struct VirtualKeyboardSender::Impl {
     altMask = 1U << xkb_keymap_mod_get_index(keymap.get(), XKB_MOD_NAME_ALT);
 
     const std::size_t size = text.size() + 1;  // the compositor reads a terminated string
-    UniqueFd fd(::memfd_create("brellix-keymap", MFD_CLOEXEC));
+    Descriptor fd(::memfd_create("brellix-keymap", MFD_CLOEXEC));
     if (fd.get() < 0 || ::write(fd.get(), text.c_str(), size) != static_cast<ssize_t>(size)) return false;
     zwp_virtual_keyboard_v1_keymap(keyboard.get(), WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd.get(),
                                    static_cast<std::uint32_t>(size));
