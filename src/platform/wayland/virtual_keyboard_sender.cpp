@@ -247,24 +247,29 @@ struct VirtualKeyboardSender::Impl {
     return true;
   }
 
-  // Gives the compositor the keymap for these keysyms, unless it has it already.
-  bool UseKeymap(const std::vector<xkb_keysym_t>& keysyms) {
+  // The keymap text for these keysyms, once xkbcommon has compiled it; the
+  // modifier masks are read from it (they are the same in every keymap we make).
+  std::optional<std::string> PrepareKeymap(const std::vector<xkb_keysym_t>& keysyms) {
     std::string text = MakeKeymapText(keysyms, characterKeycodes);
-    if (text == uploadedKeymap) return true;
     KeymapPtr keymap(xkb_keymap_new_from_string(context.get(), text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
                                                 XKB_KEYMAP_COMPILE_NO_FLAGS));
-    if (!keymap) return false;
+    if (!keymap) return std::nullopt;
     shiftMask = 1U << xkb_keymap_mod_get_index(keymap.get(), XKB_MOD_NAME_SHIFT);
     ctrlMask = 1U << xkb_keymap_mod_get_index(keymap.get(), XKB_MOD_NAME_CTRL);
     altMask = 1U << xkb_keymap_mod_get_index(keymap.get(), XKB_MOD_NAME_ALT);
+    return text;
+  }
 
+  // Gives the compositor the keymap, unless it has it already.
+  bool UploadKeymap(const std::string& text) {
+    if (text == uploadedKeymap) return true;
     const std::size_t size = text.size() + 1;  // the compositor reads a terminated string
     Descriptor fd(::memfd_create("brellix-keymap", MFD_CLOEXEC));
-    if (fd.get() < 0 || ::write(fd.get(), text.c_str(), size) != static_cast<ssize_t>(size)) return false;
+    if (!fd.valid() || ::write(fd.get(), text.c_str(), size) != static_cast<ssize_t>(size)) return false;
     zwp_virtual_keyboard_v1_keymap(keyboard.get(), WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd.get(),
                                    static_cast<std::uint32_t>(size));
     zwp_virtual_keyboard_v1_modifiers(keyboard.get(), 0, 0, 0, 0);
-    uploadedKeymap = std::move(text);
+    uploadedKeymap = text;
     return true;
   }
 
@@ -352,23 +357,40 @@ SendResult VirtualKeyboardSender::Send(const std::vector<KeyStroke>& strokes) {
     plans.push_back(*plan);
   }
 
+  // The strokes in parts, each the longest run whose distinct keysyms fit on
+  // one keymap; every keymap is made before the first key, too.
+  struct Part {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<xkb_keysym_t> keysyms;  // in keycode order
+    std::string keymap;
+  };
+  std::vector<Part> parts;
   const std::size_t keysPerKeymap = impl_->characterKeycodes.size();
   for (std::size_t begin = 0; begin < plans.size();) {
-    // The longest run of strokes whose distinct keysyms fit on one keymap.
-    std::vector<xkb_keysym_t> keysyms;
-    std::size_t end = begin;
-    for (; end < plans.size(); ++end) {
-      if (std::find(keysyms.begin(), keysyms.end(), plans[end].keysym) != keysyms.end()) continue;
-      if (keysyms.size() == keysPerKeymap) break;
-      keysyms.push_back(plans[end].keysym);
+    Part part;
+    part.begin = begin;
+    part.end = begin;
+    for (; part.end < plans.size(); ++part.end) {
+      const xkb_keysym_t keysym = plans[part.end].keysym;
+      if (std::find(part.keysyms.begin(), part.keysyms.end(), keysym) != part.keysyms.end()) continue;
+      if (part.keysyms.size() == keysPerKeymap) break;
+      part.keysyms.push_back(keysym);
     }
-    if (!impl_->UseKeymap(keysyms)) return Fail("送る文字のキー配列を作れません。");
-    for (std::size_t i = begin; i < end; ++i) {
-      const auto index = std::find(keysyms.begin(), keysyms.end(), plans[i].keysym) - keysyms.begin();
+    std::optional<std::string> keymap = impl_->PrepareKeymap(part.keysyms);
+    if (!keymap) return Fail("送る文字のキー配列を作れません。");
+    part.keymap = std::move(*keymap);
+    begin = part.end;
+    parts.push_back(std::move(part));
+  }
+
+  for (const Part& part : parts) {
+    if (!impl_->UploadKeymap(part.keymap)) return Fail("キー配列をコンポジターに渡せません。");
+    for (std::size_t i = part.begin; i < part.end; ++i) {
+      const auto index = std::find(part.keysyms.begin(), part.keysyms.end(), plans[i].keysym) - part.keysyms.begin();
       impl_->TypeStroke(plans[i], impl_->characterKeycodes[static_cast<std::size_t>(index)]);
       if (!impl_->Flush()) return Fail(kConnectionLost);
     }
-    begin = end;
   }
   if (wl_display_roundtrip(impl_->display.get()) < 0) return Fail(kConnectionLost);
   return {};
