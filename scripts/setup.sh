@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xterm xdotool x11-xkb-utils x11-utils imagemagick trayer
   fonts-ipafont-gothic locales
-  libwayland-dev libwayland-bin libxkbcommon-dev sway foot
+  libwayland-dev libwayland-bin libxkbcommon-dev sway foot wtype
 )
 
 missing=()

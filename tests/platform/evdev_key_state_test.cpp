@@ -106,7 +106,9 @@ class FakeDevice {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "brellix-evdev-XXXXXX").string();
+    // Under /tmp when root, so that the unprivileged user of the access test reaches it.
+    const fs::path base = ::getuid() == 0 ? fs::path("/tmp") : fs::temp_directory_path();
+    std::string pattern = (base / "brellix-evdev-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::perror("mkdtemp");
     path_ = pattern;
     fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

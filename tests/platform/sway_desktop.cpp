@@ -53,7 +53,10 @@ std::string Quoted(const std::string& text) {
 }  // namespace
 
 SwayDesktop::SwayDesktop() {
-  std::string pattern = (fs::temp_directory_path() / "brellix-sway-XXXXXX").string();
+  // Under /tmp when root: the unprivileged user must reach the folder, and a
+  // TMPDIR of root's own may not let them.
+  const fs::path base = ::getuid() == 0 ? fs::path("/tmp") : fs::temp_directory_path();
+  std::string pattern = (base / "brellix-sway-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp failed");
   folder_ = pattern;
   runtimeDir_ = folder_ / "run";
@@ -161,15 +164,15 @@ void SwayDesktop::StartTarget() {
   }
 }
 
+std::string SwayDesktop::Received() const { return ReadWhole(received_); }
+
 std::string SwayDesktop::WaitForReceived(const std::string& expected, milliseconds timeout) {
   const auto deadline = SteadyClock::now() + timeout;
-  std::string got = ReadWhole(received_);
-  while (got.size() < expected.size() && SteadyClock::now() < deadline) {
+  while (Received().size() < expected.size() && SteadyClock::now() < deadline) {
     std::this_thread::sleep_for(kPollStep);
-    got = ReadWhole(received_);
   }
   std::this_thread::sleep_for(kSettle);
-  return ReadWhole(received_);
+  return Received();
 }
 
 }  // namespace brellix::wayland_test

@@ -41,6 +41,8 @@ class SwayDesktop {
   // every byte received.
   std::string WaitForReceived(const std::string& expected,
                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Every byte the target has received so far.
+  std::string Received() const;
   // Runs swaymsg with the arguments against this sway; its standard output.
   std::string SwayMessage(const std::string& arguments);
 
