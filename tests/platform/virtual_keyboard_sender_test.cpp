@@ -152,6 +152,7 @@ const TypingCase kTypingCases[] = {
     {"CapitalByShiftThenPlain", {{KeyStroke::Char(U's', kShiftBit)}, Text(U"os")}, "Sos"},
     {"CapitalCharacterWithoutShift", {Text(U"QwErTy")}, "QwErTy"},
     {"Kana", {Text(U"こんにちは")}, "こんにちは"},
+    {"HalfWidthAndFullWidthKatakanaStayApart", {Text(U"ｵﾌﾟｼｮﾝ･オプション・")}, "ｵﾌﾟｼｮﾝ･オプション・"},
     {"LatinKanaAndSignsInOneSend", {Text(U"Héllo あ.,?:;=/-\"{+}()")}, "Héllo あ.,?:;=/-\"{+}()"},
     {"ManySendsInARow", {Text(U"s"), Text(U"o"), Text(U"s"), Text(U"あ"), Text(U"s")}, "sosあs"},
     {"CtrlAppliesToItsKeyOnly", {{KeyStroke::Char(U'a', kCtrlBit), KeyStroke::Char(U'b')}}, "\x01" "b"},
