@@ -1,6 +1,6 @@
 // Typing throughput into foot under headless sway: our virtual-keyboard sender
 // beside `wtype` (another virtual-keyboard typist), for a 1000-character ASCII
-// text and a 200-character kana text; characters per second until the last has
+// text and a 200-character kana text (full-width and half-width); characters per second until the last has
 // arrived, and characters lost. Then the cost of one evdev sample over 1 and 8
 // idle FIFO devices, beside one bare non-blocking read() of an idle FIFO.
 #include <fcntl.h>
@@ -18,33 +18,18 @@
 #include "platform/evdev/evdev_key_state.h"
 #include "platform/wayland/virtual_keyboard_sender.h"
 #include "sway_desktop.h"
+#include "typing_texts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using brellix::bench::AsciiText;
+using brellix::bench::CharactersLost;
+using brellix::bench::CountCharacters;
+using brellix::bench::KanaText;
 using brellix::wayland_test::SwayDesktop;
 constexpr int kSamples = 200000;
-
-std::size_t CountCharacters(const std::string& utf8) {
-  std::size_t count = 0;
-  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
-
-std::string AsciiText(std::size_t length) {
-  const std::string words = "the quick brown fox jumps over the lazy dog 0123456789 ";
-  std::string text;
-  while (text.size() < length) text += words;
-  return text.substr(0, length);
-}
-
-std::string KanaText(std::size_t characters) {
-  const std::string kana = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
-  std::string text;
-  for (std::size_t i = 0; CountCharacters(text) < characters; i = (i + 3) % kana.size()) text += kana.substr(i, 3);
-  return text;
-}
 
 struct Figures {
   double charsPerSecond;
@@ -62,10 +47,7 @@ Figures Measure(SwayDesktop& desktop, const std::string& text, TypeIt type) {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // stragglers
-  const std::string got = desktop.Received();
-  std::size_t lost = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) lost += (i >= got.size() || got[i] != text[i]);
-  return {static_cast<double>(CountCharacters(text)) / seconds, lost};
+  return {static_cast<double>(CountCharacters(text)) / seconds, CharactersLost(text, desktop.Received())};
 }
 
 template <typename Sample>
