@@ -9,34 +9,16 @@
 #include "engine/key_sequence.h"
 #include "harness.h"
 #include "platform/x11/x11_session.h"
+#include "typing_texts.h"
 
 namespace {
 
 using brellix::e2e::Desktop;
 using Clock = std::chrono::steady_clock;
-
-std::size_t CountCharacters(const std::string& utf8) {
-  std::size_t count = 0;
-  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
-
-// Characters of the expected text missing or wrong in what arrived (by position).
-std::size_t CharactersLost(const std::string& expected, const std::string& got) {
-  std::size_t lost = 0;
-  std::size_t e = 0;
-  std::size_t g = 0;
-  auto next = [](const std::string& s, std::size_t& i) {
-    std::size_t start = i++;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    return s.substr(start, i - start);
-  };
-  while (e < expected.size()) {
-    const std::string want = next(expected, e);
-    if (g >= got.size() || next(got, g) != want) ++lost;
-  }
-  return lost;
-}
+using brellix::bench::AsciiText;
+using brellix::bench::CharactersLost;
+using brellix::bench::CountCharacters;
+using brellix::bench::KanaText;
 
 struct Figures {
   double charsPerSecond;
@@ -52,28 +34,6 @@ Figures Measure(Desktop& desktop, const std::string& text, TypeIt type) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // stragglers
   return {static_cast<double>(CountCharacters(text)) / seconds, CharactersLost(text, desktop.Received())};
-}
-
-std::string AsciiText(std::size_t length) {
-  const std::string words = "the quick brown fox jumps over the lazy dog 0123456789 ";
-  std::string text;
-  while (text.size() < length) text += words;
-  return text.substr(0, length);
-}
-
-std::string KanaText(std::size_t characters) {
-  const std::string kana =
-      "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん"
-      "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ";
-  std::string text;
-  std::size_t i = 0;
-  while (CountCharacters(text) < characters) {
-    std::size_t end = i + 1;
-    while (end < kana.size() && (static_cast<unsigned char>(kana[end]) & 0xC0) == 0x80) ++end;
-    text += kana.substr(i, end - i);
-    i = end < kana.size() ? end : 0;
-  }
-  return text;
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xterm xdotool x11-xkb-utils x11-utils imagemagick trayer
   fonts-ipafont-gothic locales
-  desktop-file-utils appstream dpkg-dev dbus-daemon libglib2.0-bin
+  desktop-file-utils appstream dpkg-dev file dbus-daemon libglib2.0-bin
+  libwayland-dev libwayland-bin libxkbcommon-dev sway foot wtype
 )
 
 missing=()

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/posix/descriptor.h"
+
 namespace brellix {
 namespace {
 
@@ -22,28 +24,6 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr char kReadOnlyFile[] = "ﾌｧｲﾙは書き込み禁止になっています。";
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now, so that a failing close can be seen; false when it fails.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');

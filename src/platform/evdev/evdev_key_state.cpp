@@ -1,0 +1,359 @@
+// The state of Ctrl, Shift and the left button kept from the kernel's input
+// event streams.
+//
+// Each device's own view is kept apart: which of the five watched keys it holds.
+// The sample is their union, so the same key held on two devices stays down until
+// both let go, and a device that goes away takes its keys with it. A device that
+// can be asked (a real evdev node) starts from EVIOCGKEY; a plain stream (a FIFO
+// replaying recorded events) starts with nothing held.
+//
+// When the kernel's buffer for us overflowed it sends SYN_DROPPED: the events up
+// to the next SYN_REPORT are incomplete and are discarded, then the state is read
+// again with EVIOCGKEY, or, from a device that cannot be asked, everything it
+// held is let go (a key stuck down would key a too that never ends).
+//
+// Only what the keying loop needs is read: real devices are told (EVIOCSMASK) to
+// deliver the five keys alone, and no key is ever written anywhere.
+#include "platform/evdev/evdev_key_state.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/posix/descriptor.h"
+
+namespace brellix {
+namespace {
+
+// The keys watched, one bit each in a device's held set.
+enum HeldBits : std::uint8_t {
+  kLeftCtrlBit = 1,
+  kRightCtrlBit = 2,
+  kLeftShiftBit = 4,
+  kRightShiftBit = 8,
+  kLeftButtonBit = 16,
+};
+
+struct WatchedKey {
+  std::uint16_t code;
+  std::uint8_t bit;
+};
+constexpr std::array<WatchedKey, 5> kWatchedKeys = {{
+    {KEY_LEFTCTRL, kLeftCtrlBit},
+    {KEY_RIGHTCTRL, kRightCtrlBit},
+    {KEY_LEFTSHIFT, kLeftShiftBit},
+    {KEY_RIGHTSHIFT, kRightShiftBit},
+    {BTN_LEFT, kLeftButtonBit},
+}};
+
+constexpr const char* kDeviceFolder = "/dev/input";
+// Events taken per read call, and read calls per device in one sample: a device
+// that floods cannot hold a sample up for long.
+constexpr std::size_t kEventsPerRead = 64;
+constexpr int kMaxReadsPerSample = 16;
+
+constexpr const char* kNoAccessReason =
+    "入力デバイス (/dev/input) を読む権限がないため、Ctrl・Shift・左ボタンの状態を読めません。\n"
+    "次のどちらかを行ってから、ログインし直してください。\n"
+    "・利用者を input グループに加える: sudo usermod -aG input 利用者名\n"
+    "・使うスイッチのデバイス 1 台だけを読めるようにする: /etc/udev/rules.d/70-brellix.rules に\n"
+    "  SUBSYSTEM==\"input\", KERNEL==\"event*\", ATTRS{name}==\"デバイス名\", TAG+=\"uaccess\"\n"
+    "  の 1 行を書き、スイッチを差し直す (デバイス名は /proc/bus/input/devices の Name)";
+constexpr const char* kNoDeviceReason =
+    "キーボードやマウスの入力デバイスが /dev/input に見つからないため、"
+    "Ctrl・Shift・左ボタンの状態を読めません。";
+
+std::uint8_t BitOfCode(std::uint16_t code) {
+  for (const WatchedKey& key : kWatchedKeys) {
+    if (key.code == code) return key.bit;
+  }
+  return 0;
+}
+
+bool TestBit(const unsigned char* bits, unsigned int index) {
+  return (bits[index / CHAR_BIT] >> (index % CHAR_BIT) & 1U) != 0;
+}
+
+// One input device or recorded stream, and what it holds now.
+struct Device {
+  std::string path;
+  Descriptor fd;
+  bool askable = false;   // EVIOCGKEY answers: a real evdev node
+  bool dropping = false;  // after SYN_DROPPED, until the next SYN_REPORT
+  std::uint8_t held = 0;  // HeldBits
+  std::array<unsigned char, sizeof(input_event)> partial{};  // a record cut by a short read
+  std::size_t partialSize = 0;
+
+  void Forget() {
+    held = 0;
+    dropping = false;
+    partialSize = 0;
+  }
+
+  // Reads the held keys from the kernel; false if the device cannot be asked.
+  bool AskKernel() {
+    std::array<unsigned char, KEY_MAX / CHAR_BIT + 1> keys{};
+    if (::ioctl(fd.get(), EVIOCGKEY(keys.size()), keys.data()) < 0) return false;
+    held = 0;
+    for (const WatchedKey& key : kWatchedKeys) {
+      if (TestBit(keys.data(), key.code)) held |= key.bit;
+    }
+    return true;
+  }
+
+  void Apply(const input_event& event) {
+    if (event.type == EV_SYN && event.code == SYN_DROPPED) {
+      dropping = true;
+      if (!askable) held = 0;
+      return;
+    }
+    if (dropping) {
+      if (event.type == EV_SYN && event.code == SYN_REPORT) {
+        dropping = false;
+        if (askable && !AskKernel()) held = 0;
+      }
+      return;
+    }
+    if (event.type != EV_KEY) return;
+    const std::uint8_t bit = BitOfCode(event.code);
+    if (bit == 0) return;
+    // 1 is a press and 2 a repeat while held; 0 is the release.
+    if (event.value != 0) {
+      held |= bit;
+    } else {
+      held &= static_cast<std::uint8_t>(~bit);
+    }
+  }
+};
+
+enum class OpenOutcome { Opened, NotNeeded, Denied, Missing };
+
+// Limits a real device's events to the watched keys, so that no other key
+// (what the user types) ever reaches this process.
+void MaskToWatchedKeys(int fd) {
+  std::array<unsigned char, KEY_MAX / CHAR_BIT + 1> keys{};
+  for (const WatchedKey& key : kWatchedKeys) {
+    keys[key.code / CHAR_BIT] |= static_cast<unsigned char>(1U << (key.code % CHAR_BIT));
+  }
+  input_mask mask{};
+  mask.type = EV_KEY;
+  mask.codes_size = static_cast<std::uint32_t>(keys.size());
+  mask.codes_ptr = reinterpret_cast<std::uintptr_t>(keys.data());
+  ::ioctl(fd, EVIOCSMASK, &mask);
+  for (const std::uint32_t type : {EV_REL, EV_ABS, EV_MSC, EV_SW, EV_LED, EV_SND, EV_REP, EV_FF}) {
+    input_mask none{};
+    none.type = type;
+    ::ioctl(fd, EVIOCSMASK, &none);
+  }
+}
+
+// Opens a device; a real device without any of the watched keys is not kept
+// unless it was named explicitly.
+OpenOutcome OpenDevice(Device& device, bool keepWithoutWatchedKeys) {
+  Descriptor fd(::open(device.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return (errno == EACCES || errno == EPERM) ? OpenOutcome::Denied : OpenOutcome::Missing;
+  std::array<unsigned char, KEY_MAX / CHAR_BIT + 1> capabilities{};
+  const bool isEvdev = ::ioctl(fd.get(), EVIOCGBIT(EV_KEY, capabilities.size()), capabilities.data()) >= 0;
+  if (isEvdev && !keepWithoutWatchedKeys) {
+    bool watched = false;
+    for (const WatchedKey& key : kWatchedKeys) watched = watched || TestBit(capabilities.data(), key.code);
+    if (!watched) return OpenOutcome::NotNeeded;
+  }
+  device.fd = std::move(fd);
+  device.Forget();
+  device.askable = false;
+  if (isEvdev) {
+    MaskToWatchedKeys(device.fd.get());
+    device.askable = device.AskKernel();
+  }
+  return OpenOutcome::Opened;
+}
+
+enum class ReadEnd { Drained, StreamEnded, DeviceGone };
+
+// Applies everything the device has queued, without blocking.
+ReadEnd ReadDevice(Device& device) {
+  std::array<unsigned char, kEventsPerRead * sizeof(input_event)> buffer{};
+  for (int round = 0; round < kMaxReadsPerSample; ++round) {
+    std::memcpy(buffer.data(), device.partial.data(), device.partialSize);
+    const ssize_t got = ::read(device.fd.get(), buffer.data() + device.partialSize,
+                               buffer.size() - device.partialSize);
+    if (got == 0) return ReadEnd::StreamEnded;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) return ReadEnd::Drained;
+      return ReadEnd::DeviceGone;  // ENODEV: unplugged
+    }
+    const std::size_t total = device.partialSize + static_cast<std::size_t>(got);
+    std::size_t offset = 0;
+    for (; offset + sizeof(input_event) <= total; offset += sizeof(input_event)) {
+      input_event event{};
+      std::memcpy(&event, buffer.data() + offset, sizeof event);
+      device.Apply(event);
+    }
+    device.partialSize = total - offset;
+    std::memcpy(device.partial.data(), buffer.data() + offset, device.partialSize);
+  }
+  return ReadEnd::Drained;
+}
+
+bool IsEventNodeName(const char* name) { return std::strncmp(name, "event", 5) == 0; }
+
+}  // namespace
+
+struct EvdevKeyState::Impl {
+  std::vector<Device> devices;  // every device being read, or (paths) waited for
+  bool fixedPaths = false;      // the paths were given: keep looking for the absent ones
+  std::string folder;           // otherwise: the folder scanned and followed
+  Descriptor folderWatch;         // inotify on the folder
+
+  // Opens a device of the folder that has appeared or whose permissions changed.
+  void AddFromFolder(const std::string& name) {
+    const std::string path = folder + "/" + name;
+    for (const Device& device : devices) {
+      if (device.path == path) return;
+    }
+    Device device;
+    device.path = path;
+    if (OpenDevice(device, false) == OpenOutcome::Opened) devices.push_back(std::move(device));
+  }
+
+  void RemoveFromFolder(const std::string& name) {
+    const std::string path = folder + "/" + name;
+    std::erase_if(devices, [&](const Device& device) { return device.path == path; });
+  }
+
+  void FollowFolder() {
+    if (!folderWatch.valid()) return;
+    alignas(inotify_event) std::array<char, 4096> buffer{};
+    for (;;) {
+      const ssize_t got = ::read(folderWatch.get(), buffer.data(), buffer.size());
+      if (got <= 0) return;
+      for (ssize_t offset = 0; offset < got;) {
+        inotify_event header{};
+        std::memcpy(&header, buffer.data() + offset, sizeof header);
+        const char* name = buffer.data() + offset + sizeof(inotify_event);
+        if (header.len > 0 && IsEventNodeName(name)) {
+          if (header.mask & (IN_DELETE | IN_MOVED_FROM)) {
+            RemoveFromFolder(name);
+          } else {
+            AddFromFolder(name);
+          }
+        }
+        offset += static_cast<ssize_t>(sizeof(inotify_event) + header.len);
+      }
+    }
+  }
+};
+
+EvdevKeyState::EvdevKeyState(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+EvdevKeyState::~EvdevKeyState() = default;
+
+std::vector<std::string> SplitDevicePaths(std::string_view value) {
+  std::vector<std::string> paths;
+  while (!value.empty()) {
+    const std::size_t colon = value.find(':');
+    const std::string_view part = value.substr(0, colon);
+    if (!part.empty()) paths.emplace_back(part);
+    if (colon == std::string_view::npos) break;
+    value.remove_prefix(colon + 1);
+  }
+  return paths;
+}
+
+EvdevKeyState::OpenResult EvdevKeyState::Open() {
+  const char* listed = std::getenv(kInputDevicesVariable);
+  if (listed != nullptr && *listed != '\0') return OpenPaths(SplitDevicePaths(listed));
+  return OpenFolder(kDeviceFolder);
+}
+
+EvdevKeyState::OpenResult EvdevKeyState::OpenPaths(const std::vector<std::string>& paths) {
+  auto impl = std::make_unique<Impl>();
+  impl->fixedPaths = true;
+  bool anyOpened = false;
+  std::string failures;
+  for (const std::string& path : paths) {
+    Device device;
+    device.path = path;
+    const int saved = (OpenDevice(device, true) == OpenOutcome::Opened) ? 0 : errno;
+    if (device.fd.valid()) {
+      anyOpened = true;
+    } else {
+      failures += "\n" + path + ": " + std::strerror(saved);
+    }
+    impl->devices.push_back(std::move(device));
+  }
+  if (!anyOpened) {
+    return {nullptr, std::string(kInputDevicesVariable) + " の入力デバイスを開けないため、" +
+                         "Ctrl・Shift・左ボタンの状態を読めません。" + failures};
+  }
+  return {std::unique_ptr<EvdevKeyState>(new EvdevKeyState(std::move(impl))), {}};
+}
+
+EvdevKeyState::OpenResult EvdevKeyState::OpenFolder(const std::string& folder) {
+  auto impl = std::make_unique<Impl>();
+  impl->folder = folder;
+  // Watched before the scan, so a device added meanwhile is not missed.
+  impl->folderWatch = Descriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (impl->folderWatch.valid() &&
+      ::inotify_add_watch(impl->folderWatch.get(), folder.c_str(),
+                          IN_CREATE | IN_ATTRIB | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
+    impl->folderWatch.Reset();
+  }
+  int denied = 0;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      if (!IsEventNodeName(entry->d_name)) continue;
+      Device device;
+      device.path = folder + "/" + entry->d_name;
+      const OpenOutcome outcome = OpenDevice(device, false);
+      if (outcome == OpenOutcome::Opened) impl->devices.push_back(std::move(device));
+      if (outcome == OpenOutcome::Denied) ++denied;
+    }
+    ::closedir(dir);
+  }
+  if (impl->devices.empty()) return {nullptr, denied > 0 ? kNoAccessReason : kNoDeviceReason};
+  return {std::unique_ptr<EvdevKeyState>(new EvdevKeyState(std::move(impl))), {}};
+}
+
+KeySample EvdevKeyState::Sample() {
+  impl_->FollowFolder();
+  std::uint8_t held = 0;
+  for (Device& device : impl_->devices) {
+    if (!device.fd.valid() && impl_->fixedPaths) OpenDevice(device, true);
+    if (!device.fd.valid()) continue;
+    switch (ReadDevice(device)) {
+      case ReadEnd::Drained: break;
+      case ReadEnd::StreamEnded:
+        // The writer of a stream has gone: like an unplugged device. The stream
+        // stays open, and a new writer starts afresh with nothing held.
+        device.Forget();
+        break;
+      case ReadEnd::DeviceGone:
+        device.fd.Reset();
+        device.Forget();
+        break;
+    }
+    held |= device.held;
+  }
+  if (!impl_->fixedPaths) {
+    std::erase_if(impl_->devices, [](const Device& device) { return !device.fd.valid(); });
+  }
+  KeySample sample;
+  sample.ctrl = (held & (kLeftCtrlBit | kRightCtrlBit)) != 0;
+  sample.shift = (held & (kLeftShiftBit | kRightShiftBit)) != 0;
+  sample.leftButton = (held & kLeftButtonBit) != 0;
+  return sample;
+}
+
+}  // namespace brellix

@@ -1,0 +1,326 @@
+// The evdev sampler fed with recorded input_event streams through FIFOs, one
+// FIFO per device: each step writes records (or unplugs or plugs a device) and
+// the next sample must read as the table says.
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/evdev/evdev_key_state.h"
+
+namespace brellix {
+
+void PrintTo(const KeySample& s, std::ostream* out) {
+  *out << "{ctrl " << s.ctrl << ", shift " << s.shift << ", button " << s.leftButton << "}";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr KeySample kNone{false, false, false};
+constexpr KeySample kCtrl{true, false, false};
+constexpr KeySample kShift{false, true, false};
+constexpr KeySample kButton{false, false, true};
+constexpr KeySample kCtrlShift{true, true, false};
+constexpr KeySample kShiftButton{false, true, true};
+
+// Lets the table name samples as unions of sources.
+constexpr KeySample operator|(KeySample a, KeySample b) {
+  return {a.ctrl || b.ctrl, a.shift || b.shift, a.leftButton || b.leftButton};
+}
+
+constexpr uid_t kNobody = 65534;
+
+input_event Record(std::uint16_t type, std::uint16_t code, std::int32_t value) {
+  input_event event{};
+  event.input_event_sec = 1766370000;  // as a device's clock would stamp it
+  event.input_event_usec = 250000;
+  event.type = type;
+  event.code = code;
+  event.value = value;
+  return event;
+}
+
+using Records = std::vector<input_event>;
+
+// One report of a keyboard as the kernel sends it: scan code, key, SYN_REPORT.
+Records Key(std::uint16_t code, std::int32_t value) {
+  return {Record(EV_MSC, MSC_SCAN, 0x700e1), Record(EV_KEY, code, value), Record(EV_SYN, SYN_REPORT, 0)};
+}
+
+// One report of a mouse: a little motion with the button.
+Records Button(std::uint16_t code, std::int32_t value) {
+  return {Record(EV_REL, REL_X, 3), Record(EV_MSC, MSC_SCAN, 0x90001), Record(EV_KEY, code, value),
+          Record(EV_SYN, SYN_REPORT, 0)};
+}
+
+Records Join(std::initializer_list<Records> parts) {
+  Records all;
+  for (const Records& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+const Records kDropped = {Record(EV_SYN, SYN_DROPPED, 0)};
+
+// A FIFO that plays one input device.
+class FakeDevice {
+ public:
+  explicit FakeDevice(fs::path path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0) std::perror("mkfifo");
+  }
+  ~FakeDevice() { Unplug(); }
+  FakeDevice(const FakeDevice&) = delete;
+  FakeDevice& operator=(const FakeDevice&) = delete;
+
+  const fs::path& Path() const { return path_; }
+
+  // Opens the writing end; the sampler must have the reading end open already.
+  void Plug() {
+    if (writer_ < 0) writer_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer_, 0) << path_;
+  }
+  void Unplug() {
+    if (writer_ >= 0) ::close(writer_);
+    writer_ = -1;
+  }
+  void WriteBytes(const void* data, std::size_t size) {
+    ASSERT_EQ(::write(writer_, data, size), static_cast<ssize_t>(size));
+  }
+  void Write(const Records& records) { WriteBytes(records.data(), records.size() * sizeof(input_event)); }
+
+ private:
+  fs::path path_;
+  int writer_ = -1;
+};
+
+class TempFolder {
+ public:
+  TempFolder() {
+    // Under /tmp when root, so that the unprivileged user of the access test reaches it.
+    const fs::path base = ::getuid() == 0 ? fs::path("/tmp") : fs::temp_directory_path();
+    std::string pattern = (base / "brellix-evdev-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::perror("mkdtemp");
+    path_ = pattern;
+    fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// ---- The table ---------------------------------------------------------------
+
+struct Step {
+  enum class Action { Write, Unplug, Plug };
+  int device;
+  Action action;
+  Records records;
+  KeySample expected;  // the sample taken right after the step
+};
+
+Step Write(int device, Records records, KeySample expected) {
+  return {device, Step::Action::Write, std::move(records), expected};
+}
+Step Unplug(int device, KeySample expected) { return {device, Step::Action::Unplug, {}, expected}; }
+Step Plug(int device, KeySample expected) { return {device, Step::Action::Plug, {}, expected}; }
+
+struct StreamCase {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+std::ostream& operator<<(std::ostream& out, const StreamCase& c) { return out << c.name; }
+
+const StreamCase kStreamCases[] = {
+    {"LeftShiftPressAndRelease", {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(0, Key(KEY_LEFTSHIFT, 0), kNone)}},
+    {"RightShiftPressAndRelease", {Write(0, Key(KEY_RIGHTSHIFT, 1), kShift), Write(0, Key(KEY_RIGHTSHIFT, 0), kNone)}},
+    {"LeftCtrlPressAndRelease", {Write(0, Key(KEY_LEFTCTRL, 1), kCtrl), Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
+    {"RightCtrlPressAndRelease", {Write(0, Key(KEY_RIGHTCTRL, 1), kCtrl), Write(0, Key(KEY_RIGHTCTRL, 0), kNone)}},
+    {"LeftButtonPressAndRelease", {Write(0, Button(BTN_LEFT, 1), kButton), Write(0, Button(BTN_LEFT, 0), kNone)}},
+    {"AutoRepeatKeepsTheKeyDown",
+     {Write(0, Key(KEY_LEFTCTRL, 1), kCtrl), Write(0, Join({Key(KEY_LEFTCTRL, 2), Key(KEY_LEFTCTRL, 2)}), kCtrl),
+      Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
+    {"OtherKeysAndButtonsAreNotWatched",
+     {Write(0, Join({Key(KEY_A, 1), Key(KEY_LEFTALT, 1), Key(KEY_CAPSLOCK, 1)}), kNone),
+      Write(1, Join({Button(BTN_RIGHT, 1), Button(BTN_MIDDLE, 1)}), kNone)}},
+    {"BothShiftKeysOnOneDeviceUntilBothAreUp",
+     {Write(0, Join({Key(KEY_LEFTSHIFT, 1), Key(KEY_RIGHTSHIFT, 1)}), kShift),
+      Write(0, Key(KEY_LEFTSHIFT, 0), kShift), Write(0, Key(KEY_RIGHTSHIFT, 0), kNone)}},
+    {"PressAndReleaseBetweenTwoSamplesIsNotSeen",
+     {Write(0, Join({Key(KEY_LEFTSHIFT, 1), Key(KEY_LEFTSHIFT, 0)}), kNone)}},
+    {"TwoDevicesHoldingTheSameKey",
+     {Write(0, Key(KEY_LEFTCTRL, 1), kCtrl), Write(1, Key(KEY_RIGHTCTRL, 1), kCtrl),
+      Write(0, Key(KEY_LEFTCTRL, 0), kCtrl), Write(1, Key(KEY_RIGHTCTRL, 0), kNone)}},
+    {"TwoDevicesHoldingDifferentSources",
+     {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(1, Button(BTN_LEFT, 1), kShiftButton),
+      Write(0, Key(KEY_LEFTSHIFT, 0), kButton), Write(1, Button(BTN_LEFT, 0), kNone)}},
+    {"TwoDevicesReportingInOneSample",
+     {Write(0, Key(KEY_LEFTCTRL, 1), kCtrl), Write(1, Key(KEY_LEFTSHIFT, 1), kCtrlShift),
+      Write(0, Join({Key(KEY_LEFTCTRL, 0), Key(KEY_LEFTSHIFT, 1)}), kShift)}},
+    {"DeviceRemovedWhileAKeyIsDown",
+     {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(1, Key(KEY_LEFTCTRL, 1), kCtrlShift), Unplug(0, kCtrl),
+      Plug(0, kCtrl), Write(0, Key(KEY_LEFTSHIFT, 1), kCtrlShift), Unplug(1, kShift), Unplug(0, kNone)}},
+    {"SynDroppedReleasesWhatThatDeviceHeld",
+     {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(1, Button(BTN_LEFT, 1), kShiftButton),
+      // The events after SYN_DROPPED up to the next SYN_REPORT are incomplete.
+      Write(0, Join({kDropped, {Record(EV_KEY, KEY_LEFTCTRL, 1)}}), kButton),
+      Write(0, {Record(EV_SYN, SYN_REPORT, 0)}, kButton), Write(0, Key(KEY_LEFTCTRL, 1), kCtrl | kButton),
+      Write(0, Key(KEY_LEFTCTRL, 0), kButton), Write(1, Button(BTN_LEFT, 0), kNone)}},
+    {"SynDroppedInTheMiddleOfAReport",
+     {Write(0, Join({kDropped, Key(KEY_LEFTSHIFT, 1), Key(KEY_LEFTCTRL, 1)}), kCtrl),
+      Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
+};
+
+class EvdevStreamTest : public ::testing::TestWithParam<StreamCase> {
+ protected:
+  TempFolder folder_;
+};
+
+TEST_P(EvdevStreamTest, SamplesFollowTheRecordedStreams) {
+  FakeDevice keyboard(folder_.Path() / "keyboard");
+  FakeDevice mouse(folder_.Path() / "mouse");
+  std::array<FakeDevice*, 2> devices = {&keyboard, &mouse};
+  EvdevKeyState::OpenResult opened = EvdevKeyState::OpenPaths({keyboard.Path(), mouse.Path()});
+  ASSERT_NE(opened.sampler, nullptr) << opened.error;
+  for (FakeDevice* device : devices) device->Plug();
+  EXPECT_EQ(opened.sampler->Sample(), kNone);
+
+  int index = 0;
+  for (const Step& step : GetParam().steps) {
+    FakeDevice& device = *devices.at(static_cast<std::size_t>(step.device));
+    switch (step.action) {
+      case Step::Action::Write: device.Write(step.records); break;
+      case Step::Action::Unplug: device.Unplug(); break;
+      case Step::Action::Plug: device.Plug(); break;
+    }
+    EXPECT_EQ(opened.sampler->Sample(), step.expected) << "after step " << index;
+    ++index;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, EvdevStreamTest, ::testing::ValuesIn(kStreamCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EvdevKeyStateTest, ARecordSplitAcrossWritesCountsOnceWhole) {
+  TempFolder folder;
+  FakeDevice device(folder.Path() / "switch");
+  auto opened = EvdevKeyState::OpenPaths({device.Path()});
+  ASSERT_NE(opened.sampler, nullptr) << opened.error;
+  device.Plug();
+  const input_event press = Record(EV_KEY, KEY_LEFTSHIFT, 1);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&press);
+  device.WriteBytes(bytes, 10);
+  EXPECT_EQ(opened.sampler->Sample(), kNone);
+  device.WriteBytes(bytes + 10, sizeof press - 10);
+  EXPECT_EQ(opened.sampler->Sample(), kShift);
+}
+
+TEST(EvdevKeyStateTest, TheEnvironmentVariableNamesTheDevices) {
+  TempFolder folder;
+  FakeDevice first(folder.Path() / "first");
+  FakeDevice second(folder.Path() / "second");
+  const std::string value = "::" + first.Path().string() + ":" + second.Path().string() + ":";
+  EXPECT_EQ(SplitDevicePaths(value), (std::vector<std::string>{first.Path(), second.Path()}));
+
+  ASSERT_EQ(::setenv(kInputDevicesVariable, value.c_str(), 1), 0);
+  auto opened = EvdevKeyState::Open();
+  ::unsetenv(kInputDevicesVariable);
+  ASSERT_NE(opened.sampler, nullptr) << opened.error;
+  first.Plug();
+  second.Plug();
+  second.Write(Button(BTN_LEFT, 1));
+  EXPECT_EQ(opened.sampler->Sample(), kButton);
+}
+
+TEST(EvdevKeyStateTest, ANamedDeviceThatAppearsLaterIsRead) {
+  TempFolder folder;
+  FakeDevice present(folder.Path() / "present");
+  const fs::path laterPath = folder.Path() / "later";
+  auto opened = EvdevKeyState::OpenPaths({present.Path(), laterPath});
+  ASSERT_NE(opened.sampler, nullptr) << opened.error;
+  EXPECT_EQ(opened.sampler->Sample(), kNone);
+  FakeDevice later(laterPath);
+  EXPECT_EQ(opened.sampler->Sample(), kNone);  // now open for reading
+  later.Plug();
+  later.Write(Key(KEY_RIGHTSHIFT, 1));
+  EXPECT_EQ(opened.sampler->Sample(), kShift);
+}
+
+TEST(EvdevKeyStateTest, NoNamedDeviceCanBeOpened) {
+  TempFolder folder;
+  const fs::path missing = folder.Path() / "missing";
+  auto opened = EvdevKeyState::OpenPaths({missing});
+  EXPECT_EQ(opened.sampler, nullptr);
+  EXPECT_NE(opened.error.find("BRELLIX_INPUT_DEVICES の入力デバイスを開けないため"), std::string::npos)
+      << opened.error;
+  EXPECT_NE(opened.error.find(missing.string()), std::string::npos) << opened.error;
+}
+
+TEST(EvdevKeyStateTest, TheFolderIsFollowedAsDevicesComeAndGo) {
+  TempFolder folder;
+  FakeDevice first(folder.Path() / "event3");
+  FakeDevice notAnEventNode(folder.Path() / "mouse0");
+  auto opened = EvdevKeyState::OpenFolder(folder.Path());
+  ASSERT_NE(opened.sampler, nullptr) << opened.error;
+  first.Plug();
+  first.Write(Key(KEY_LEFTSHIFT, 1));
+  EXPECT_EQ(opened.sampler->Sample(), kShift);
+
+  FakeDevice added(folder.Path() / "event7");
+  EXPECT_EQ(opened.sampler->Sample(), kShift);  // the new node is opened
+  added.Plug();
+  added.Write(Key(KEY_LEFTCTRL, 1));
+  EXPECT_EQ(opened.sampler->Sample(), kCtrlShift);
+
+  // Removing a node with its key down lets go of that key.
+  fs::remove(first.Path());
+  EXPECT_EQ(opened.sampler->Sample(), kCtrl);
+  added.Write(Key(KEY_LEFTCTRL, 0));
+  EXPECT_EQ(opened.sampler->Sample(), kNone);
+}
+
+TEST(EvdevKeyStateTest, AFolderWithoutDevicesSaysSo) {
+  TempFolder folder;
+  auto opened = EvdevKeyState::OpenFolder(folder.Path());
+  EXPECT_EQ(opened.sampler, nullptr);
+  EXPECT_EQ(opened.error,
+            "キーボードやマウスの入力デバイスが /dev/input に見つからないため、"
+            "Ctrl・Shift・左ボタンの状態を読めません。");
+}
+
+// Without read access to any device the reason says what to do. Run in a child
+// process as an unprivileged user, since root may read anything.
+TEST(EvdevKeyStateDeathTest, NoAccessToAnyDeviceSaysWhatToDo) {
+  TempFolder folder;
+  FakeDevice device(folder.Path() / "event0");
+  ::chmod(device.Path().c_str(), 0);
+  EXPECT_EXIT(
+      {
+        if (::getuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) std::_Exit(2);
+        auto opened = EvdevKeyState::OpenFolder(folder.Path());
+        std::fputs(opened.error.c_str(), stderr);
+        std::_Exit(opened.sampler == nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "入力デバイス \\(/dev/input\\) を読む権限がないため.*input グループに加える: sudo usermod -aG input"
+      ".*udev.*TAG\\+=\"uaccess\"");
+}
+
+}  // namespace
+}  // namespace brellix

@@ -1,0 +1,178 @@
+#include "sway_desktop.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace brellix::wayland_test {
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The user that runs sway and foot when the tests run as root.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr milliseconds kStartTimeout{15000};
+constexpr milliseconds kPollStep{20};
+// How long the target must stay quiet before its bytes count as complete;
+// longer than the compositor's key-repeat delay (600 ms), so a key left down
+// would show as repeated characters.
+constexpr milliseconds kSettle{1000};
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("sway desktop: " + what); }
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+SwayDesktop::SwayDesktop() {
+  // Under /tmp when root: the unprivileged user must reach the folder, and a
+  // TMPDIR of root's own may not let them.
+  const fs::path base = ::getuid() == 0 ? fs::path("/tmp") : fs::temp_directory_path();
+  std::string pattern = (base / "brellix-sway-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp failed");
+  folder_ = pattern;
+  runtimeDir_ = folder_ / "run";
+  const fs::path home = folder_ / "home";
+  const fs::path out = folder_ / "out";
+  fs::create_directory(runtimeDir_);
+  fs::create_directory(home);
+  fs::create_directory(out);
+  // The folder is the user's to enter; the runtime folder theirs alone, as
+  // sway and libwayland expect.
+  ::chmod(folder_.c_str(), 0755);
+  ::chmod(runtimeDir_.c_str(), 0700);
+  if (::getuid() == 0) {
+    for (const fs::path& dir : {runtimeDir_, home, out}) {
+      if (::chown(dir.c_str(), kNobody, kNogroup) != 0) Fail("chown failed: " + dir.string());
+    }
+  }
+  {
+    std::ofstream config(folder_ / "config");
+    config << "output HEADLESS-1 resolution 1024x768\n"
+              "xwayland disable\n"
+              "default_border none\n"
+              "focus_on_window_activation focus\n";
+  }
+  const std::string log = (folder_ / "sway.log").string();
+  std::vector<std::string> sway = AsUser({"sway", "-c", (folder_ / "config").string()});
+  std::string command = "exec";
+  for (const std::string& arg : sway) command += " " + Quoted(arg);
+  command += " >" + Quoted(log) + " 2>&1";
+  sway_ = e2e::ChildProcess::Spawn({"/bin/sh", "-c", command}, UserEnvironment());
+
+  const auto deadline = SteadyClock::now() + kStartTimeout;
+  while (socketPath_.empty() || ipcSocket_.empty()) {
+    if (!sway_.Running()) Fail("sway exited at start:\n" + ReadWhole(log));
+    if (SteadyClock::now() > deadline) Fail("sway did not open its sockets:\n" + ReadWhole(log));
+    std::this_thread::sleep_for(kPollStep);
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(runtimeDir_, ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_socket() && name.rfind("wayland-", 0) == 0) socketPath_ = entry.path().string();
+      if (entry.is_socket() && name.rfind("sway-ipc.", 0) == 0) ipcSocket_ = entry.path().string();
+    }
+  }
+}
+
+SwayDesktop::~SwayDesktop() {
+  target_.Stop();
+  sway_.Stop();
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+std::vector<std::string> SwayDesktop::AsUser(std::vector<std::string> argv) const {
+  if (::getuid() != 0) return argv;
+  std::vector<std::string> dropped = {"setpriv", "--reuid=" + std::to_string(kNobody),
+                                      "--regid=" + std::to_string(kNogroup), "--clear-groups", "--"};
+  dropped.insert(dropped.end(), argv.begin(), argv.end());
+  return dropped;
+}
+
+std::vector<std::string> SwayDesktop::UserEnvironment() const {
+  return {"HOME=" + (folder_ / "home").string(),
+          "XDG_RUNTIME_DIR=" + runtimeDir_.string(),
+          "XDG_CONFIG_HOME=" + (folder_ / "home").string(),
+          "WLR_BACKENDS=headless",
+          "WLR_RENDERER=pixman",
+          "WLR_LIBINPUT_NO_DEVICES=1",
+          "LANG=C.UTF-8",
+          "LC_ALL=C.UTF-8",
+          "DISPLAY=",
+          "WAYLAND_DISPLAY=" + (socketPath_.empty() ? std::string() : fs::path(socketPath_).filename().string())};
+}
+
+std::string SwayDesktop::SwayMessage(const std::string& arguments) {
+  const std::string command = "swaymsg -s " + Quoted(ipcSocket_) + " " + arguments + " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
+  if (!pipe) Fail("popen failed");
+  std::string out;
+  std::array<char, 4096> buffer{};
+  while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), got);
+  return out;
+}
+
+void SwayDesktop::StartTarget() {
+  target_.Stop();
+  ++targetCount_;
+  const std::string appId = "brellix-target-" + std::to_string(targetCount_);
+  received_ = folder_ / "out" / (appId + ".bytes");
+  const fs::path ready = received_.string() + ".ready";
+  target_ = e2e::ChildProcess::Spawn(
+      AsUser({"foot", "--app-id=" + appId, "--log-level=error", "/bin/sh", "-c",
+              "stty raw -echo && : > \"$1.ready\" && exec cat > \"$1\"", "sh", received_.string()}),
+      UserEnvironment());
+  const auto deadline = SteadyClock::now() + kStartTimeout;
+  for (;;) {
+    if (!target_.Running()) Fail("foot exited at start");
+    if (SteadyClock::now() > deadline) Fail("foot did not get the focus");
+    // The terminal is ready once its shell has set the terminal up, and it has
+    // the keyboard once sway can focus its window.
+    if (fs::exists(ready) &&
+        SwayMessage("'[app_id=\"" + appId + "\"] focus'").find("\"success\": true") != std::string::npos) {
+      break;
+    }
+    std::this_thread::sleep_for(kPollStep);
+  }
+}
+
+std::string SwayDesktop::Received() const { return ReadWhole(received_); }
+
+std::string SwayDesktop::WaitForReceived(const std::string& expected, milliseconds timeout) {
+  const auto deadline = SteadyClock::now() + timeout;
+  while (Received().size() < expected.size() && SteadyClock::now() < deadline) {
+    std::this_thread::sleep_for(kPollStep);
+  }
+  std::this_thread::sleep_for(kSettle);
+  return Received();
+}
+
+}  // namespace brellix::wayland_test

@@ -1,0 +1,63 @@
+#pragma once
+// A private headless sway for tests of the Wayland platform.
+//
+//   SwayDesktop desktop;                      // sway in a folder of its own
+//   desktop.StartTarget();                    // foot running `cat > file`, focused
+//   auto sender = VirtualKeyboardSender::Open(desktop.SocketPath());
+//   ... type ...
+//   EXPECT_EQ(desktop.WaitForReceived("sos"), "sos");
+//
+// sway refuses to run as root, so a root test process runs sway and foot as
+// the unprivileged user nobody; the folder is laid out for that user and the
+// test process (root) reaches the Wayland socket through its path. The target's
+// terminal is in raw mode without echo, so a key arrives as the bytes the
+// terminal sends for it (Enter as CR, Backspace as 0x7F). Every process is
+// stopped by its pid when the desktop is destroyed. Set-up failures throw
+// std::runtime_error.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "harness.h"
+
+namespace brellix::wayland_test {
+
+class SwayDesktop {
+ public:
+  SwayDesktop();
+  ~SwayDesktop();
+  SwayDesktop(const SwayDesktop&) = delete;
+  SwayDesktop& operator=(const SwayDesktop&) = delete;
+
+  // The compositor's Wayland socket, as an absolute path.
+  const std::string& SocketPath() const { return socketPath_; }
+
+  // Starts a new target terminal (closing the previous one), waits until it has
+  // the keyboard focus, and forgets what was received before.
+  void StartTarget();
+  // Waits until the target has received at least as many bytes as expected and
+  // a settle time has passed with nothing more, or until the timeout; returns
+  // every byte received.
+  std::string WaitForReceived(const std::string& expected,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Every byte the target has received so far.
+  std::string Received() const;
+  // Runs swaymsg with the arguments against this sway; its standard output.
+  std::string SwayMessage(const std::string& arguments);
+
+ private:
+  std::vector<std::string> AsUser(std::vector<std::string> argv) const;
+  std::vector<std::string> UserEnvironment() const;
+
+  std::filesystem::path folder_;
+  std::filesystem::path runtimeDir_;
+  std::filesystem::path received_;
+  std::string socketPath_;
+  std::string ipcSocket_;
+  int targetCount_ = 0;
+  e2e::ChildProcess sway_;
+  e2e::ChildProcess target_;
+};
+
+}  // namespace brellix::wayland_test

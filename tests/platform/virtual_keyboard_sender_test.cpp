@@ -1,0 +1,222 @@
+// The virtual-keyboard sender against a real compositor: a headless sway of the
+// test's own, with foot running `cat > file` focused; what the file receives is
+// what the focused application got.
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/utf8.h"
+#include "platform/wayland/virtual_keyboard_sender.h"
+#include "sway_desktop.h"
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+
+namespace brellix {
+namespace {
+
+using wayland_test::SwayDesktop;
+
+std::vector<KeyStroke> Text(std::u32string_view text) {
+  std::vector<KeyStroke> strokes;
+  for (char32_t c : text) strokes.push_back(KeyStroke::Char(c));
+  return strokes;
+}
+
+// A second keyboard on the seat, standing in for the user's own, that holds
+// Shift down and can type "x" with it.
+class HeldShiftKeyboard {
+ public:
+  static constexpr std::uint32_t kShiftKey = 42;  // evdev KEY_LEFTSHIFT
+  static constexpr std::uint32_t kXKey = 45;      // evdev KEY_X
+
+  explicit HeldShiftKeyboard(const std::string& socket) : display_(wl_display_connect(socket.c_str())) {
+    if (display_ == nullptr) return;
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &kListener, this);
+    wl_display_roundtrip(display_);
+    if (seat_ == nullptr || manager_ == nullptr) return;
+    keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager_, seat_);
+    const std::string keymap =
+        "xkb_keymap {\n"
+        "xkb_keycodes \"held\" { minimum = 8; maximum = 255; <LFSH> = 50; <AB02> = 53; };\n"
+        "xkb_types \"held\" {\n"
+        "  type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; };\n"
+        "  type \"TWO_LEVEL\" { modifiers = Shift; map[Shift] = Level2;\n"
+        "    level_name[Level1] = \"Base\"; level_name[Level2] = \"Shift\"; };\n"
+        "};\n"
+        "xkb_compatibility \"held\" { };\n"
+        "xkb_symbols \"held\" {\n"
+        "  key <LFSH> { type = \"ONE_LEVEL\", [ Shift_L ] };\n"
+        "  key <AB02> { type = \"TWO_LEVEL\", [ x, X ] };\n"
+        "  modifier_map Shift { <LFSH> };\n"
+        "};\n};\n";
+    const int fd = memfd_create("held-keymap", MFD_CLOEXEC);
+    const std::size_t size = keymap.size() + 1;
+    if (fd < 0 || write(fd, keymap.c_str(), size) != static_cast<ssize_t>(size)) return;
+    zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, static_cast<std::uint32_t>(size));
+    close(fd);
+    ready_ = wl_display_roundtrip(display_) >= 0;
+  }
+  ~HeldShiftKeyboard() {
+    if (keyboard_ != nullptr) zwp_virtual_keyboard_v1_destroy(keyboard_);
+    if (manager_ != nullptr) zwp_virtual_keyboard_manager_v1_destroy(manager_);
+    if (seat_ != nullptr) wl_seat_destroy(seat_);
+    if (registry_ != nullptr) wl_registry_destroy(registry_);
+    if (display_ != nullptr) wl_display_disconnect(display_);
+  }
+  HeldShiftKeyboard(const HeldShiftKeyboard&) = delete;
+  HeldShiftKeyboard& operator=(const HeldShiftKeyboard&) = delete;
+
+  bool Ready() const { return ready_; }
+  void ShiftDown() {
+    Key(kShiftKey, WL_KEYBOARD_KEY_STATE_PRESSED);
+    zwp_virtual_keyboard_v1_modifiers(keyboard_, 1, 0, 0, 0);  // Shift is the first modifier
+    wl_display_roundtrip(display_);
+  }
+  void TypeX() {
+    Key(kXKey, WL_KEYBOARD_KEY_STATE_PRESSED);
+    Key(kXKey, WL_KEYBOARD_KEY_STATE_RELEASED);
+    wl_display_roundtrip(display_);
+  }
+  void ShiftUp() {
+    Key(kShiftKey, WL_KEYBOARD_KEY_STATE_RELEASED);
+    zwp_virtual_keyboard_v1_modifiers(keyboard_, 0, 0, 0, 0);
+    wl_display_roundtrip(display_);
+  }
+
+ private:
+  void Key(std::uint32_t key, std::uint32_t state) { zwp_virtual_keyboard_v1_key(keyboard_, 0, key, state); }
+
+  static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+    auto* self = static_cast<HeldShiftKeyboard*>(data);
+    if (std::strcmp(interface, wl_seat_interface.name) == 0 && self->seat_ == nullptr) {
+      self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
+      self->manager_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
+          wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+    }
+  }
+  static void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
+  static constexpr wl_registry_listener kListener = {&Global, &GlobalRemove};
+
+  wl_display* display_;
+  wl_registry* registry_ = nullptr;
+  wl_seat* seat_ = nullptr;
+  zwp_virtual_keyboard_manager_v1* manager_ = nullptr;
+  zwp_virtual_keyboard_v1* keyboard_ = nullptr;
+  bool ready_ = false;
+};
+
+// One sway and one sender per test process; each test types into a new target.
+// The sender's keyboard is on the seat before the target starts, so the target
+// binds it at start.
+class VirtualKeyboardSenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    desktop_ = std::make_unique<SwayDesktop>();
+    auto opened = VirtualKeyboardSender::Open(desktop_->SocketPath());
+    openError_ = opened.error;
+    sender_ = std::move(opened.sender);
+  }
+  static void TearDownTestSuite() {
+    sender_.reset();
+    desktop_.reset();
+  }
+
+  void SetUp() override {
+    ASSERT_NE(sender_, nullptr) << openError_;
+    desktop_->StartTarget();
+  }
+
+  static inline std::unique_ptr<SwayDesktop> desktop_;
+  static inline std::unique_ptr<VirtualKeyboardSender> sender_;
+  static inline std::string openError_;
+};
+
+struct TypingCase {
+  const char* name;
+  std::vector<std::vector<KeyStroke>> sends;  // one Send each, in order
+  std::string received;                        // the bytes the terminal sends for them
+};
+
+std::ostream& operator<<(std::ostream& out, const TypingCase& c) { return out << c.name; }
+
+const TypingCase kTypingCases[] = {
+    {"Sos", {Text(U"sos")}, "sos"},
+    {"CapitalByShiftThenPlain", {{KeyStroke::Char(U's', kShiftBit)}, Text(U"os")}, "Sos"},
+    {"CapitalCharacterWithoutShift", {Text(U"QwErTy")}, "QwErTy"},
+    {"Kana", {Text(U"こんにちは")}, "こんにちは"},
+    {"HalfWidthAndFullWidthKatakanaStayApart", {Text(U"ｵﾌﾟｼｮﾝ･オプション・")}, "ｵﾌﾟｼｮﾝ･オプション・"},
+    {"LatinKanaAndSignsInOneSend", {Text(U"Héllo あ.,?:;=/-\"{+}()")}, "Héllo あ.,?:;=/-\"{+}()"},
+    {"ManySendsInARow", {Text(U"s"), Text(U"o"), Text(U"s"), Text(U"あ"), Text(U"s")}, "sosあs"},
+    {"CtrlAppliesToItsKeyOnly", {{KeyStroke::Char(U'a', kCtrlBit), KeyStroke::Char(U'b')}}, "\x01" "b"},
+    {"AltAppliesToItsKeyOnly", {{KeyStroke::Char(U'a', kAltBit), KeyStroke::Char(U'b')}}, "\x1b" "ab"},
+    {"NamedKeys",
+     {{KeyStroke::Char(U'x'), KeyStroke::Named(NamedKey::Backspace), KeyStroke::Named(NamedKey::Enter),
+       KeyStroke::Named(NamedKey::Tab)}},
+     "x\x7f\r\t"},
+    {"LineBreakCrLfIsOneEnter", {Text(U"a\r\nb\nc")}, "a\rb\rc"},
+};
+
+class VirtualKeyboardTypingTest : public VirtualKeyboardSenderTest,
+                                  public ::testing::WithParamInterface<TypingCase> {};
+
+// Each case also waits past the key-repeat delay: a key left down would repeat.
+TEST_P(VirtualKeyboardTypingTest, TheFocusedApplicationReceivesExactlyTheText) {
+  for (const std::vector<KeyStroke>& strokes : GetParam().sends) {
+    const SendResult result = sender_->Send(strokes);
+    ASSERT_TRUE(result.ok) << result.reason;
+  }
+  EXPECT_EQ(desktop_->WaitForReceived(GetParam().received), GetParam().received);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, VirtualKeyboardTypingTest, ::testing::ValuesIn(kTypingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VirtualKeyboardSenderTest, MoreDistinctCharactersThanOneKeymapHoldsArriveInOrder) {
+  std::u32string text;
+  for (char32_t c = U'\u4E00'; c < U'\u4E00' + 300; ++c) text += c;
+  text += U"\u4E00a";  // one from the first part again, after the second
+  std::string expected;
+  for (char32_t c : text) AppendUtf8(expected, c);
+  const SendResult result = sender_->Send(Text(text));
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(desktop_->WaitForReceived(expected), expected);
+}
+
+TEST_F(VirtualKeyboardSenderTest, ShiftHeldOnTheUsersKeyboardDoesNotLeakIntoTheText) {
+  HeldShiftKeyboard user(desktop_->SocketPath());
+  ASSERT_TRUE(user.Ready());
+  user.ShiftDown();
+  user.TypeX();  // the user's Shift is really down: "X"
+  const SendResult result = sender_->Send(Text(U"sos"));
+  ASSERT_TRUE(result.ok) << result.reason;
+  user.TypeX();  // and still is, on the user's keyboard
+  user.ShiftUp();
+  user.TypeX();
+  EXPECT_EQ(desktop_->WaitForReceived("XsosXx"), "XsosXx");
+}
+
+TEST_F(VirtualKeyboardSenderTest, AStrokeThatCannotBeTypedFailsTheSendBeforeAnyKey) {
+  const SendResult result = sender_->Send({KeyStroke::Char(U'a'), KeyStroke::Char(U'\x01')});
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.reason, "このキーは入力できません: \x01");
+  const SendResult next = sender_->Send(Text(U"b"));
+  ASSERT_TRUE(next.ok) << next.reason;
+  EXPECT_EQ(desktop_->WaitForReceived("b"), "b");
+}
+
+TEST(VirtualKeyboardSenderOpenTest, ADisplayThatIsNotThereSaysWhich) {
+  auto opened = VirtualKeyboardSender::Open("/nonexistent/wayland-9");
+  EXPECT_EQ(opened.sender, nullptr);
+  EXPECT_EQ(opened.error, "Wayland のディスプレイ (/nonexistent/wayland-9) に接続できません。");
+}
+
+}  // namespace
+}  // namespace brellix
