@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <thread>
 
 #include "program_fixture.h"
@@ -91,6 +94,23 @@ TEST_F(InstalledProgramTest, RunsFromThePrefixWithValidDesktopFilesAndReadsTheIn
   // nothing is written beside the program.
   EXPECT_EQ(std::distance(fs::directory_iterator(prefix_ / "bin"), {}), 1);
   EXPECT_FALSE(fs::exists(home_ / ".config/brellix/wendix.dat"));
+}
+
+// The first save of an installed copy makes ~/.config/brellix/ and writes there.
+TEST_F(InstalledProgramTest, OptionsOkWritesTheSettingsIntoTheConfigFolder) {
+  ASSERT_TRUE(ChooseFromMainMenu("o", [&] { return !ProgramWindow("ｵﾌﾟｼｮﾝ").empty(); }))
+      << "the options dialog did not open";
+  const fs::path settings = home_ / ".config/brellix/wendix.dat";
+  X("xdotool windowfocus --sync " + ProgramWindow("ｵﾌﾟｼｮﾝ") + " key Return");
+  ASSERT_TRUE(WaitUntil([&] { return ProgramWindow("ｵﾌﾟｼｮﾝ").empty(); })) << "OK did not close the dialog";
+  ASSERT_TRUE(fs::exists(settings));
+  // First-run values, as the dialog showed them: roles 0, 2, 1; 100, 200 and 10 ms.
+  const std::vector<std::uint8_t> expected{0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 100, 0, 200, 0, 10, 0};
+  std::ifstream in(settings, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(fs::status(settings.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(std::distance(fs::directory_iterator(prefix_ / "bin"), {}), 1);
 }
 
 }  // namespace
