@@ -14,15 +14,19 @@ namespace {
 using std::chrono::milliseconds;
 namespace fs = std::filesystem;
 
-constexpr int kTonMs = 40;
-constexpr int kTooMs = 350;
-constexpr int kSignGapMs = 80;       // between the signs of one code: far below CharGap
-constexpr milliseconds kCodeGap{900};  // after a code: well above CharGap
+// Key plays a code by these shares of the program's times, so a press or a
+// silence stays clear of the boundaries however the program's samples fall.
+constexpr int kTonShareOfTooLength = 4;   // a ton a quarter of TooLength
+constexpr int kTooBeyondTooLength = 200;  // a too this much longer than TooLength
+constexpr int kSignGapShareOfCharGap = 5; // between signs, a fifth of CharGap
+constexpr int kCodeGapBeyondCharGap = 500;  // after a code, this much longer than CharGap
+// How far the program's view of a length may be from the helper's: a pass
+// period (Wait) either way, plus the time a pass takes on a loaded machine.
+constexpr int kSamplingSlack = 30;
 constexpr milliseconds kMenuOpens{400};
 constexpr milliseconds kCommandLimit{4000};
 constexpr int kMenuAttempts = 3;
 constexpr milliseconds kPollStep{50};
-
 }  // namespace
 
 std::string Capture(const std::string& command) {
@@ -46,6 +50,7 @@ bool WaitUntil(const std::function<bool()>& done, milliseconds limit) {
 }
 
 void ProgramTest::SetUp() {
+  keyingSettings_ = InitialSettings();
   char pattern[] = "/tmp/brellix-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   folder_ = pattern;
@@ -145,14 +150,27 @@ void ProgramTest::StartKeying() {
 
 bool ProgramTest::InNotificationArea() const { return TrayIcon().has_value() && !Viewable(mainWindow_); }
 
+MorseTiming ProgramTest::KeyTiming() const {
+  MorseTiming timing;
+  timing.ton = keyingSettings_.TooLength / kTonShareOfTooLength;
+  timing.too = keyingSettings_.TooLength + kTooBeyondTooLength;
+  timing.signGap = keyingSettings_.CharGap / kSignGapShareOfCharGap;
+  timing.codeGap = keyingSettings_.CharGap + kCodeGapBeyondCharGap;
+  return timing;
+}
+
 void ProgramTest::Key(Source source, std::string_view code) {
-  for (std::size_t i = 0; i < code.size();) {
-    const bool ton = code.substr(i, kTon.size()) == kTon;
-    i += ton ? kTon.size() : 1;
-    desktop_.HoldFor(source, ton ? kTonMs : kTooMs).Wait();
-    std::this_thread::sleep_for(milliseconds(kSignGapMs));
-  }
-  std::this_thread::sleep_for(kCodeGap);
+  // The code and the silence that ends it, in one helper process.
+  const std::string played = std::string(code) + " ";
+  const std::optional<KeyedCode> keyed = desktop_.Play(source, played, KeyTiming()).Wait();
+  ASSERT_TRUE(keyed.has_value()) << "the Morse player failed";
+  keyingReport_ += "\n  keyed \"" + std::string(code) + "\": " + Describe(*keyed);
+  // The program must read the same code wherever within the slack its samples fall.
+  const double slack = kSamplingSlack + keyingSettings_.Wait;
+  const std::string early = CodeOf(*keyed, keyingSettings_.TooLength - slack, keyingSettings_.CharGap - slack);
+  const std::string late = CodeOf(*keyed, keyingSettings_.TooLength + slack, keyingSettings_.CharGap + slack);
+  EXPECT_TRUE(early == played && late == played)
+      << "the presses and silences really kept do not make \"" << code << "\": " << Describe(*keyed);
 }
 
 }  // namespace brellix::e2e
