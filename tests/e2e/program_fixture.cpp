@@ -23,8 +23,10 @@ constexpr int kCodeGapBeyondCharGap = 500;  // after a code, this much longer th
 // How far the program's view of a length may be from the helper's: a pass
 // period (Wait) either way, plus the time a pass takes on a loaded machine.
 constexpr int kSamplingSlack = 30;
-constexpr milliseconds kMenuOpens{400};
-constexpr milliseconds kCommandLimit{4000};
+// How long Alt+M may take to open the menu on a loaded machine.
+constexpr milliseconds kMenuOpens{10000};
+constexpr milliseconds kCommandLimit{10000};
+// Alt+M opens the menu and chooses nothing, so it alone may be sent again.
 constexpr int kMenuAttempts = 3;
 constexpr milliseconds kPollStep{50};
 }  // namespace
@@ -125,15 +127,32 @@ bool ProgramTest::Viewable(const std::string& window) const {
 
 std::string ProgramTest::Icon() const { return X("xprop -id " + mainWindow_ + " _NET_WM_ICON"); }
 
-// A loaded machine may open the menu later than the key arrives.
+bool ProgramTest::MenuOpen() const {
+  static const std::regex window(R"re((0x[0-9a-f]+) "[^"]*": \("brellix" "brellix"\))re");
+  const std::string children = X("xwininfo -root -children");
+  for (std::sregex_iterator it(children.begin(), children.end(), window), end; it != end; ++it) {
+    const std::string info = X("xwininfo -id " + (*it)[1].str());
+    if (info.find("IsViewable") != std::string::npos &&
+        info.find("Override Redirect State: yes") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The access key goes only to an open menu, and only once: a second one could
+// choose another item (or, for "s", stop what the first started).
 bool ProgramTest::ChooseFromMainMenu(const char* accessKey, const std::function<bool()>& done) {
+  // A menu closed by the last choice may still be going away.
+  if (!WaitUntil([&] { return !MenuOpen(); }, kMenuOpens)) return false;
   for (int attempt = 0; attempt < kMenuAttempts; ++attempt) {
     X("xdotool windowfocus --sync " + mainWindow_);
     X("xdotool key alt+m");
-    std::this_thread::sleep_for(kMenuOpens);
+    if (!WaitUntil([&] { return MenuOpen(); }, kMenuOpens)) continue;
     X(std::string("xdotool key ") + accessKey);
     if (WaitUntil(done, kCommandLimit)) return true;
-    X("xdotool key Escape");  // a menu still open
+    if (MenuOpen()) X("xdotool key Escape");  // the key chose nothing; leave the menu closed
+    return false;
   }
   return false;
 }

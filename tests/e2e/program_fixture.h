@@ -68,8 +68,10 @@ class ProgramTest : public ::testing::Test {
   bool Viewable(const std::string& window) const;
   std::string Icon() const;
 
-  // Alt+M, then the access key, typed into the main window, until the command
-  // shows its effect.
+  // True while a popup of the program (its open menu) is mapped.
+  bool MenuOpen() const;
+  // Alt+M typed into the main window, then, once the menu's popup is mapped,
+  // the access key, sent once; true when done() becomes true within the limit.
   bool ChooseFromMainMenu(const char* accessKey, const std::function<bool()>& done);
   // Starts keying from the menu and gives the target the focus.
   void StartKeying();
