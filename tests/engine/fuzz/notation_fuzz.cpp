@@ -9,6 +9,7 @@
 
 #include "engine/key_sequence.h"
 #include "fuzz_check.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -51,24 +52,6 @@ std::size_t NumberAfter(const std::string& reason, std::string_view marker) {
   return value;
 }
 
-void AppendCharacter(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The strokes written back in the notation, every key in braces with its own
 // prefixes: "%^{a}", "+{PGUP}", "{+}".
 std::string Canonical(const std::vector<KeyStroke>& strokes) {
@@ -81,7 +64,7 @@ std::string Canonical(const std::vector<KeyStroke>& strokes) {
     if (stroke.kind == KeyStroke::Kind::Named) {
       out += NamedKeyName(stroke.key);
     } else {
-      AppendCharacter(out, stroke.character);
+      AppendUtf8(out, stroke.character);
     }
     out += '}';
   }
