@@ -29,6 +29,7 @@ constexpr milliseconds kCommandLimit{10000};
 // Alt+M opens the menu and chooses nothing, so it alone may be sent again.
 constexpr int kMenuAttempts = 3;
 constexpr milliseconds kPollStep{50};
+
 }  // namespace
 
 std::string Capture(const std::string& command) {
@@ -131,11 +132,15 @@ bool ProgramTest::MenuOpen() const {
   static const std::regex window(R"re((0x[0-9a-f]+) "[^"]*": \("brellix" "brellix"\))re");
   const std::string children = X("xwininfo -root -children");
   for (std::sregex_iterator it(children.begin(), children.end(), window), end; it != end; ++it) {
-    const std::string info = X("xwininfo -id " + (*it)[1].str());
-    if (info.find("IsViewable") != std::string::npos &&
-        info.find("Override Redirect State: yes") != std::string::npos) {
-      return true;
+    // A popup window of the program's own that is not a tooltip. (Qt does not
+    // always mark a menu's popup as a menu, so the type only rules out tooltips.)
+    const std::string window = (*it)[1].str();
+    const std::string info = X("xwininfo -id " + window);
+    if (info.find("IsViewable") == std::string::npos ||
+        info.find("Override Redirect State: yes") == std::string::npos) {
+      continue;
     }
+    if (X("xprop -id " + window + " _NET_WM_WINDOW_TYPE").find("TOOLTIP") == std::string::npos) return true;
   }
   return false;
 }

@@ -68,7 +68,7 @@ class ProgramTest : public ::testing::Test {
   bool Viewable(const std::string& window) const;
   std::string Icon() const;
 
-  // True while a popup of the program (its open menu) is mapped.
+  // True while a menu of the program (its popup window) is mapped.
   bool MenuOpen() const;
   // Alt+M typed into the main window, then, once the menu's popup is mapped,
   // the access key, sent once; true when done() becomes true within the limit.
