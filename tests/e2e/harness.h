@@ -16,7 +16,7 @@
 //   MorseTiming timing{30, 90, 30, 90, 0.12};            // 40 WPM, every length ±12 %
 //   auto playing = desktop.Play(Source::ShiftLeft, "･･･ --- ･･･ ", timing);
 //   std::optional<KeyedCode> keyed = playing.Wait();     // the real press and gap lengths
-//   CodeOf(*keyed, 100, 200);                            // the code they make: "･･･ --- ･･･ "
+//   CodeOf(*keyed, 60, 60);      // the code they make for those times: "･･･ --- ･･･ "
 //
 // The target is an xterm in a UTF-8 locale with a Japanese font, whose terminal is
 // put in raw mode without echo and whose input is written unchanged to a file: a
@@ -121,7 +121,8 @@ struct KeyedCode {
 // tooLength as a ton and a silence longer than charGap as the end of a code:
 // tons and toos, with one space for each such silence (before the first sign too).
 std::string CodeOf(const KeyedCode& keyed, double tooLength, double charGap);
-// The real lengths for a failure message: "･ 41.2 (gap 80.3), - 350.9 (gap 900.4)".
+// The lengths asked and kept, for a failure message:
+// "lead 0.1, ･ 40.3 (asked 40), gap 80.2 (asked 80), - 350.4 (asked 350), gap 900.5 (asked 900)".
 std::string Describe(const KeyedCode& keyed);
 
 // A code being played by the helper process.
