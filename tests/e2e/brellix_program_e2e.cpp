@@ -65,6 +65,16 @@ TEST_F(ProgramTest, KeyingGoesOnWhileTheWindowIsInTheNotificationArea) {
   EXPECT_TRUE(desktop_.WaitForReceived("t")) << desktop_.Received() << KeyingReport();
 }
 
+// "S" chooses whichever of start and stop can be chosen: a second "s" sent
+// because the first one's effect was not seen would stop keying again.
+TEST_F(ProgramTest, AnAccessKeyIsSentOnceEvenWhenItsEffectIsNotSeen) {
+  EXPECT_FALSE(ChooseFromMainMenu("s", [] { return false; }));
+  EXPECT_FALSE(MenuOpen());
+  desktop_.FocusTarget();
+  Key(Source::ShiftLeft, "･");
+  EXPECT_TRUE(desktop_.WaitForReceived("e")) << desktop_.Received() << KeyingReport();
+}
+
 TEST_F(ProgramTest, ExitWhileKeyingEndsTheProgram) {
   StartKeying();
   ASSERT_TRUE(ChooseFromMainMenu("x", [&] { return !program_.Running(); })) << "the program did not end";
