@@ -29,7 +29,7 @@ fi
 
 bash scripts/setup.sh
 
-# At most 6 jobs: the machine is shared.
+# At most 6 jobs: more X servers at once gain little time and make the timed presses of the end-to-end tests less steady.
 jobs=$(nproc)
 (( jobs > 6 )) && jobs=6
 # A limit for any test registered without a TIMEOUT of its own.
