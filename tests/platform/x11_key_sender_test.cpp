@@ -109,7 +109,10 @@ TEST_F(KeySenderTest, TypesKanaAndKanjiExactlyTwiceInARow) {
       ASSERT_TRUE(result.ok) << result.reason;
     }
     EXPECT_TRUE(desktop_.WaitForReceived(text + text)) << desktop_.Received();
-    // Every keycode borrowed for a character is given back.
+    // The characters stay on their spare keycodes between sends; when keying
+    // stops every keycode borrowed for a character is given back.
+    EXPECT_NE(desktop_.KeyboardMapping(), mappingBefore);
+    session_->Sender().KeyingStopped();
     EXPECT_EQ(desktop_.KeyboardMapping(), mappingBefore);
   }
 }
