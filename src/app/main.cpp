@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QStringList>
 
+#include "app/termination_signals.h"
 #include "engine/morse_data.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/qt/qt_event_pump.h"
@@ -52,6 +53,7 @@ int main(int argc, char* argv[]) {
                 files, help, tray});
   QObject::connect(&window, &brellix::frmMorse::unloaded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
+  brellix::CloseOnTerminationSignals(window);
   window.Load();
   window.show();
   return app.exec();

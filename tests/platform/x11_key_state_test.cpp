@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "platform/x11/system_clock.h"
 #include "platform/x11/x11_session.h"
+#include "xkb_control.h"
 
 namespace brellix {
 namespace {
@@ -117,6 +118,85 @@ TEST(KeyStateSamplerTest, SeesHeldSourcesTogether) {
   desktop.Release(Source::LeftButton);
   EXPECT_EQ(sampler.Sample(), (KeySample{false, true, false}));
   desktop.Release(Source::ShiftRight);
+  EXPECT_EQ(sampler.Sample(), KeySample{});
+}
+
+// A modifier that StickyKeys latched or locked, or a lock set another way, is
+// in the modifier state but no key is down: it never reads as a press.
+TEST(KeyStateSamplerTest, LatchedAndLockedModifiersAreNotDown) {
+  e2e::Desktop desktop(ServerOnly());
+  auto opened = X11Session::Open(desktop.DisplayName());
+  ASSERT_TRUE(opened.session) << opened.error;
+  KeyStateSampler& sampler = opened.session->Sampler();
+  e2e::XkbControl xkb(desktop.DisplayName());
+  xkb.SetStickyKeys(true);
+  ASSERT_TRUE(xkb.StickyKeysOn());
+
+  struct Tap {
+    Source source;
+    unsigned latched;  // what the tap leaves latched and locked
+    unsigned locked;
+  };
+  // Sticky Shift: a tap latches, a second locks, a third unlocks; Ctrl likewise.
+  for (const Tap& tap : {Tap{Source::ShiftLeft, e2e::kShiftBit, 0}, Tap{Source::ShiftLeft, 0, e2e::kShiftBit},
+                         Tap{Source::CtrlRight, e2e::kControlBit, e2e::kShiftBit},
+                         Tap{Source::ShiftRight, e2e::kControlBit, 0}}) {
+    SCOPED_TRACE(static_cast<int>(tap.source));
+    desktop.Press(tap.source);
+    EXPECT_NE(sampler.Sample(), KeySample{});
+    desktop.Release(tap.source);
+    ASSERT_EQ(xkb.Latched(), tap.latched);
+    ASSERT_EQ(xkb.Locked() & (e2e::kShiftBit | e2e::kControlBit), tap.locked);
+    EXPECT_EQ(sampler.Sample(), KeySample{});
+  }
+  xkb.SetStickyKeys(false);
+  // A Shift or Ctrl locked without StickyKeys (a Shift Lock key) reads as up too.
+  xkb.Lock(e2e::kShiftBit | e2e::kControlBit, e2e::kShiftBit | e2e::kControlBit);
+  ASSERT_EQ(xkb.Locked() & (e2e::kShiftBit | e2e::kControlBit), e2e::kShiftBit | e2e::kControlBit);
+  EXPECT_EQ(sampler.Sample(), KeySample{});
+  desktop.Press(Source::ShiftLeft);
+  EXPECT_EQ(sampler.Sample(), (KeySample{false, true, false}));
+  desktop.Release(Source::ShiftLeft);
+}
+
+// The left button is the first physical button: a left-handed button map swaps
+// the logical buttons, not the key.
+TEST(KeyStateSamplerTest, LeftButtonIsThePhysicalOneUnderALeftHandedMap) {
+  e2e::Desktop desktop(ServerOnly());
+  auto opened = X11Session::Open(desktop.DisplayName());
+  ASSERT_TRUE(opened.session) << opened.error;
+  KeyStateSampler& sampler = opened.session->Sampler();
+  ASSERT_EQ(sampler.Sample(), KeySample{});
+  e2e::XkbControl xkb(desktop.DisplayName());
+  xkb.SetPointerMapping({3, 2, 1});
+
+  struct ButtonCase {
+    int physical;
+    bool reads;
+  };
+  for (const ButtonCase c : {ButtonCase{1, true}, ButtonCase{3, false}, ButtonCase{2, false}}) {
+    SCOPED_TRACE(c.physical);
+    xkb.FakeButton(c.physical, true);
+    EXPECT_EQ(sampler.Sample(), (KeySample{false, false, c.reads}));
+    xkb.FakeButton(c.physical, false);
+    EXPECT_EQ(sampler.Sample(), KeySample{});
+  }
+}
+
+// A layout option that turns Caps Lock into a Ctrl key is followed at once.
+TEST(KeyStateSamplerTest, FollowsAKeyBoundToCtrlAfterTheKeymapChanges) {
+  e2e::Desktop desktop(ServerOnly());
+  auto opened = X11Session::Open(desktop.DisplayName());
+  ASSERT_TRUE(opened.session) << opened.error;
+  KeyStateSampler& sampler = opened.session->Sampler();
+  e2e::XkbControl xkb(desktop.DisplayName());
+  const int capsKey = xkb.KeycodeOf("Caps_Lock");
+  ASSERT_NE(capsKey, 0);
+  ASSERT_EQ(sampler.Sample(), KeySample{});
+  ASSERT_EQ(desktop.Run({"setxkbmap", "-layout", "us", "-option", "ctrl:nocaps"}), 0);
+  xkb.FakeKey(capsKey, true);
+  EXPECT_EQ(sampler.Sample(), (KeySample{true, false, false}));
+  xkb.FakeKey(capsKey, false);
   EXPECT_EQ(sampler.Sample(), KeySample{});
 }
 

@@ -10,8 +10,8 @@
 // miss the second. So the spares are a cache: a character stays on its spare
 // across sends, a missing one is written onto the least recently used spare (in
 // batches with the next missing characters of the send, one request each), and
-// only a spare written or typed within kSpareRest is rested before it is
-// written again. A send of characters already on spares writes nothing and
+// only when a spare to be written was written or typed within kSpareRest does
+// the sender rest, until kSpareRest after the last spare write or key. A send of characters already on spares writes nothing and
 // waits for nothing. The spares are emptied when keying stops, when the sender
 // goes (the program ends) and after kSpareIdleLimit without use.
 //
@@ -239,6 +239,9 @@ class XTestKeySender final : public KeySender {
       return Fail("配列にない文字を送るための空きキーコードがありません。");
     }
 
+    // A modifier pressed with a key switches StickyKeys off where its two-keys
+    // option is set; the user's StickyKeys is theirs, so it is switched on again.
+    const bool stickyKeys = PressesModifierWithKey(plans) && StickyKeysOn();
     // Latches are cleared for good; locks (but Num Lock) only for the send.
     if (state.latched_mods != 0) XkbLatchModifiers(display_, XkbUseCoreKbd, state.latched_mods, 0);
     if (state.latched_group != 0) XkbLatchGroup(display_, XkbUseCoreKbd, 0);
@@ -254,8 +257,11 @@ class XTestKeySender final : public KeySender {
     for (std::size_t i = 0; i < plans.size(); ++i) {
       const KeyPlan& plan = plans[i];
       if (EndRequested()) break;  // the program ends: stop at this key boundary
-      const std::optional<std::vector<KeyCode>> released = ReleaseHeldModifiers(lastBoundary);
-      if (!released) {
+      // Loaded (and rested, if need be) before the boundary holds the server.
+      const KeyCode keycode = plan.keycode != 0 ? plan.keycode : SpareFor(plans, i);
+      std::vector<KeyCode> released;
+      bool grabbed = false;
+      if (!BeginKey(lastBoundary, released, grabbed)) {
         failure = "押されたままの修飾キーがあるため、キーを送れません。";
         break;
       }
@@ -267,17 +273,21 @@ class XTestKeySender final : public KeySender {
         XkbLockGroup(display_, XkbUseCoreKbd, static_cast<unsigned int>(plan.group));
         group = plan.group;
       }
-      TypeKey(plan, plan.keycode != 0 ? plan.keycode : SpareFor(plans, i), pressedBySend);
+      TypeKey(plan, keycode, pressedBySend);
       if (plan.isCapsLock) {
         capsWanted = !capsWanted;
         capsLocked = !capsLocked;
       }
       // The user's modifiers are theirs again between keys.
-      for (KeyCode keycode : *released) XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+      for (KeyCode modifier : released) XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
+      if (grabbed) XUngrabServer(display_);
     }
 
     if (group != state.group) {
       XkbLockGroup(display_, XkbUseCoreKbd, static_cast<unsigned int>(state.locked_group));
+    }
+    if (stickyKeys && !StickyKeysOn()) {
+      XkbChangeEnabledControls(display_, XkbUseCoreKbd, XkbStickyKeysMask, XkbStickyKeysMask);
     }
     const unsigned int relock = (unlocked & ~static_cast<unsigned int>(LockMask)) | (capsWanted ? LockMask : 0U);
     if (relock != 0 || capsLocked) XkbLockModifiers(display_, XkbUseCoreKbd, relock | LockMask, relock);
@@ -309,6 +319,16 @@ class XTestKeySender final : public KeySender {
 
  private:
   static SendResult Fail(std::string reason) { return SendResult{false, std::move(reason)}; }
+
+  static bool PressesModifierWithKey(const std::vector<KeyPlan>& plans) {
+    return std::any_of(plans.begin(), plans.end(),
+                       [](const KeyPlan& plan) { return plan.modifiers != kNoModifier || plan.shiftLevel; });
+  }
+
+  bool StickyKeysOn() {
+    if (XkbGetControls(display_, XkbControlsEnabledMask, keyboard_.get()) != Success) return false;
+    return (keyboard_->ctrls->enabled_ctrls & XkbStickyKeysMask) != 0;
+  }
 
   static bool NeedsSpare(const std::vector<KeyPlan>& plans) {
     for (const KeyPlan& plan : plans) {
@@ -343,8 +363,10 @@ class XTestKeySender final : public KeySender {
       }
       kept.push_back(spare);
     }
-    for (int code = keyboard_->min_key_code; code <= keyboard_->max_key_code && kept.size() < kMaxSpareKeycodes;
-         ++code) {
+    // From the top: the highest keycodes are the ones no keyboard sends, and
+    // spares close together keep each write's range small.
+    for (int code = keyboard_->max_key_code; code >= keyboard_->min_key_code && kept.size() < kMaxSpareKeycodes;
+         --code) {
       const auto keycode = static_cast<KeyCode>(code);
       if (HasSymbols(keycode) || CarriesModifier(keycode)) continue;
       if (std::any_of(kept.begin(), kept.end(), [&](const Spare& s) { return s.keycode == keycode; })) continue;
@@ -465,31 +487,46 @@ class XTestKeySender final : public KeySender {
     return down;
   }
 
-  // At a key boundary: releases every modifier key that is down and returns
-  // those XTest let go, to be pressed again after the key. A key that stays down
-  // is held on a device XTest cannot release: the user gets a while to let go,
-  // after which (or on an end request) the released keys are pressed again and
-  // the result is empty. `boundary` receives the key map as the boundary found it.
-  std::optional<std::vector<KeyCode>> ReleaseHeldModifiers(KeyBits& boundary) {
-    boundary = QueryKeys();  // also waits for the previous key's events
-    const std::vector<KeyCode> down = ModifierKeysDown(boundary);
-    if (down.empty()) return std::vector<KeyCode>{};
-    for (KeyCode keycode : down) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
-    KeyBits keys = QueryKeys();
-    std::vector<KeyCode> released;
-    for (KeyCode keycode : down) {
-      if (!IsDown(keys, keycode)) released.push_back(keycode);
-    }
+  // At a key boundary: releases every modifier key that is down. `boundary`
+  // gets the key map as the boundary found it, `released` the keys XTest let go,
+  // to be pressed again after the key. When a modifier is down the server is
+  // held from the second reading on (no other client's request comes between
+  // what the boundary sees and what it does); the caller types the key and then
+  // lets the server go if `grabbed`. The first reading is made with the server
+  // free, so other clients, the user's among them, get their turn at every key.
+  // A key that stays down is held on a device XTest cannot release: the
+  // released keys are pressed again, the server is let go and the user gets a
+  // while to let go too; false when that passes (or the program is to end)
+  // with the key still down.
+  bool BeginKey(KeyBits& boundary, std::vector<KeyCode>& released, bool& grabbed) {
     const auto deadline = SteadyClock::now() + kHeldKeyReleaseWait;
-    while (!ModifierKeysDown(keys).empty()) {
+    released.clear();
+    grabbed = false;
+    boundary = QueryKeys();  // also waits for the previous key's events
+    while (!ModifierKeysDown(boundary).empty()) {
+      XGrabServer(display_);
+      boundary = QueryKeys();
+      const std::vector<KeyCode> down = ModifierKeysDown(boundary);
+      for (KeyCode keycode : down) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+      const KeyBits keys = QueryKeys();
+      for (KeyCode keycode : down) {
+        if (!IsDown(keys, keycode)) released.push_back(keycode);
+      }
+      if (ModifierKeysDown(keys).empty()) {
+        grabbed = true;
+        return true;
+      }
+      for (KeyCode keycode : released) XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+      released.clear();
+      XUngrabServer(display_);
       if (SteadyClock::now() >= deadline || EndRequested()) {
-        for (KeyCode keycode : released) XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
-        return std::nullopt;
+        XFlush(display_);
+        return false;
       }
       std::this_thread::sleep_for(kHeldKeyPollStep);
-      keys = QueryKeys();
+      boundary = QueryKeys();
     }
-    return released;
+    return true;
   }
 
   // After the send: a key the send pressed that is down now, and was not down
@@ -522,7 +559,12 @@ class XTestKeySender final : public KeySender {
     for (auto it = modifierKeys.rbegin(); it != modifierKeys.rend(); ++it) {
       if (*it != 0) XTestFakeKeyEvent(display_, *it, False, CurrentTime);
     }
-    if (plan.keycode == 0) TouchSpare(keycode);
+    if (plan.keycode == 0) {
+      // Out now, so that the rest before the spare's next write is counted
+      // from when the client can have the events, not from when they were made.
+      XFlush(display_);
+      TouchSpare(keycode);
+    }
   }
 
   // ---- Spare keycodes --------------------------------------------------------
@@ -544,6 +586,7 @@ class XTestKeySender final : public KeySender {
   void TouchSpare(KeyCode keycode) {
     const auto now = SteadyClock::now();
     lastSpareUse_ = now;
+    lastSpareTouch_ = now;
     for (Spare& spare : spares_) {
       if (spare.keycode == keycode) spare.lastTouch = now;
     }
@@ -599,9 +642,11 @@ class XTestKeySender final : public KeySender {
     XkbDescPtr xkb = keyboard_.get();
     int low = 256;
     int high = -1;
-    SteadyClock::time_point restUntil{};
+    bool mustRest = false;
+    std::vector<bool> written(spares_.size(), false);
     for (std::size_t i = 0; i < spares_.size(); ++i) {
       if (spares_[i].loaded == wanted[i]) continue;
+      written[i] = true;
       const KeyCode keycode = spares_[i].keycode;
       XkbSymMapPtr map = &xkb->map->key_sym_map[keycode];
       if (wanted[i] == NoSymbol) {
@@ -622,11 +667,13 @@ class XTestKeySender final : public KeySender {
       }
       low = std::min(low, static_cast<int>(keycode));
       high = std::max(high, static_cast<int>(keycode));
-      restUntil = std::max(restUntil, spares_[i].lastTouch + kSpareRest);
+      mustRest = mustRest || SteadyClock::now() < spares_[i].lastTouch + kSpareRest;
       spares_[i].loaded = wanted[i];
     }
     if (high < 0) return;
-    std::this_thread::sleep_until(restUntil);
+    // A client may lag behind the whole stream of key events, not one key's:
+    // the rest lets it take in everything typed through spares so far.
+    if (mustRest) std::this_thread::sleep_until(lastSpareTouch_ + kSpareRest);
     XkbMapChangesRec changes{};
     changes.changed = XkbKeySymsMask;
     changes.first_key_sym = static_cast<KeyCode>(low);
@@ -635,9 +682,9 @@ class XTestKeySender final : public KeySender {
     XkbChangeMap(display_, xkb, &changes);
     XSync(display_, False);
     const auto now = SteadyClock::now();
+    lastSpareTouch_ = now;
     for (std::size_t i = 0; i < spares_.size(); ++i) {
-      const KeyCode keycode = spares_[i].keycode;
-      if (keycode >= low && keycode <= high && spares_[i].loaded == wanted[i]) spares_[i].lastTouch = now;
+      if (written[i]) spares_[i].lastTouch = now;
     }
   }
 
@@ -657,7 +704,8 @@ class XTestKeySender final : public KeySender {
   KeyboardDescPtr keyboard_;
   ModifierMapPtr modifiers_;
   std::vector<Spare> spares_;  // in keycode order
-  SteadyClock::time_point lastSpareUse_{};  // last key typed through any spare
+  SteadyClock::time_point lastSpareUse_{};    // last key typed through any spare
+  SteadyClock::time_point lastSpareTouch_{};  // the same, or the last write of a spare
 };
 
 }  // namespace
