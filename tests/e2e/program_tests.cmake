@@ -17,4 +17,5 @@ if(TARGET brellix)
   endfunction()
 
   brellix_program_e2e(brellix_program_e2e)
+  brellix_program_e2e(desktop_keying_e2e e2e_xkb_control)
 endif()
