@@ -14,7 +14,9 @@
 namespace brellix::x11 {
 namespace {
 
-// Own changes remembered until their notices arrive; older ones are forgotten.
+// The last own changes, recognised by their key range; older ones are forgotten.
+// A change may be told twice (an XKB notice and a core one), so a range is not
+// forgotten when its notice comes.
 constexpr std::size_t kOwnChangesKept = 16;
 
 }  // namespace
@@ -25,19 +27,16 @@ struct MappingWatch::Impl {
   std::uint64_t generation = 0;
   std::deque<std::pair<int, int>> ownChanges;  // first keycode, count
 
-  // True (and forgotten) when the range is one announced as our own.
-  bool TakeOwn(int first, int count) {
-    const auto it = std::find(ownChanges.begin(), ownChanges.end(), std::pair{first, count});
-    if (it == ownChanges.end()) return false;
-    ownChanges.erase(it);
-    return true;
+  // True when the range is one announced as our own.
+  bool IsOwn(int first, int count) const {
+    return std::find(ownChanges.begin(), ownChanges.end(), std::pair{first, count}) != ownChanges.end();
   }
 
   void Consider(const XEvent& event) {
     if (xkbEventBase >= 0 && event.type == xkbEventBase) {
       const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
       if (xkb.any.xkb_type == XkbMapNotify && (xkb.map.changed & XkbKeySymsMask) != 0 &&
-          TakeOwn(xkb.map.first_key_sym, xkb.map.num_key_syms)) {
+          IsOwn(xkb.map.first_key_sym, xkb.map.num_key_syms)) {
         return;
       }
       if (xkb.any.xkb_type == XkbMapNotify || xkb.any.xkb_type == XkbNewKeyboardNotify) ++generation;
@@ -46,7 +45,7 @@ struct MappingWatch::Impl {
     if (event.type == MappingNotify) {
       const XMappingEvent& mapping = event.xmapping;
       // The core notice of our own change may come beside the XKB one.
-      if (mapping.request == MappingKeyboard && TakeOwn(mapping.first_keycode, mapping.count)) return;
+      if (mapping.request == MappingKeyboard && IsOwn(mapping.first_keycode, mapping.count)) return;
       ++generation;
     }
   }
@@ -83,6 +82,7 @@ std::uint64_t MappingWatch::Generation() {
 void MappingWatch::ExpectOwnSymbolChange(int first, int count) {
   // Notices of changes made before this one have been read first.
   Generation();
+  if (impl_->IsOwn(first, count)) return;
   impl_->ownChanges.emplace_back(first, count);
   while (impl_->ownChanges.size() > kOwnChangesKept) impl_->ownChanges.pop_front();
 }
