@@ -199,7 +199,7 @@ bool WaitUntilEqual(const std::string& expected, milliseconds timeout, Read got)
     const std::string now = got();
     if (now == expected) return true;
     const bool canStillArrive = now.size() < expected.size() && expected.compare(0, now.size(), now) == 0;
-    if (!canStillArrive && now.size() >= expected.size()) return false;
+    if (!canStillArrive) return false;
     if (SteadyClock::now() >= deadline) return false;
     std::this_thread::sleep_for(kPollStep);
   }
@@ -292,6 +292,10 @@ struct Desktop::Impl {
   DisplayPtr connection;  // the harness's own, for XTest and focus
   Window targetWindow = 0;
   std::uintmax_t mark = 0;  // bytes of the input file already cleared
+  ChildProcess recorder;    // the key recorder, once a test asks for it
+  std::filesystem::path recordFile;
+  Window recorderWindow = 0;
+  std::size_t recordedRead = 0;  // lines of the record file already returned
 
   std::vector<std::string> DisplayEnvironment() const { return {"DISPLAY=" + display}; }
 
@@ -321,20 +325,38 @@ struct Desktop::Impl {
 
   void StartTarget() {
     inputFile = folder / "received";
-    const std::string ready = inputFile.string() + ".ready";
     const std::string className = "brellix-target-" + std::to_string(getpid());
-    target = ChildProcess::Spawn(
-        {"xterm", "-name", className, "-u8", "-fa", "IPAGothic", "-fs", "12", "-geometry", "80x10+0+0", "-e",
-         "/bin/sh", "-c", "stty raw -echo && : > \"$1.ready\" && exec cat > \"$1\"", "sh", inputFile.string()},
-        {"DISPLAY=" + display, "LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
+    // Alt arrives as ESC before the key (Alt+a as ESC a), as terminals usually send it.
+    targetWindow = StartClient(
+        target,
+        {"xterm", "-name", className, "-u8", "-fa", "IPAGothic", "-fs", "12", "-geometry", "80x10+0+0",
+         "-xrm", "XTerm*metaSendsEscape: true", "-e", "/bin/sh", "-c",
+         "stty raw -echo && : > \"$1.ready\" && exec cat > \"$1\"", "sh", inputFile.string()},
+        {"DISPLAY=" + display, "LC_ALL=C.UTF-8", "LANG=C.UTF-8"}, className, inputFile.string() + ".ready");
+    FocusTarget();
+  }
+
+  void StartRecorder() {
+    recordFile = folder / "recorded";
+    const std::string className = "brellix-keys-" + std::to_string(getpid());
+    recorderWindow = StartClient(recorder, {BRELLIX_XKEYS_PATH, display, className, recordFile.string()}, {},
+                                 className, recordFile.string() + ".ready");
+  }
+
+  // Starts a client and waits until its window is shown and it has made its ready file.
+  Window StartClient(ChildProcess& child, const std::vector<std::string>& argv,
+                     const std::vector<std::string>& environment, const std::string& instance,
+                     const std::string& ready) {
+    child = ChildProcess::Spawn(argv, environment);
+    Window window = 0;
     const auto deadline = SteadyClock::now() + kStartTimeout;
-    while (targetWindow == 0 || !std::filesystem::exists(ready)) {
-      if (!target.Running()) Fail("the target xterm exited");
-      if (SteadyClock::now() >= deadline) Fail("the target xterm did not come up");
-      if (targetWindow == 0) targetWindow = FindViewableWindow(className);
+    while (window == 0 || !std::filesystem::exists(ready)) {
+      if (!child.Running()) Fail(argv[0] + " exited");
+      if (SteadyClock::now() >= deadline) Fail(argv[0] + " did not come up");
+      if (window == 0) window = FindViewableWindow(instance);
       std::this_thread::sleep_for(kPollStep);
     }
-    FocusTarget();
+    return window;
   }
 
   // A top-level window whose WM_CLASS instance is the given name, once it is shown.
@@ -361,15 +383,17 @@ struct Desktop::Impl {
     return found;
   }
 
-  void FocusTarget() {
+  void Focus(Window window) {
     Display* dpy = connection.get();
     XWindowAttributes attributes{};
-    XGetWindowAttributes(dpy, targetWindow, &attributes);
+    XGetWindowAttributes(dpy, window, &attributes);
     // Keys go to the window under the pointer when it lies inside the focus window.
-    XWarpPointer(dpy, None, targetWindow, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
-    XSetInputFocus(dpy, targetWindow, RevertToPointerRoot, CurrentTime);
+    XWarpPointer(dpy, None, window, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+    XSetInputFocus(dpy, window, RevertToPointerRoot, CurrentTime);
     XSync(dpy, False);
   }
+
+  void FocusTarget() { Focus(targetWindow); }
 
   void Fake(Source source, bool down) {
     Display* dpy = connection.get();
@@ -381,6 +405,11 @@ struct Desktop::Impl {
       XTestFakeKeyEvent(dpy, keycode, down ? True : False, CurrentTime);
     }
     XSync(dpy, False);
+  }
+
+  static std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
   std::string ReadAll() const {
@@ -402,6 +431,7 @@ Desktop::Desktop(const Options& options) : impl_(std::make_unique<Impl>()) {
     SetLayout(options.layout);
     if (options.startTarget) impl_->StartTarget();
   } catch (...) {
+    impl_->recorder.Stop();
     impl_->target.Stop();
     impl_->connection.reset();
     impl_->server.Stop();
@@ -412,6 +442,7 @@ Desktop::Desktop(const Options& options) : impl_(std::make_unique<Impl>()) {
 }
 
 Desktop::~Desktop() {
+  impl_->recorder.Stop();
   impl_->target.Stop();
   impl_->connection.reset();
   impl_->server.Stop();
@@ -424,6 +455,28 @@ pid_t Desktop::ServerPid() const { return impl_->server.Pid(); }
 pid_t Desktop::TargetPid() const { return impl_->target.Pid(); }
 
 void Desktop::FocusTarget() { impl_->FocusTarget(); }
+
+void Desktop::FocusRecorder() {
+  if (impl_->recorderWindow == 0) impl_->StartRecorder();
+  impl_->Focus(impl_->recorderWindow);
+}
+
+std::vector<std::string> Desktop::RecordedKeys(std::size_t count, milliseconds timeout) {
+  const auto deadline = SteadyClock::now() + timeout;
+  std::vector<std::string> lines;
+  for (;;) {
+    lines.clear();
+    std::istringstream all(impl_->recordFile.empty() ? std::string() : Impl::ReadFile(impl_->recordFile));
+    std::size_t index = 0;
+    for (std::string line; std::getline(all, line); ++index) {
+      if (index >= impl_->recordedRead) lines.push_back(line);
+    }
+    if (lines.size() >= count || SteadyClock::now() >= deadline) break;
+    std::this_thread::sleep_for(kPollStep);
+  }
+  impl_->recordedRead += lines.size();
+  return lines;
+}
 
 void Desktop::SetLayout(const std::string& layout) {
   if (Run({"setxkbmap", layout}) != 0) Fail("setxkbmap " + layout + " failed");

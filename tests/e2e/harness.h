@@ -21,7 +21,9 @@
 // The target is an xterm in a UTF-8 locale with a Japanese font, whose terminal is
 // put in raw mode without echo and whose input is written unchanged to a file: a
 // key arrives as the bytes the terminal sends for it (Backspace as 0x7F, Ctrl+A as
-// 0x01). ReceivedText() applies Backspace the way an editor would.
+// 0x01, Alt+a as ESC a). ReceivedText() applies Backspace the way an editor would.
+// Keys that a terminal sends nothing for (Break, Print) can be typed into the key
+// recorder instead, which records the keysyms it gets (FocusRecorder, RecordedKeys).
 // Every process the harness starts is stopped by its process id when the Desktop
 // is destroyed (and gets SIGTERM if the test process dies first). Failures to set
 // up throw std::runtime_error. Link the target `e2e_harness`; it carries no X
@@ -161,6 +163,16 @@ class Desktop {
 
   // Gives the target xterm the keyboard focus (and puts the pointer on it).
   void FocusTarget();
+  // Gives the keyboard focus to the key recorder, a window of its own started
+  // on first use; FocusTarget() gives it back to the xterm.
+  void FocusRecorder();
+  // The keys pressed in the recorder since the last call, one string each as
+  // the client saw it: the modifiers held, in the order Alt, Ctrl, Shift, then
+  // the keysym name ("Alt+Ctrl+a", "Shift+A", "Break"); presses of Shift, Ctrl
+  // and Alt themselves are left out. Waits until at least `count` have come or
+  // the timeout passes.
+  std::vector<std::string> RecordedKeys(std::size_t count,
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Switches the keyboard layout with setxkbmap, e.g. "us", "jp".
   void SetLayout(const std::string& layout);
   // Runs a program with DISPLAY set to this desktop and returns its exit status.

@@ -13,7 +13,7 @@ if(TARGET brellix)
     add_executable(${name} ${name}.cpp)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     target_link_libraries(${name} PRIVATE e2e_program_fixture GTest::gtest_main ${ARGN})
-    gtest_discover_tests(${name} PROPERTIES LABELS "e2e;x11" TIMEOUT 120)
+    gtest_discover_tests(${name} PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
   endfunction()
 
   brellix_program_e2e(brellix_program_e2e)

@@ -20,29 +20,16 @@
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_modal_boxes.h"
 #include "platform/qt/qt_notification_icon.h"
+#include "when_modal_opens.h"
 
 using namespace brellix;
+using brellix::testing::WhenModalOpens;
 
 Q_DECLARE_METATYPE(brellix::MessageIcon)
 Q_DECLARE_METATYPE(brellix::MessageButtons)
 Q_DECLARE_METATYPE(brellix::MessageAnswer)
 
 namespace {
-
-constexpr int kPollMs = 10;
-
-// Runs `act` on the modal box once it is open, from inside its own event loop.
-void WhenModalOpens(std::function<void(QWidget*)> act) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    poll->stop();
-    poll->deleteLater();
-    act(modal);
-  });
-  poll->start(kPollMs);
-}
 
 const char* const kTwoTopics =
     "<html><head><style>h1 { color: #123456; }</style></head><body>"
@@ -125,6 +112,28 @@ class QtPlatformTest : public QObject {
     QCOMPARE(seenButtons, buttons == MessageButtons::Ok
                               ? QMessageBox::StandardButtons(QMessageBox::Ok)
                               : QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+  }
+
+  // A callback that returns early, as a failing check inside it does, still
+  // leaves the box closed, so the call that opened it returns.
+  void aBoxLeftOpenByTheCallbackIsClosed_data() {
+    QTest::addColumn<bool>("textBox");
+    QTest::newRow("message box") << false;
+    QTest::newRow("text box") << true;
+  }
+  void aBoxLeftOpenByTheCallbackIsClosed() {
+    QFETCH(bool, textBox);
+    bool opened = false;
+    WhenModalOpens([&](QWidget*) { opened = true; });
+    QtModalBoxes boxes;
+    if (textBox) {
+      QCOMPARE(boxes.AskText("検索するﾃｷｽﾄ", "検索", "･-"), std::string());
+    } else {
+      QCOMPARE(boxes.ShowMessage(MessageIcon::Question, "Brellix", "保存しますか?", MessageButtons::YesNo),
+               MessageAnswer::No);
+    }
+    QVERIFY(opened);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
   }
 
   void textBoxReturnsTheAnswerOrNothingWhenCancelled_data() {
