@@ -1,6 +1,8 @@
 // The sender against a real X server: key sequences typed into an xterm whose
 // input is written, raw, to a file.
 #include <gtest/gtest.h>
+// After gtest: Xlib's None macro would clash with a name inside it.
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "engine/key_sequence.h"
 #include "engine/translation.h"
 #include "harness.h"
+#include "platform/x11/x11_parts.h"
 #include "platform/x11/x11_session.h"
 #include "xkb_control.h"
 
@@ -279,6 +282,34 @@ TEST_F(KeySenderTest, KanaAlreadyOnASpareIsSentWithoutWaiting) {
   }
   EXPECT_TRUE(desktop_.WaitForReceived(expected)) << desktop_.Received();
   EXPECT_EQ(desktop_.KeyboardMapping(), loaded) << "nothing was written again";
+}
+
+// Characters stay on their spares while they are used; a while without use
+// (here a fifth of a second) gives the keycodes back, as stopping keying does.
+TEST_F(KeySenderTest, SparesUnusedForAWhileAreEmptied) {
+  Display* display = XOpenDisplay(desktop_.DisplayName().c_str());
+  ASSERT_NE(display, nullptr);
+  {
+    x11::MappingWatch watch(display);
+    const std::unique_ptr<KeySender> sender =
+        x11::MakeXTestKeySender(display, watch, std::chrono::milliseconds(200));
+    const std::vector<unsigned long> empty = desktop_.KeyboardMapping();
+    ASSERT_TRUE(SendKeys(*sender, "あ").ok);
+    const std::vector<unsigned long> loaded = desktop_.KeyboardMapping();
+    ASSERT_NE(loaded, empty);
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      sender->Idle();
+      ASSERT_TRUE(SendKeys(*sender, "あ").ok);  // used again within the while
+    }
+    sender->Idle();
+    EXPECT_EQ(desktop_.KeyboardMapping(), loaded);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    sender->Idle();
+    EXPECT_EQ(desktop_.KeyboardMapping(), empty);
+    EXPECT_TRUE(desktop_.WaitForReceived("ああああ")) << desktop_.Received();
+  }
+  XCloseDisplay(display);
 }
 
 TEST_F(KeySenderTest, CapsLockDoesNotChangeTheLettersAndStaysAsTheSequenceLeavesIt) {

@@ -13,7 +13,7 @@
 // only when a spare to be written was written or typed within kSpareRest does
 // the sender rest, until kSpareRest after the last spare write or key. A send of characters already on spares writes nothing and
 // waits for nothing. The spares are emptied when keying stops, when the sender
-// goes (the program ends) and after kSpareIdleLimit without use.
+// goes (the program ends) and after a while without use (kSpareIdleLimit).
 //
 // Nothing the user holds, latched or locked changes the typed text:
 // - latched modifiers (StickyKeys) are cleared and not put back: a latch is for
@@ -59,8 +59,6 @@ using std::chrono::milliseconds;
 // How long a spare keycode stays as it is after being written or typed, so that
 // a busy client has read both the mapping and the key events before the next write.
 constexpr milliseconds kSpareRest{150};
-// Spares unused for this long are emptied while keying goes on.
-constexpr milliseconds kSpareIdleLimit{30000};
 // How long a modifier key that XTest cannot release (one held on a physical
 // keyboard) may stay down before the send gives up rather than type with it.
 constexpr milliseconds kHeldKeyReleaseWait{1500};
@@ -198,7 +196,8 @@ constexpr int kHeldModifierRows[] = {ShiftMapIndex, ControlMapIndex, Mod1MapInde
 
 class XTestKeySender final : public KeySender {
  public:
-  XTestKeySender(Display* display, MappingWatch& watch) : display_(display), watch_(watch) {
+  XTestKeySender(Display* display, MappingWatch& watch, milliseconds spareIdleLimit)
+      : display_(display), watch_(watch), spareIdleLimit_(spareIdleLimit) {
     int event = 0, error = 0, major = 0, minor = 0;
     hasXTest_ = XTestQueryExtension(display_, &event, &error, &major, &minor) == True;
     major = XkbMajorVersion;
@@ -313,7 +312,7 @@ class XTestKeySender final : public KeySender {
   }
 
   void Idle() override {
-    if (!AnySpareLoaded() || SteadyClock::now() - lastSpareUse_ < kSpareIdleLimit) return;
+    if (!AnySpareLoaded() || SteadyClock::now() - lastSpareUse_ < spareIdleLimit_) return;
     EmptySpares();
   }
 
@@ -698,6 +697,7 @@ class XTestKeySender final : public KeySender {
 
   Display* display_;
   MappingWatch& watch_;
+  milliseconds spareIdleLimit_;
   bool hasXTest_ = false;
   bool hasXkb_ = false;
   std::uint64_t keymapGeneration_ = 0;
@@ -710,8 +710,9 @@ class XTestKeySender final : public KeySender {
 
 }  // namespace
 
-std::unique_ptr<KeySender> MakeXTestKeySender(_XDisplay* display, MappingWatch& watch) {
-  return std::make_unique<XTestKeySender>(display, watch);
+std::unique_ptr<KeySender> MakeXTestKeySender(_XDisplay* display, MappingWatch& watch,
+                                              std::chrono::milliseconds spareIdleLimit) {
+  return std::make_unique<XTestKeySender>(display, watch, spareIdleLimit);
 }
 
 }  // namespace brellix::x11

@@ -2,6 +2,7 @@
 // The pieces an X11Session is made of, each built on a display the session owns.
 // Only a forward declaration of Xlib's display type appears here, never Xlib itself.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -38,7 +39,11 @@ class MappingWatch {
 // keymap, and the physical left button whatever the button map.
 std::unique_ptr<KeyStateSampler> MakeKeyMapSampler(_XDisplay* display, MappingWatch& watch);
 
+// How long characters may stay on spare keycodes unused while keying goes on.
+inline constexpr std::chrono::milliseconds kSpareIdleLimit{30000};
+
 // A sender that types through XTest on the layout active at each send.
-std::unique_ptr<KeySender> MakeXTestKeySender(_XDisplay* display, MappingWatch& watch);
+std::unique_ptr<KeySender> MakeXTestKeySender(_XDisplay* display, MappingWatch& watch,
+                                              std::chrono::milliseconds spareIdleLimit = kSpareIdleLimit);
 
 }  // namespace brellix::x11
