@@ -558,12 +558,7 @@ class XTestKeySender final : public KeySender {
     for (auto it = modifierKeys.rbegin(); it != modifierKeys.rend(); ++it) {
       if (*it != 0) XTestFakeKeyEvent(display_, *it, False, CurrentTime);
     }
-    if (plan.keycode == 0) {
-      // Out now, so that the rest before the spare's next write is counted
-      // from when the client can have the events, not from when they were made.
-      XFlush(display_);
-      TouchSpare(keycode);
-    }
+    if (plan.keycode == 0) TouchSpare(keycode);
   }
 
   // ---- Spare keycodes --------------------------------------------------------
@@ -672,7 +667,12 @@ class XTestKeySender final : public KeySender {
     if (high < 0) return;
     // A client may lag behind the whole stream of key events, not one key's:
     // the rest lets it take in everything typed through spares so far.
-    if (mustRest) std::this_thread::sleep_until(lastSpareTouch_ + kSpareRest);
+    // The keys typed last go out first: resting with them still in our buffer
+    // would give the client no time at all.
+    if (mustRest) {
+      XFlush(display_);
+      std::this_thread::sleep_until(lastSpareTouch_ + kSpareRest);
+    }
     XkbMapChangesRec changes{};
     changes.changed = XkbKeySymsMask;
     changes.first_key_sym = static_cast<KeyCode>(low);
