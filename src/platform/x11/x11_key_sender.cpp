@@ -43,8 +43,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/end_request.h"
@@ -343,6 +345,7 @@ class XTestKeySender final : public KeySender {
     keyboard_.reset(XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd));
     modifiers_.reset(XGetModifierMapping(display_));
     if (!keyboard_ || !modifiers_) return false;
+    lookups_.clear();
     ReconcileSpares();
     keymapGeneration_ = generation;
     return true;
@@ -456,12 +459,19 @@ class XTestKeySender final : public KeySender {
     return elsewhere;
   }
 
-  std::optional<KeyPlan> Plan(const KeyStroke& stroke, int activeGroup, unsigned int keptLocked) const {
+  // FindOnLayout, remembered until the keymap changes: a send of a character
+  // typed before does not search the keymap again.
+  std::optional<KeyPlan> LookUp(KeySym keysym, int activeGroup, unsigned int keptLocked) {
+    const auto key = std::tuple{keysym, activeGroup, keptLocked};
+    if (const auto found = lookups_.find(key); found != lookups_.end()) return found->second;
+    return lookups_[key] = FindOnLayout(keysym, activeGroup, keptLocked);
+  }
+
+  std::optional<KeyPlan> Plan(const KeyStroke& stroke, int activeGroup, unsigned int keptLocked) {
     const KeySym keysym = stroke.kind == KeyStroke::Kind::Named ? KeysymForNamedKey(stroke.key)
                                                                  : KeysymForCharacter(stroke.character);
     if (keysym == NoSymbol) return std::nullopt;
-    KeyPlan plan = FindOnLayout(keysym, activeGroup, keptLocked)
-                       .value_or(KeyPlan{keysym, 0, activeGroup, false, kNoModifier, false});
+    KeyPlan plan = LookUp(keysym, activeGroup, keptLocked).value_or(KeyPlan{keysym, 0, activeGroup, false, kNoModifier, false});
     plan.modifiers = stroke.modifiers;
     plan.isCapsLock = keysym == XK_Caps_Lock;
     return plan;
@@ -704,6 +714,7 @@ class XTestKeySender final : public KeySender {
   KeyboardDescPtr keyboard_;
   ModifierMapPtr modifiers_;
   std::vector<Spare> spares_;  // in keycode order
+  std::map<std::tuple<KeySym, int, unsigned int>, std::optional<KeyPlan>> lookups_;
   SteadyClock::time_point lastSpareUse_{};    // last key typed through any spare
   SteadyClock::time_point lastSpareTouch_{};  // the same, or the last write of a spare
 };
