@@ -168,17 +168,21 @@ int main() {
   std::this_thread::sleep_for(std::chrono::seconds(1));  // what xdotool lost may still come
   desktop.ClearReceived();
   std::string typed;
-  brellix::SendKeys(sender, "あ");
-  typed += "あ";
+  brellix::SendKeys(sender, "あé");
+  typed += "あé";
   std::vector<SendTimes> ascii;
   std::vector<SendTimes> kana;
+  std::vector<SendTimes> latin;
   for (int round = 0; round < 5; ++round) {
     ascii.push_back(TimeSends(sender, "a", 100, typed));
     kana.push_back(TimeSends(sender, "あ", 100, typed));
+    latin.push_back(TimeSends(sender, "é", 100, typed));
   }
   desktop.WaitForReceived(typed, std::chrono::seconds(30));
   std::printf("\n%-28s %12s %12s\n", "one-character send", "median us", "mean us");
-  for (const auto& [name, times] : {std::pair{"ASCII \"a\"", &ascii}, std::pair{"kana \"あ\" on a spare", &kana}}) {
+  // "é" is on no key of the US layout either, but the terminal draws it as cheaply as "a".
+  for (const auto& [name, times] : {std::pair{"ASCII \"a\"", &ascii}, std::pair{"kana \"あ\" on a spare", &kana},
+                                    std::pair{"Latin-1 \"é\" on a spare", &latin}}) {
     double median = 0;
     double mean = 0;
     for (const SendTimes& t : *times) {
@@ -187,7 +191,7 @@ int main() {
     }
     std::printf("%-28s %12.1f %12.1f\n", name, median, mean);
   }
-  std::printf("  (500 sends each, in 5 alternating rounds of 100; %s)\n",
+  std::printf("  (500 sends each, in 5 rounds of 100 of each in turn; %s)\n",
               desktop.Received() == typed ? "all arrived" : "NOT all arrived");
 
   sender.KeyingStopped();
