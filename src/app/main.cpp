@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/termination_signals.h"
 #include "engine/morse_data.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/qt/qt_event_pump.h"
@@ -118,6 +119,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(instance.get(), &brellix::QtSingleInstance::activationRequested, &window,
                      &brellix::frmMorse::BringForward);
   }
+  brellix::CloseOnTerminationSignals(window);
   window.Load();
   window.SetAddCodeDialogOpener(brellix::AddCodeDialogOpener(window, data.customCodes, files, boxes));
   window.show();
