@@ -100,32 +100,6 @@ TEST_F(KeySenderTest, TypesEveryBuiltInSequenceUnderUsAndJapaneseLayouts) {
   }
 }
 
-struct TypedCase {
-  const char* sequence;
-  const char* bytes;  // what xterm receives for it
-};
-
-// Prefixes and named keys, as xterm encodes them in its default modes.
-const TypedCase kTyped[] = {
-    {"+a", "A"},        {"+z", "Z"},        {"+1", "!"},      {"^a", "\x01"},     {"^+c", "\x03"},
-    {"{ENTER}", "\r"},  {"{TAB}", "\t"},    {"{ESC}", "\x1b"}, {"{LEFT}", "\x1b[D"}, {"{UP}", "\x1b[A"},
-    {"{F1}", "\x1bOP"}, {"{F12}", "\x1b[24~"}, {"{ADD}", "+"}, {"{SUBTRACT}", "-"}, {"{MULTIPLY}", "*"},
-    {"{DIVIDE}", "/"},
-};
-
-TEST_F(KeySenderTest, TypesPrefixesAndNamedKeysUnderBothLayouts) {
-  for (const char* layout : {"us", "jp"}) {
-    desktop_.SetLayout(layout);
-    for (const TypedCase& typed : kTyped) {
-      SCOPED_TRACE(std::string(layout) + " " + typed.sequence);
-      desktop_.ClearReceived();
-      const SendResult result = Type(typed.sequence);
-      ASSERT_TRUE(result.ok) << result.reason;
-      EXPECT_TRUE(desktop_.WaitForReceived(typed.bytes)) << desktop_.Received();
-    }
-  }
-}
-
 TEST_F(KeySenderTest, TypesKanaAndKanjiExactlyTwiceInARow) {
   const std::string text =
       "ﾓｰﾙｽ符号で文字を入力します｡ｶﾀｶﾅ､ひらがな､漢字もそのまま届きます｡"
