@@ -1,7 +1,6 @@
 #include "ui/frm_add_code.h"
 
 #include <QEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 
 #include "engine/key_sequence.h"
 #include "store/code_page.h"
+#include "ui/captioned_frame.h"
 #include "ui/frm_morse.h"
 #include "ui/twips.h"
 
@@ -30,6 +30,7 @@ constexpr TwipsPlace kLstCharPlace{600, 480, 1095, 1680};
 constexpr TwipsPlace kLblCodePlace{1920, 240, 1575, 255};
 constexpr TwipsPlace kLblCharPlace{3720, 240, 1575, 255};
 constexpr TwipsPlace kFrame1Place{1800, 600, 4215, 1575};
+constexpr int kFrameCaptionIndentTwips = 120;
 constexpr TwipsPlace kLabel2Place{360, 360, 495, 255};
 constexpr TwipsPlace kTxtCodePlace{1080, 360, 1695, 270};
 constexpr TwipsPlace kCmdTonPlace{2760, 360, 255, 255};
@@ -126,8 +127,8 @@ void frmAddCode::BuildControls() {
   lblCode = MakeLabel(this, "lblCode", place(kLblCodePlace));
   lblChar = MakeLabel(this, "lblChar", place(kLblCharPlace));
 
-  Frame1 = Make<QGroupBox>(this, "Frame1", place(kFrame1Place));
-  Frame1->setTitle(Text("追加"));
+  Frame1 = MakeCaptionedFrame(this, "Frame1", place(kFrame1Place), Text("追加"),
+                              TwipsToPixels(kFrameCaptionIndentTwips, dpiX));
   Label2 = MakeLabel(Frame1, "Label2", place(kLabel2Place), "符号");
   txtCode = Make<QLineEdit>(Frame1, "txtCode", place(kTxtCodePlace));
   txtCode->setReadOnly(true);

@@ -14,7 +14,7 @@
 #include "platform/modal_boxes.h"
 #include "store/custom_codes.h"
 
-class QGroupBox;
+class QWidget;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -75,7 +75,7 @@ class frmAddCode : public QDialog {
   QListWidget* lstChar = nullptr;  // hidden: the texts, row for row beside lstCode
   QLabel* lblCode = nullptr;
   QLabel* lblChar = nullptr;
-  QGroupBox* Frame1 = nullptr;
+  QWidget* Frame1 = nullptr;
   QLabel* Label2 = nullptr;
   QLineEdit* txtCode = nullptr;
   QPushButton* cmdTon = nullptr;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "store/settings.h"
+#include "ui/captioned_frame.h"
 #include "ui/frm_morse.h"
 #include "ui/twips.h"
 
@@ -95,9 +96,10 @@ class Placer {
   template <typename W>
   W* Put(W* widget, const char* name, const TwipsPlace& place) const {
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(TwipsToPixels(place, dpiX_, dpiY_));
+    widget->setGeometry(Rect(place));
     return widget;
   }
+  QRect Rect(const TwipsPlace& place) const { return TwipsToPixels(place, dpiX_, dpiY_); }
   QSize Size(int widthTwips, int heightTwips) const {
     return QSize(TwipsToPixels(widthTwips, dpiX_), TwipsToPixels(heightTwips, dpiY_));
   }
@@ -123,21 +125,9 @@ QPushButton* MakeButton(const Placer& at, QWidget* parent, const char* name, con
   return button;
 }
 
-// A frame as the places expect it: its controls are placed from its top left corner,
-// and its caption lies on the top edge of an etched border that starts half a line down.
 QWidget* MakeFrame(const Placer& at, QWidget* parent, const char* name, const TwipsPlace& place,
                    const char* caption) {
-  auto* frame = at.Make<QWidget>(parent, name, place);
-  const int halfLine = frame->fontMetrics().height() / 2;
-  auto* border = new QFrame(frame);
-  border->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  border->setGeometry(0, halfLine, frame->width(), frame->height() - halfLine);
-  auto* title = new QLabel(Text(caption), frame);
-  title->setObjectName(QString::fromLatin1(name) + QStringLiteral("Caption"));
-  title->setAutoFillBackground(true);  // the border's line stops at the caption
-  title->adjustSize();
-  title->move(at.Size(kFrameCaptionIndentTwips, 0).width(), 0);
-  return frame;
+  return MakeCaptionedFrame(parent, name, at.Rect(place), Text(caption), at.Size(kFrameCaptionIndentTwips, 0).width());
 }
 
 // A number box: digits only, never typed into.

@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -217,7 +216,10 @@ class FrmAddCodeTest : public QObject {
     QString shown;
     if (auto* button = qobject_cast<QPushButton*>(control)) shown = button->text();
     if (auto* label = qobject_cast<QLabel*>(control)) shown = label->text();
-    if (auto* frame = qobject_cast<QGroupBox*>(control)) shown = frame->title();
+    if (name.startsWith(QStringLiteral("Frame"))) {
+      auto* title = rig.dialog->findChild<QLabel*>(name + QStringLiteral("Caption"));
+      shown = title != nullptr ? title->text() : QString();
+    }
     if (auto* box = qobject_cast<QLineEdit*>(control)) shown = box->text();
     QCOMPARE(shown, caption);
   }
