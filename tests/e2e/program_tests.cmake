@@ -37,3 +37,12 @@ if(TARGET brellix)
   target_compile_definitions(brellix_install_e2e PRIVATE
     BRELLIX_CMAKE="${CMAKE_COMMAND}" BRELLIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
 endif()
+
+# The program on a headless sway: key state from a FIFO, typing through the virtual keyboard.
+if(TARGET brellix AND TARGET wayland_test_desktop)
+  add_executable(wayland_program_e2e wayland_program_e2e.cpp)
+  target_link_libraries(wayland_program_e2e PRIVATE e2e_program_fixture wayland_test_desktop GTest::gtest_main)
+  target_compile_definitions(wayland_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
+    BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
+  gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS "e2e;wayland" TIMEOUT 120)
+endif()
