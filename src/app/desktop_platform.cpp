@@ -16,7 +16,10 @@ namespace brellix {
 namespace {
 
 // Qt's platform plugin for the kind, unless the user has named one.
-void ChooseQtPlatform(const char* plugin) { ::setenv("QT_QPA_PLATFORM", plugin, 0); }
+void ChooseQtPlatform(const char* plugin) {
+  const char* named = std::getenv("QT_QPA_PLATFORM");
+  if (named == nullptr || *named == '\0') ::setenv("QT_QPA_PLATFORM", plugin, 1);
+}
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);

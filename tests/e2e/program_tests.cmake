@@ -45,4 +45,7 @@ if(TARGET brellix AND TARGET wayland_test_desktop)
   target_compile_definitions(wayland_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
     BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
   gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS "e2e;wayland" TIMEOUT 120)
+
+  # --platform x11 in a Wayland session: the X11 program unchanged.
+  brellix_program_e2e(platform_choice_e2e wayland_test_desktop)
 endif()
