@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/posix/descriptor.h"
+#include "platform/wayland/wayland_handles.h"
 
 namespace brellix {
 namespace {
@@ -19,23 +20,10 @@ namespace {
 constexpr const char* kNoKeymap =
     "デスクトップ (Wayland コンポジター) のキー配列を読めないため、入力できる文字を確かめられません。";
 
-struct DisplayClose {
-  void operator()(wl_display* display) const { wl_display_disconnect(display); }
-};
-struct RegistryFree {
-  void operator()(wl_registry* registry) const { wl_registry_destroy(registry); }
-};
-struct SeatFree {
-  void operator()(wl_seat* seat) const { wl_seat_destroy(seat); }
-};
+using namespace wayland_handles;
+
 struct KeyboardFree {
   void operator()(wl_keyboard* keyboard) const { wl_keyboard_destroy(keyboard); }
-};
-struct ContextFree {
-  void operator()(xkb_context* context) const { xkb_context_unref(context); }
-};
-struct KeymapFree {
-  void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
 };
 
 // A read-only mapping of the keymap the compositor passes as a file.
@@ -65,9 +53,9 @@ class Mapping {
 
 std::set<std::uint32_t> KeymapKeysyms(const std::string& keymapText) {
   std::set<std::uint32_t> keysyms;
-  std::unique_ptr<xkb_context, ContextFree> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+  ContextPtr context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
   if (!context) return keysyms;
-  std::unique_ptr<xkb_keymap, KeymapFree> keymap(xkb_keymap_new_from_string(
+  KeymapPtr keymap(xkb_keymap_new_from_string(
       context.get(), keymapText.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
   if (!keymap) return keysyms;
   for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap.get()); code <= xkb_keymap_max_keycode(keymap.get());
@@ -83,9 +71,9 @@ std::set<std::uint32_t> KeymapKeysyms(const std::string& keymapText) {
 }
 
 struct CompositorKeymap::Impl {
-  std::unique_ptr<wl_display, DisplayClose> display;
-  std::unique_ptr<wl_registry, RegistryFree> registry;
-  std::unique_ptr<wl_seat, SeatFree> seat;
+  DisplayPtr display;
+  RegistryPtr registry;
+  SeatPtr seat;
   std::unique_ptr<wl_keyboard, KeyboardFree> keyboard;
   std::set<std::uint32_t> keysyms;
   bool keymapReceived = false;

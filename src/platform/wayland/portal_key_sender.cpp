@@ -176,29 +176,25 @@ PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKey
 }
 
 SendResult PortalKeySender::Send(const std::vector<KeyStroke>& strokes) {
+  // Every key is checked before the first goes down, so a send is typed whole or not at all.
+  const std::string keymapError = impl_->keymap->Refresh();
+  if (!keymapError.empty()) return Fail(keymapError);
+  const SendPlan planned = PlanSend(strokes);
+  if (!planned.error.empty()) return Fail(planned.error);
   struct Plan {
     std::vector<std::uint32_t> modifiers;
     std::uint32_t keysym = 0;
   };
-  // Every key is checked before the first goes down, so a send is typed whole or not at all.
-  const std::string keymapError = impl_->keymap->Refresh();
-  if (!keymapError.empty()) return Fail(keymapError);
   std::vector<Plan> plans;
-  for (std::size_t i = 0; i < strokes.size(); ++i) {
-    const KeyStroke& stroke = strokes[i];
-    if (stroke.kind == KeyStroke::Kind::Character && stroke.character == U'\n' && i > 0 &&
-        strokes[i - 1].kind == KeyStroke::Kind::Character && strokes[i - 1].character == U'\r') {
-      continue;  // CR LF is one line break
+  for (const KeyPlan& key : planned.keys) {
+    if (!impl_->keymap->Holds(key.keysym)) {
+      return Fail("デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: " +
+                  DescribeStroke(strokes[key.stroke]));
     }
-    const std::optional<std::uint32_t> keysym = StrokeKeysym(stroke);
-    if (!keysym) return Fail("このキーは入力できません: " + DescribeStroke(stroke));
-    if (!impl_->keymap->Holds(*keysym)) {
-      return Fail("デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: " + DescribeStroke(stroke));
-    }
-    Plan plan{{}, *keysym};
-    if (stroke.modifiers & kAltBit) plan.modifiers.push_back(kAltKeysym);
-    if (stroke.modifiers & kCtrlBit) plan.modifiers.push_back(kCtrlKeysym);
-    if (stroke.modifiers & kShiftBit) plan.modifiers.push_back(kShiftKeysym);
+    Plan plan{{}, key.keysym};
+    if (key.modifiers & kAltBit) plan.modifiers.push_back(kAltKeysym);
+    if (key.modifiers & kCtrlBit) plan.modifiers.push_back(kCtrlKeysym);
+    if (key.modifiers & kShiftBit) plan.modifiers.push_back(kShiftKeysym);
     plans.push_back(std::move(plan));
   }
   QString error;

@@ -63,4 +63,20 @@ std::optional<std::uint32_t> StrokeKeysym(const KeyStroke& stroke) {
   return keysym;
 }
 
+SendPlan PlanSend(const std::vector<KeyStroke>& strokes) {
+  SendPlan plan;
+  plan.keys.reserve(strokes.size());
+  for (std::size_t i = 0; i < strokes.size(); ++i) {
+    const KeyStroke& stroke = strokes[i];
+    if (stroke.kind == KeyStroke::Kind::Character && stroke.character == U'\n' && i > 0 &&
+        strokes[i - 1].kind == KeyStroke::Kind::Character && strokes[i - 1].character == U'\r') {
+      continue;  // CR LF is one line break
+    }
+    const std::optional<std::uint32_t> keysym = StrokeKeysym(stroke);
+    if (!keysym) return {{}, "このキーは入力できません: " + DescribeStroke(stroke)};
+    plan.keys.push_back(KeyPlan{*keysym, stroke.modifiers, i});
+  }
+  return plan;
+}
+
 }  // namespace brellix

@@ -37,6 +37,7 @@
 
 #include "platform/posix/descriptor.h"
 #include "platform/wayland/stroke_keysyms.h"
+#include "platform/wayland/wayland_handles.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace brellix {
@@ -61,17 +62,10 @@ constexpr std::chrono::milliseconds kNewKeyboardSettle{250};
 
 constexpr const char* kConnectionLost = "Wayland コンポジターとの接続が切れたため、キーを送れません。";
 
-// ---- RAII wrappers for the Wayland and xkbcommon objects ------------------------
+// ---- RAII wrappers for the virtual-keyboard objects -----------------------------
 
-struct DisplayClose {
-  void operator()(wl_display* display) const { wl_display_disconnect(display); }
-};
-struct RegistryFree {
-  void operator()(wl_registry* registry) const { wl_registry_destroy(registry); }
-};
-struct SeatFree {
-  void operator()(wl_seat* seat) const { wl_seat_destroy(seat); }
-};
+using namespace wayland_handles;
+
 struct ManagerFree {
   void operator()(zwp_virtual_keyboard_manager_v1* manager) const {
     zwp_virtual_keyboard_manager_v1_destroy(manager);
@@ -80,33 +74,11 @@ struct ManagerFree {
 struct KeyboardFree {
   void operator()(zwp_virtual_keyboard_v1* keyboard) const { zwp_virtual_keyboard_v1_destroy(keyboard); }
 };
-struct ContextFree {
-  void operator()(xkb_context* context) const { xkb_context_unref(context); }
-};
-struct KeymapFree {
-  void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-};
 
-using DisplayPtr = std::unique_ptr<wl_display, DisplayClose>;
-using RegistryPtr = std::unique_ptr<wl_registry, RegistryFree>;
-using SeatPtr = std::unique_ptr<wl_seat, SeatFree>;
 using ManagerPtr = std::unique_ptr<zwp_virtual_keyboard_manager_v1, ManagerFree>;
 using KeyboardPtr = std::unique_ptr<zwp_virtual_keyboard_v1, KeyboardFree>;
-using ContextPtr = std::unique_ptr<xkb_context, ContextFree>;
-using KeymapPtr = std::unique_ptr<xkb_keymap, KeymapFree>;
 
 // ---- What a stroke becomes ---------------------------------------------------
-
-struct KeyPlan {
-  xkb_keysym_t keysym = XKB_KEY_NoSymbol;
-  std::uint8_t modifiers = kNoModifier;
-};
-
-std::optional<KeyPlan> Plan(const KeyStroke& stroke) {
-  const std::optional<std::uint32_t> keysym = StrokeKeysym(stroke);
-  if (!keysym) return std::nullopt;
-  return KeyPlan{*keysym, stroke.modifiers};
-}
 
 std::vector<std::uint32_t> CharacterKeycodes() {
   std::vector<std::uint32_t> codes;
@@ -296,18 +268,9 @@ SendResult VirtualKeyboardSender::Send(const std::vector<KeyStroke>& strokes) {
 
   // Every stroke is resolved before the first key goes down, so a stroke that
   // cannot be typed leaves the focused client untouched.
-  std::vector<KeyPlan> plans;
-  plans.reserve(strokes.size());
-  for (std::size_t i = 0; i < strokes.size(); ++i) {
-    const KeyStroke& stroke = strokes[i];
-    if (stroke.kind == KeyStroke::Kind::Character && stroke.character == U'\n' && i > 0 &&
-        strokes[i - 1].kind == KeyStroke::Kind::Character && strokes[i - 1].character == U'\r') {
-      continue;  // CR LF is one line break
-    }
-    std::optional<KeyPlan> plan = Plan(stroke);
-    if (!plan) return Fail("このキーは入力できません: " + DescribeStroke(stroke));
-    plans.push_back(*plan);
-  }
+  const SendPlan planned = PlanSend(strokes);
+  if (!planned.error.empty()) return Fail(planned.error);
+  const std::vector<KeyPlan>& plans = planned.keys;
 
   // The strokes in parts, each the longest run whose distinct keysyms fit on
   // one keymap; every keymap is made before the first key, too.
