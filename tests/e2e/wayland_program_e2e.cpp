@@ -99,8 +99,10 @@ TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
       {(folder / "brellix").string(), "--start"},
       {"WAYLAND_DISPLAY=" + desktop.SocketPath(), "DISPLAY=", "XDG_RUNTIME_DIR=" + runtime.string(),
        "BRELLIX_INPUT_DEVICES=" + fifo.string(), "DBUS_SESSION_BUS_ADDRESS=disabled:", "HOME=" + folder.string(),
-       "XDG_SESSION_TYPE=wayland"});
-  // The main window maps as a Wayland client of sway; then the target gets the focus back.
+       "XDG_SESSION_TYPE=wayland", "QT_QPA_PLATFORM="});
+  // No Qt plugin named (the tests run with offscreen): the program picks Wayland
+  // itself. The main window maps as a Wayland client of sway; then the target
+  // gets the focus back.
   ASSERT_TRUE(WaitUntil([&] { return desktop.SwayMessage("-t get_tree").find("\"Brellix\"") != std::string::npos; }))
       << desktop.SwayMessage("-t get_tree");
   ASSERT_TRUE(WaitUntil([&] {
