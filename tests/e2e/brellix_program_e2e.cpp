@@ -18,7 +18,7 @@ TEST_F(ProgramTest, ShiftKeysSosIntoTheFocusedApplication) {
   Key(Source::ShiftLeft, "･･･");
   Key(Source::ShiftLeft, "---");
   Key(Source::ShiftRight, "･･･");
-  EXPECT_TRUE(desktop_.WaitForReceived("sos")) << desktop_.Received();
+  EXPECT_TRUE(desktop_.WaitForReceived("sos")) << desktop_.Received() << KeyingReport();
 }
 
 TEST_F(ProgramTest, CtrlTonSwitchesSendingOffAndOnAgain) {
@@ -29,12 +29,12 @@ TEST_F(ProgramTest, CtrlTonSwitchesSendingOffAndOnAgain) {
 
   Key(Source::ShiftLeft, "･");  // an "e" that is not sent
   Key(Source::ShiftLeft, "-");  // nor this "t"
-  EXPECT_EQ(desktop_.Received(), "");
+  EXPECT_EQ(desktop_.Received(), "") << KeyingReport();
 
   Key(Source::CtrlLeft, "･");
   EXPECT_TRUE(WaitUntil([&] { return Icon() == sendingOnIcon_; })) << "the icon did not show sending on";
   Key(Source::ShiftLeft, "･");
-  EXPECT_TRUE(desktop_.WaitForReceived("e")) << desktop_.Received();
+  EXPECT_TRUE(desktop_.WaitForReceived("e")) << desktop_.Received() << KeyingReport();
 }
 
 TEST_F(ProgramTest, CtrlShiftCodeArmsShiftForTheNextLetterOnly) {
@@ -42,7 +42,7 @@ TEST_F(ProgramTest, CtrlShiftCodeArmsShiftForTheNextLetterOnly) {
   Key(Source::CtrlLeft, "･･･");
   Key(Source::ShiftLeft, "･-");
   Key(Source::ShiftLeft, "･-");
-  EXPECT_TRUE(desktop_.WaitForReceived("Aa")) << desktop_.Received();
+  EXPECT_TRUE(desktop_.WaitForReceived("Aa")) << desktop_.Received() << KeyingReport();
 }
 
 TEST_F(ProgramTest, WindowGoesIntoTheNotificationAreaAndComesBackOnAClick) {
@@ -62,7 +62,17 @@ TEST_F(ProgramTest, KeyingGoesOnWhileTheWindowIsInTheNotificationArea) {
   ASSERT_TRUE(ChooseFromMainMenu("i", [&] { return InNotificationArea(); }));
   desktop_.FocusTarget();
   Key(Source::ShiftLeft, "-");
-  EXPECT_TRUE(desktop_.WaitForReceived("t")) << desktop_.Received();
+  EXPECT_TRUE(desktop_.WaitForReceived("t")) << desktop_.Received() << KeyingReport();
+}
+
+// "S" chooses whichever of start and stop can be chosen: a second "s" sent
+// because the first one's effect was not seen would stop keying again.
+TEST_F(ProgramTest, AnAccessKeyIsSentOnceEvenWhenItsEffectIsNotSeen) {
+  EXPECT_FALSE(ChooseFromMainMenu("s", [] { return false; }));
+  EXPECT_FALSE(MenuOpen());
+  desktop_.FocusTarget();
+  Key(Source::ShiftLeft, "･");
+  EXPECT_TRUE(desktop_.WaitForReceived("e")) << desktop_.Received() << KeyingReport();
 }
 
 TEST_F(ProgramTest, ExitWhileKeyingEndsTheProgram) {

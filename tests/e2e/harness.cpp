@@ -14,12 +14,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -137,6 +141,54 @@ const char* HelperNameOf(Source source) {
   return "";
 }
 
+constexpr std::string_view kTonSign = "\xEF\xBD\xA5";  // U+FF65 in UTF-8
+constexpr char kTooSign = '-';
+constexpr char kSpace = ' ';
+
+// Starts the helper on the lengths (delay, press, gap, press, ...); its output
+// comes to *outputFd.
+ChildProcess StartPlayer(const std::string& display, Source source, const std::vector<int>& lengths,
+                         int* outputFd) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe failed");
+  std::vector<std::string> argv{BRELLIX_XHOLD_PATH, display, HelperNameOf(source)};
+  for (int length : lengths) argv.push_back(std::to_string(length));
+  const pid_t pid = StartProcess(argv, {}, fds[1], STDOUT_FILENO);
+  close(fds[1]);
+  *outputFd = fds[0];
+  return ChildProcess::Adopt(pid);
+}
+
+// Reads the lengths the helper really kept, one per line, and waits for its
+// exit; empty when it failed.
+std::vector<double> ReadKeptLengths(ChildProcess& child, int& outputFd) {
+  std::string output;
+  if (outputFd >= 0) {
+    char buffer[256];
+    for (;;) {
+      const ssize_t n = read(outputFd, buffer, sizeof buffer);
+      if (n > 0) {
+        output.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    close(outputFd);
+    outputFd = -1;
+  }
+  std::vector<double> kept;
+  if (child.Wait() != 0) return kept;
+  std::istringstream lines(output);
+  for (double length = 0; lines >> length;) kept.push_back(length);
+  return kept;
+}
+
+std::string FormatMilliseconds(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", ms);
+  return text;
+}
+
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Waits until got() equals expected; stops early when got() cannot grow into it.
@@ -147,7 +199,7 @@ bool WaitUntilEqual(const std::string& expected, milliseconds timeout, Read got)
     const std::string now = got();
     if (now == expected) return true;
     const bool canStillArrive = now.size() < expected.size() && expected.compare(0, now.size(), now) == 0;
-    if (!canStillArrive && now.size() >= expected.size()) return false;
+    if (!canStillArrive) return false;
     if (SteadyClock::now() >= deadline) return false;
     std::this_thread::sleep_for(kPollStep);
   }
@@ -240,6 +292,10 @@ struct Desktop::Impl {
   DisplayPtr connection;  // the harness's own, for XTest and focus
   Window targetWindow = 0;
   std::uintmax_t mark = 0;  // bytes of the input file already cleared
+  ChildProcess recorder;    // the key recorder, once a test asks for it
+  std::filesystem::path recordFile;
+  Window recorderWindow = 0;
+  std::size_t recordedRead = 0;  // lines of the record file already returned
 
   std::vector<std::string> DisplayEnvironment() const { return {"DISPLAY=" + display}; }
 
@@ -269,20 +325,38 @@ struct Desktop::Impl {
 
   void StartTarget() {
     inputFile = folder / "received";
-    const std::string ready = inputFile.string() + ".ready";
     const std::string className = "brellix-target-" + std::to_string(getpid());
-    target = ChildProcess::Spawn(
-        {"xterm", "-name", className, "-u8", "-fa", "IPAGothic", "-fs", "12", "-geometry", "80x10+0+0", "-e",
-         "/bin/sh", "-c", "stty raw -echo && : > \"$1.ready\" && exec cat > \"$1\"", "sh", inputFile.string()},
-        {"DISPLAY=" + display, "LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
+    // Alt arrives as ESC before the key (Alt+a as ESC a), as terminals usually send it.
+    targetWindow = StartClient(
+        target,
+        {"xterm", "-name", className, "-u8", "-fa", "IPAGothic", "-fs", "12", "-geometry", "80x10+0+0",
+         "-xrm", "XTerm*metaSendsEscape: true", "-e", "/bin/sh", "-c",
+         "stty raw -echo && : > \"$1.ready\" && exec cat > \"$1\"", "sh", inputFile.string()},
+        {"DISPLAY=" + display, "LC_ALL=C.UTF-8", "LANG=C.UTF-8"}, className, inputFile.string() + ".ready");
+    FocusTarget();
+  }
+
+  void StartRecorder() {
+    recordFile = folder / "recorded";
+    const std::string className = "brellix-keys-" + std::to_string(getpid());
+    recorderWindow = StartClient(recorder, {BRELLIX_XKEYS_PATH, display, className, recordFile.string()}, {},
+                                 className, recordFile.string() + ".ready");
+  }
+
+  // Starts a client and waits until its window is shown and it has made its ready file.
+  Window StartClient(ChildProcess& child, const std::vector<std::string>& argv,
+                     const std::vector<std::string>& environment, const std::string& instance,
+                     const std::string& ready) {
+    child = ChildProcess::Spawn(argv, environment);
+    Window window = 0;
     const auto deadline = SteadyClock::now() + kStartTimeout;
-    while (targetWindow == 0 || !std::filesystem::exists(ready)) {
-      if (!target.Running()) Fail("the target xterm exited");
-      if (SteadyClock::now() >= deadline) Fail("the target xterm did not come up");
-      if (targetWindow == 0) targetWindow = FindViewableWindow(className);
+    while (window == 0 || !std::filesystem::exists(ready)) {
+      if (!child.Running()) Fail(argv[0] + " exited");
+      if (SteadyClock::now() >= deadline) Fail(argv[0] + " did not come up");
+      if (window == 0) window = FindViewableWindow(instance);
       std::this_thread::sleep_for(kPollStep);
     }
-    FocusTarget();
+    return window;
   }
 
   // A top-level window whose WM_CLASS instance is the given name, once it is shown.
@@ -309,15 +383,17 @@ struct Desktop::Impl {
     return found;
   }
 
-  void FocusTarget() {
+  void Focus(Window window) {
     Display* dpy = connection.get();
     XWindowAttributes attributes{};
-    XGetWindowAttributes(dpy, targetWindow, &attributes);
+    XGetWindowAttributes(dpy, window, &attributes);
     // Keys go to the window under the pointer when it lies inside the focus window.
-    XWarpPointer(dpy, None, targetWindow, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
-    XSetInputFocus(dpy, targetWindow, RevertToPointerRoot, CurrentTime);
+    XWarpPointer(dpy, None, window, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+    XSetInputFocus(dpy, window, RevertToPointerRoot, CurrentTime);
     XSync(dpy, False);
   }
+
+  void FocusTarget() { Focus(targetWindow); }
 
   void Fake(Source source, bool down) {
     Display* dpy = connection.get();
@@ -329,6 +405,11 @@ struct Desktop::Impl {
       XTestFakeKeyEvent(dpy, keycode, down ? True : False, CurrentTime);
     }
     XSync(dpy, False);
+  }
+
+  static std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
   std::string ReadAll() const {
@@ -350,6 +431,7 @@ Desktop::Desktop(const Options& options) : impl_(std::make_unique<Impl>()) {
     SetLayout(options.layout);
     if (options.startTarget) impl_->StartTarget();
   } catch (...) {
+    impl_->recorder.Stop();
     impl_->target.Stop();
     impl_->connection.reset();
     impl_->server.Stop();
@@ -360,6 +442,7 @@ Desktop::Desktop(const Options& options) : impl_(std::make_unique<Impl>()) {
 }
 
 Desktop::~Desktop() {
+  impl_->recorder.Stop();
   impl_->target.Stop();
   impl_->connection.reset();
   impl_->server.Stop();
@@ -372,6 +455,28 @@ pid_t Desktop::ServerPid() const { return impl_->server.Pid(); }
 pid_t Desktop::TargetPid() const { return impl_->target.Pid(); }
 
 void Desktop::FocusTarget() { impl_->FocusTarget(); }
+
+void Desktop::FocusRecorder() {
+  if (impl_->recorderWindow == 0) impl_->StartRecorder();
+  impl_->Focus(impl_->recorderWindow);
+}
+
+std::vector<std::string> Desktop::RecordedKeys(std::size_t count, milliseconds timeout) {
+  const auto deadline = SteadyClock::now() + timeout;
+  std::vector<std::string> lines;
+  for (;;) {
+    lines.clear();
+    std::istringstream all(impl_->recordFile.empty() ? std::string() : Impl::ReadFile(impl_->recordFile));
+    std::size_t index = 0;
+    for (std::string line; std::getline(all, line); ++index) {
+      if (index >= impl_->recordedRead) lines.push_back(line);
+    }
+    if (lines.size() >= count || SteadyClock::now() >= deadline) break;
+    std::this_thread::sleep_for(kPollStep);
+  }
+  impl_->recordedRead += lines.size();
+  return lines;
+}
 
 void Desktop::SetLayout(const std::string& layout) {
   if (Run({"setxkbmap", layout}) != 0) Fail("setxkbmap " + layout + " failed");
@@ -386,13 +491,52 @@ void Desktop::Press(Source source) { impl_->Fake(source, true); }
 void Desktop::Release(Source source) { impl_->Fake(source, false); }
 
 Hold Desktop::HoldFor(Source source, int milliseconds, int delayMilliseconds) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe failed");
-  const pid_t pid = StartProcess({BRELLIX_XHOLD_PATH, impl_->display, HelperNameOf(source),
-                                  std::to_string(milliseconds), std::to_string(delayMilliseconds)},
-                                 {}, fds[1], STDOUT_FILENO);
-  close(fds[1]);
-  return Hold(ChildProcess::Adopt(pid), fds[0]);
+  int fd = -1;
+  ChildProcess child = StartPlayer(impl_->display, source, {delayMilliseconds, milliseconds}, &fd);
+  return Hold(std::move(child), fd);
+}
+
+Playing Desktop::Play(Source source, std::string_view code, const MorseTiming& timing) {
+  std::mt19937 draws(timing.seed);
+  std::uniform_real_distribution<double> factor(1.0 - timing.jitter, 1.0 + timing.jitter);
+  auto jittered = [&](int asked) {
+    return timing.jitter == 0 ? asked : std::max(1, static_cast<int>(std::lround(asked * factor(draws))));
+  };
+  KeyedCode asked;
+  asked.askedLead = timing.delay;
+  // The silence being built: the lead until the first sign, then the sign's gap.
+  int* silence = &asked.askedLead;
+  for (std::size_t i = 0; i < code.size();) {
+    if (code[i] == kSpace) {
+      *silence += jittered(timing.codeGap);
+      ++i;
+      continue;
+    }
+    KeyedSign sign;
+    if (code.substr(i, kTonSign.size()) == kTonSign) {
+      i += kTonSign.size();
+    } else if (code[i] == kTooSign) {
+      sign.too = true;
+      ++i;
+    } else {
+      Fail("not a sign of a code: \"" + std::string(code) + "\"");
+    }
+    if (!asked.signs.empty()) asked.signs.back().askedGap += jittered(timing.signGap);
+    sign.askedPress = jittered(sign.too ? timing.too : timing.ton);
+    asked.signs.push_back(sign);
+    silence = &asked.signs.back().askedGap;
+  }
+  if (asked.signs.empty()) Fail("a code without signs: \"" + std::string(code) + "\"");
+
+  std::vector<int> lengths{asked.askedLead};
+  for (const KeyedSign& sign : asked.signs) {
+    lengths.push_back(sign.askedPress);
+    lengths.push_back(sign.askedGap);
+  }
+  if (lengths.back() == 0) lengths.pop_back();  // no silence kept after the last release
+  int fd = -1;
+  ChildProcess child = StartPlayer(impl_->display, source, lengths, &fd);
+  return Playing(std::move(child), fd, std::move(asked));
 }
 
 Hold::Hold(ChildProcess child, int outputFd) : child_(std::move(child)), outputFd_(outputFd) {}
@@ -409,20 +553,65 @@ Hold::~Hold() {
 
 double Hold::Wait() {
   if (outputFd_ < 0) return held_;
-  std::string output;
-  char buffer[64];
-  for (;;) {
-    const ssize_t n = read(outputFd_, buffer, sizeof buffer);
-    if (n > 0) {
-      output.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  close(outputFd_);
-  outputFd_ = -1;
-  if (child_.Wait() == 0 && !output.empty()) held_ = std::strtod(output.c_str(), nullptr);
+  const std::vector<double> kept = ReadKeptLengths(child_, outputFd_);
+  if (kept.size() == 2) held_ = kept[1];  // after the delay
   return held_;
+}
+
+Playing::Playing(ChildProcess child, int outputFd, KeyedCode asked)
+    : child_(std::move(child)), outputFd_(outputFd), asked_(std::move(asked)) {}
+
+Playing::Playing(Playing&& other) noexcept
+    : child_(std::move(other.child_)),
+      outputFd_(other.outputFd_),
+      asked_(std::move(other.asked_)),
+      keyed_(std::move(other.keyed_)) {
+  other.outputFd_ = -1;
+}
+
+Playing::~Playing() {
+  child_.Stop();
+  if (outputFd_ >= 0) close(outputFd_);
+}
+
+std::optional<KeyedCode> Playing::Wait() {
+  if (outputFd_ < 0) return keyed_;
+  const std::vector<double> kept = ReadKeptLengths(child_, outputFd_);
+  const std::size_t expected = 1 + 2 * asked_.signs.size() - (asked_.signs.back().askedGap == 0 ? 1 : 0);
+  if (kept.size() != expected) return std::nullopt;
+  KeyedCode keyed = asked_;
+  keyed.lead = kept[0];
+  for (std::size_t i = 0; i < keyed.signs.size(); ++i) {
+    keyed.signs[i].press = kept[1 + 2 * i];
+    keyed.signs[i].gap = 2 + 2 * i < kept.size() ? kept[2 + 2 * i] : 0;
+  }
+  keyed_ = keyed;
+  return keyed_;
+}
+
+std::string CodeOf(const KeyedCode& keyed, double tooLength, double charGap) {
+  std::string code;
+  if (keyed.lead > charGap) code += kSpace;
+  for (const KeyedSign& sign : keyed.signs) {
+    if (sign.press > tooLength) {
+      code += kTooSign;
+    } else {
+      code += kTonSign;
+    }
+    if (sign.gap > charGap) code += kSpace;
+  }
+  return code;
+}
+
+std::string Describe(const KeyedCode& keyed) {
+  std::string text = "lead " + FormatMilliseconds(keyed.lead);
+  for (const KeyedSign& sign : keyed.signs) {
+    text += ", ";
+    text += sign.too ? std::string(1, kTooSign) : std::string(kTonSign);
+    text += " " + FormatMilliseconds(sign.press) + " (asked " + std::to_string(sign.askedPress) + "), gap " +
+            FormatMilliseconds(sign.gap) + " (asked " + std::to_string(sign.askedGap) + ")";
+  }
+  return text;
 }
 
 bool Desktop::AnyKeyDown() {

@@ -13,10 +13,17 @@
 //   auto hold = desktop.HoldFor(Source::ShiftRight, 80);  // asynchronous, by a helper
 //   double held = hold.Wait();                             // process; the true length
 //
+//   MorseTiming timing{30, 90, 30, 90, 0.12};            // 40 WPM, every length ±12 %
+//   auto playing = desktop.Play(Source::ShiftLeft, "･･･ --- ･･･ ", timing);
+//   std::optional<KeyedCode> keyed = playing.Wait();     // the real press and gap lengths
+//   CodeOf(*keyed, 60, 60);      // the code they make for those times: "･･･ --- ･･･ "
+//
 // The target is an xterm in a UTF-8 locale with a Japanese font, whose terminal is
 // put in raw mode without echo and whose input is written unchanged to a file: a
 // key arrives as the bytes the terminal sends for it (Backspace as 0x7F, Ctrl+A as
-// 0x01). ReceivedText() applies Backspace the way an editor would.
+// 0x01, Alt+a as ESC a). ReceivedText() applies Backspace the way an editor would.
+// Keys that a terminal sends nothing for (Break, Print) can be typed into the key
+// recorder instead, which records the keysyms it gets (FocusRecorder, RecordedKeys).
 // Every process the harness starts is stopped by its process id when the Desktop
 // is destroyed (and gets SIGTERM if the test process dies first). Failures to set
 // up throw std::runtime_error. Link the target `e2e_harness`; it carries no X
@@ -26,7 +33,9 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brellix::e2e {
@@ -80,6 +89,60 @@ class Hold {
   double held_ = -1;
 };
 
+// How a code is played, in milliseconds. A code is a string of tons "･" (U+FF65)
+// and toos "-"; a space in it stands for a silence of codeGap, between two codes
+// or before the first sign or after the last.
+struct MorseTiming {
+  int ton = 40;        // a short press
+  int too = 350;       // a long press
+  int signGap = 80;    // the silence between two signs of one code
+  int codeGap = 900;   // the silence of a space
+  double jitter = 0;   // every length times a factor drawn evenly from [1 - jitter, 1 + jitter]
+  unsigned seed = 1;   // of those draws, so that a run can be repeated
+  int delay = 0;       // a silence before everything else, without jitter
+};
+
+// One sign of a played code, as asked and as really keyed.
+struct KeyedSign {
+  bool too = false;    // the sign meant
+  int askedPress = 0;  // the lengths asked for, jitter included
+  int askedGap = 0;    // the silence after it: to the next sign, or the spaces after the last
+  double press = -1;   // how long the source was really held
+  double gap = -1;     // how long it was really let go afterwards
+};
+
+struct KeyedCode {
+  int askedLead = 0;   // the silence before the first press: the delay and leading spaces
+  double lead = -1;    // as really kept
+  std::vector<KeyedSign> signs;
+};
+
+// The code the real lengths make for a program that takes a press of up to
+// tooLength as a ton and a silence longer than charGap as the end of a code:
+// tons and toos, with one space for each such silence (before the first sign too).
+std::string CodeOf(const KeyedCode& keyed, double tooLength, double charGap);
+// The lengths asked and kept, for a failure message:
+// "lead 0.1, ･ 40.3 (asked 40), gap 80.2 (asked 80), - 350.4 (asked 350), gap 900.5 (asked 900)".
+std::string Describe(const KeyedCode& keyed);
+
+// A code being played by the helper process.
+class Playing {
+ public:
+  Playing(ChildProcess child, int outputFd, KeyedCode asked);
+  Playing(Playing&& other) noexcept;
+  Playing& operator=(Playing&&) = delete;
+  ~Playing();
+  // Waits for the code, its last silence included, to end and returns the
+  // lengths really kept; nullopt when the helper failed.
+  std::optional<KeyedCode> Wait();
+
+ private:
+  ChildProcess child_;
+  int outputFd_ = -1;
+  KeyedCode asked_;
+  std::optional<KeyedCode> keyed_;
+};
+
 class Desktop {
  public:
   struct Options {
@@ -101,6 +164,16 @@ class Desktop {
 
   // Gives the target xterm the keyboard focus (and puts the pointer on it).
   void FocusTarget();
+  // Gives the keyboard focus to the key recorder, a window of its own started
+  // on first use; FocusTarget() gives it back to the xterm.
+  void FocusRecorder();
+  // The keys pressed in the recorder since the last call, one string each as
+  // the client saw it: the modifiers held, in the order Alt, Ctrl, Shift, then
+  // the keysym name ("Alt+Ctrl+a", "Shift+A", "Break"); presses of Shift, Ctrl
+  // and Alt themselves are left out. Waits until at least `count` have come or
+  // the timeout passes.
+  std::vector<std::string> RecordedKeys(std::size_t count,
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Switches the keyboard layout with setxkbmap, e.g. "us", "jp".
   void SetLayout(const std::string& layout);
   // Runs a program with DISPLAY set to this desktop and returns its exit status.
@@ -112,6 +185,9 @@ class Desktop {
   // Holds a source for the given time, starting after the delay, in a helper
   // process, so the caller can poll meanwhile. Wait() on the result joins it.
   Hold HoldFor(Source source, int milliseconds, int delayMilliseconds = 0);
+  // Plays a whole code on a source in one helper process, asynchronously; a
+  // malformed code (a character other than "･", "-" and space) throws.
+  Playing Play(Source source, std::string_view code, const MorseTiming& timing = {});
 
   // True while any key of the keyboard is down.
   bool AnyKeyDown();

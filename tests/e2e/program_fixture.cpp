@@ -14,12 +14,19 @@ namespace {
 using std::chrono::milliseconds;
 namespace fs = std::filesystem;
 
-constexpr int kTonMs = 40;
-constexpr int kTooMs = 350;
-constexpr int kSignGapMs = 80;       // between the signs of one code: far below CharGap
-constexpr milliseconds kCodeGap{900};  // after a code: well above CharGap
-constexpr milliseconds kMenuOpens{400};
-constexpr milliseconds kCommandLimit{4000};
+// Key plays a code by these shares of the program's times, so a press or a
+// silence stays clear of the boundaries however the program's samples fall.
+constexpr int kTonShareOfTooLength = 4;   // a ton a quarter of TooLength
+constexpr int kTooBeyondTooLength = 200;  // a too this much longer than TooLength
+constexpr int kSignGapShareOfCharGap = 5; // between signs, a fifth of CharGap
+constexpr int kCodeGapBeyondCharGap = 500;  // after a code, this much longer than CharGap
+// How far the program's view of a length may be from the helper's: a pass
+// period (Wait) either way, plus the time a pass takes on a loaded machine.
+constexpr int kSamplingSlack = 30;
+// How long Alt+M may take to open the menu on a loaded machine.
+constexpr milliseconds kMenuOpens{10000};
+constexpr milliseconds kCommandLimit{10000};
+// Alt+M opens the menu and chooses nothing, so it alone may be sent again.
 constexpr int kMenuAttempts = 3;
 constexpr milliseconds kPollStep{50};
 
@@ -46,6 +53,7 @@ bool WaitUntil(const std::function<bool()>& done, milliseconds limit) {
 }
 
 void ProgramTest::SetUp() {
+  keyingSettings_ = InitialSettings();
   char pattern[] = "/tmp/brellix-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   folder_ = pattern;
@@ -138,15 +146,36 @@ bool ProgramTest::Viewable(const std::string& window) const {
 
 std::string ProgramTest::Icon() const { return X("xprop -id " + mainWindow_ + " _NET_WM_ICON"); }
 
-// A loaded machine may open the menu later than the key arrives.
+bool ProgramTest::MenuOpen() const {
+  static const std::regex window(R"re((0x[0-9a-f]+) "[^"]*": \("brellix" "brellix"\))re");
+  const std::string children = X("xwininfo -root -children");
+  for (std::sregex_iterator it(children.begin(), children.end(), window), end; it != end; ++it) {
+    // A popup window of the program's own that is not a tooltip. (Qt does not
+    // always mark a menu's popup as a menu, so the type only rules out tooltips.)
+    const std::string window = (*it)[1].str();
+    const std::string info = X("xwininfo -id " + window);
+    if (info.find("IsViewable") == std::string::npos ||
+        info.find("Override Redirect State: yes") == std::string::npos) {
+      continue;
+    }
+    if (X("xprop -id " + window + " _NET_WM_WINDOW_TYPE").find("TOOLTIP") == std::string::npos) return true;
+  }
+  return false;
+}
+
+// The access key goes only to an open menu, and only once: a second one could
+// choose another item (or, for "s", stop what the first started).
 bool ProgramTest::ChooseFromMainMenu(const char* accessKey, const std::function<bool()>& done) {
+  // A menu closed by the last choice may still be going away.
+  if (!WaitUntil([&] { return !MenuOpen(); }, kMenuOpens)) return false;
   for (int attempt = 0; attempt < kMenuAttempts; ++attempt) {
     X("xdotool windowfocus --sync " + mainWindow_);
     X("xdotool key alt+m");
-    std::this_thread::sleep_for(kMenuOpens);
+    if (!WaitUntil([&] { return MenuOpen(); }, kMenuOpens)) continue;
     X(std::string("xdotool key ") + accessKey);
     if (WaitUntil(done, kCommandLimit)) return true;
-    X("xdotool key Escape");  // a menu still open
+    if (MenuOpen()) X("xdotool key Escape");  // the key chose nothing; leave the menu closed
+    return false;
   }
   return false;
 }
@@ -163,14 +192,27 @@ void ProgramTest::StartKeying() {
 
 bool ProgramTest::InNotificationArea() const { return TrayIcon().has_value() && !Viewable(mainWindow_); }
 
+MorseTiming ProgramTest::KeyTiming() const {
+  MorseTiming timing;
+  timing.ton = keyingSettings_.TooLength / kTonShareOfTooLength;
+  timing.too = keyingSettings_.TooLength + kTooBeyondTooLength;
+  timing.signGap = keyingSettings_.CharGap / kSignGapShareOfCharGap;
+  timing.codeGap = keyingSettings_.CharGap + kCodeGapBeyondCharGap;
+  return timing;
+}
+
 void ProgramTest::Key(Source source, std::string_view code) {
-  for (std::size_t i = 0; i < code.size();) {
-    const bool ton = code.substr(i, kTon.size()) == kTon;
-    i += ton ? kTon.size() : 1;
-    desktop_.HoldFor(source, ton ? kTonMs : kTooMs).Wait();
-    std::this_thread::sleep_for(milliseconds(kSignGapMs));
-  }
-  std::this_thread::sleep_for(kCodeGap);
+  // The code and the silence that ends it, in one helper process.
+  const std::string played = std::string(code) + " ";
+  const std::optional<KeyedCode> keyed = desktop_.Play(source, played, KeyTiming()).Wait();
+  ASSERT_TRUE(keyed.has_value()) << "the Morse player failed";
+  keyingReport_ += "\n  keyed \"" + std::string(code) + "\": " + Describe(*keyed);
+  // The program must read the same code wherever within the slack its samples fall.
+  const double slack = kSamplingSlack + keyingSettings_.Wait;
+  const std::string early = CodeOf(*keyed, keyingSettings_.TooLength - slack, keyingSettings_.CharGap - slack);
+  const std::string late = CodeOf(*keyed, keyingSettings_.TooLength + slack, keyingSettings_.CharGap + slack);
+  EXPECT_TRUE(early == played && late == played)
+      << "the presses and silences really kept do not make \"" << code << "\": " << Describe(*keyed);
 }
 
 }  // namespace brellix::e2e

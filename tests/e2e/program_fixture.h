@@ -8,7 +8,7 @@
 //   TEST_F(MyTest, Something) {
 //     StartKeying();
 //     Key(Source::ShiftLeft, "･-");
-//     EXPECT_TRUE(desktop_.WaitForReceived("a"));
+//     EXPECT_TRUE(desktop_.WaitForReceived("a")) << KeyingReport();
 //   }
 //
 // A derived fixture may put files of its own into the program folder before the
@@ -76,22 +76,36 @@ class ProgramTest : public ::testing::Test {
   bool Viewable(const std::string& window) const;
   std::string Icon() const;
 
-  // Alt+M, then the access key, typed into the main window, until the command
-  // shows its effect.
+  // True while a menu of the program (its popup window) is mapped.
+  bool MenuOpen() const;
+  // Alt+M typed into the main window, then, once the menu's popup is mapped,
+  // the access key, sent once; true when done() becomes true within the limit.
   bool ChooseFromMainMenu(const char* accessKey, const std::function<bool()>& done);
   // Starts keying from the menu and gives the target the focus.
   void StartKeying();
   bool InNotificationArea() const;
-  // Keys a code of tons and toos on the source, then waits until it is finished.
+  // Keys a code of tons and toos on the source in one helper process, followed
+  // by the silence that finishes it, and fails the test when the lengths really
+  // kept do not make that code at the times of keyingSettings_.
   void Key(Source source, std::string_view code);
+  // How Key plays a code at the times of keyingSettings_.
+  MorseTiming KeyTiming() const;
+  // What every Key so far really kept, for failure messages.
+  const std::string& KeyingReport() const { return keyingReport_; }
 
   Desktop desktop_;
+  // The times the program keys with: InitialSettings() at first; a test that
+  // changes them in the program sets them here too.
+  Settings keyingSettings_{};
   ChildProcess tray_;
   ChildProcess program_;
   std::filesystem::path folder_;
   std::string mainWindow_;
   std::string designIcon_;
   std::string sendingOnIcon_;
+
+ private:
+  std::string keyingReport_;
 };
 
 }  // namespace brellix::e2e

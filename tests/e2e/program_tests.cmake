@@ -14,7 +14,7 @@ if(TARGET brellix)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     target_link_libraries(${name} PRIVATE e2e_program_fixture GTest::gtest_main ${ARGN})
     target_compile_definitions(${name} PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>")
-    gtest_discover_tests(${name} PROPERTIES LABELS "e2e;x11" TIMEOUT 120)
+    gtest_discover_tests(${name} PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
   endfunction()
 
   brellix_program_e2e(custom_codes_e2e platform_x11)
@@ -44,7 +44,7 @@ if(TARGET brellix AND TARGET wayland_test_desktop)
   target_link_libraries(wayland_program_e2e PRIVATE e2e_program_fixture wayland_test_desktop GTest::gtest_main)
   target_compile_definitions(wayland_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
     BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
-  gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS "e2e;wayland" TIMEOUT 120)
+  gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
 
   # --platform x11 in a Wayland session: the X11 program unchanged.
   brellix_program_e2e(platform_choice_e2e wayland_test_desktop)

@@ -1,21 +1,29 @@
-// brellix_xhold DISPLAY SOURCE MILLISECONDS [DELAY_MILLISECONDS]
-// Holds one of shift_l, shift_r, ctrl_l, ctrl_r, button1 down for exactly the
-// given time through XTest, after the given delay. The press and the release are
-// each synced with the server; the length actually held (from the end of the
-// press's sync to the end of the release's sync) is printed in milliseconds, for
-// a loaded machine may sleep longer than asked.
+// brellix_xhold DISPLAY SOURCE DELAY PRESS [GAP PRESS]... [GAP]
+// Plays presses of one of shift_l, shift_r, ctrl_l, ctrl_r, button1 through
+// XTest: silent for DELAY milliseconds, held for PRESS, let go for GAP, held for
+// the next PRESS, and so on; a last GAP is a silence kept after the last
+// release. One process plays the whole run, so no process start falls between
+// two presses. Every press and release is synced with the server, and each
+// length is timed from the end of one sync to the end of the next; the lengths
+// really kept are printed one per line, in the order of the arguments, for a
+// loaded machine may sleep longer than asked.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <sched.h>
 #include <time.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
+
+// Above the ordinary processes of a loaded machine, as a keyer's hand is; the
+// helper sleeps nearly all the time, so it takes little from them.
+constexpr int kRealTimePriority = 10;
 
 void AddMilliseconds(timespec& t, long ms) {
   t.tv_sec += ms / 1000;
@@ -31,16 +39,40 @@ void SleepUntil(const timespec& when) {
   }
 }
 
+timespec Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+double MillisecondsBetween(const timespec& from, const timespec& to) {
+  return static_cast<double>(to.tv_sec - from.tv_sec) * 1e3 + static_cast<double>(to.tv_nsec - from.tv_nsec) / 1e6;
+}
+
+bool ParseLength(const char* text, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return errno == 0 && end != text && *end == '\0' && value >= 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s DISPLAY SOURCE MILLISECONDS [DELAY_MILLISECONDS]\n", argv[0]);
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s DISPLAY SOURCE DELAY PRESS [GAP PRESS]... [GAP]\n", argv[0]);
     return 2;
   }
   const std::string source = argv[2];
-  const long hold = std::strtol(argv[3], nullptr, 10);
-  const long delay = argc > 4 ? std::strtol(argv[4], nullptr, 10) : 0;
+  std::vector<long> lengths;
+  for (int i = 3; i < argc; ++i) {
+    long value = 0;
+    if (!ParseLength(argv[i], value)) {
+      std::fprintf(stderr, "not a length in milliseconds: %s\n", argv[i]);
+      return 2;
+    }
+    lengths.push_back(value);
+  }
   Display* display = XOpenDisplay(argv[1]);
   if (display == nullptr) {
     std::fprintf(stderr, "cannot open display %s\n", argv[1]);
@@ -67,22 +99,29 @@ int main(int argc, char** argv) {
     XSync(display, False);
   };
 
-  timespec when{};
-  clock_gettime(CLOCK_MONOTONIC, &when);
-  AddMilliseconds(when, delay);
-  SleepUntil(when);
-  fake(true);
-  timespec pressed{};
-  clock_gettime(CLOCK_MONOTONIC, &pressed);
-  when = pressed;
-  AddMilliseconds(when, hold);
-  SleepUntil(when);
-  fake(false);
-  timespec released{};
-  clock_gettime(CLOCK_MONOTONIC, &released);
+  // Where real-time scheduling is not allowed the lengths are still measured.
+  sched_param priority{};
+  priority.sched_priority = kRealTimePriority;
+  sched_setscheduler(0, SCHED_FIFO, &priority);
+
+  // Each length starts where the previous one really ended, so a late edge
+  // lengthens its own part and never shortens the next.
+  std::vector<double> kept;
+  timespec edge = Now();
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    timespec when = edge;
+    AddMilliseconds(when, lengths[i]);
+    SleepUntil(when);
+    if (i % 2 == 1) {
+      fake(false);  // the press ends
+    } else if (i + 1 < lengths.size()) {
+      fake(true);  // the silence ends with the next press
+    }
+    const timespec now = Now();
+    kept.push_back(MillisecondsBetween(edge, now));
+    edge = now;
+  }
   XCloseDisplay(display);
-  const double held = static_cast<double>(released.tv_sec - pressed.tv_sec) * 1e3 +
-                      static_cast<double>(released.tv_nsec - pressed.tv_nsec) / 1e6;
-  std::printf("%.3f\n", held);
+  for (double length : kept) std::printf("%.3f\n", length);
   return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fake/recording_key_sender.h"
@@ -89,15 +91,57 @@ TEST(KeySequence, ParsesToTheseStrokes) {
   }
 }
 
-TEST(KeySequence, EveryKeyNameIsKnownInBraces) {
-  for (int k = 0; k <= static_cast<int>(NamedKey::Divide); ++k) {
-    const auto key = static_cast<NamedKey>(k);
-    const std::string sequence = "^{" + std::string(NamedKeyName(key)) + "}";
-    SCOPED_TRACE(sequence);
-    const ParsedSequence parsed = ParseKeySequence(sequence);
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(parsed.strokes, std::vector<KeyStroke>{Key(key, C)});
+// Every name the notation knows, written out, with the key it stands for.
+struct NameCase {
+  const char* name;
+  NamedKey key;
+};
+
+const NameCase kKeyNames[] = {
+    {"BACKSPACE", NamedKey::Backspace}, {"BS", NamedKey::Backspace},     {"BKSP", NamedKey::Backspace},
+    {"BREAK", NamedKey::Break},         {"CAPSLOCK", NamedKey::CapsLock}, {"DELETE", NamedKey::Delete},
+    {"DEL", NamedKey::Delete},          {"DOWN", NamedKey::Down},         {"END", NamedKey::End},
+    {"ENTER", NamedKey::Enter},         {"ESC", NamedKey::Escape},        {"HELP", NamedKey::Help},
+    {"HOME", NamedKey::Home},           {"INSERT", NamedKey::Insert},     {"INS", NamedKey::Insert},
+    {"LEFT", NamedKey::Left},           {"NUMLOCK", NamedKey::NumLock},   {"PGDN", NamedKey::PageDown},
+    {"PGUP", NamedKey::PageUp},         {"PRTSC", NamedKey::PrintScreen}, {"RIGHT", NamedKey::Right},
+    {"SCROLLLOCK", NamedKey::ScrollLock}, {"TAB", NamedKey::Tab},         {"UP", NamedKey::Up},
+    {"F1", NamedKey::F1},   {"F2", NamedKey::F2},   {"F3", NamedKey::F3},   {"F4", NamedKey::F4},
+    {"F5", NamedKey::F5},   {"F6", NamedKey::F6},   {"F7", NamedKey::F7},   {"F8", NamedKey::F8},
+    {"F9", NamedKey::F9},   {"F10", NamedKey::F10}, {"F11", NamedKey::F11}, {"F12", NamedKey::F12},
+    {"F13", NamedKey::F13}, {"F14", NamedKey::F14}, {"F15", NamedKey::F15}, {"F16", NamedKey::F16},
+    {"ADD", NamedKey::Add}, {"SUBTRACT", NamedKey::Subtract}, {"MULTIPLY", NamedKey::Multiply},
+    {"DIVIDE", NamedKey::Divide},
+};
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
+
+TEST(KeySequence, EveryKeyNameIsKnownInBracesInAnyLetterCase) {
+  std::set<NamedKey> named;
+  for (const NameCase& c : kKeyNames) {
+    named.insert(c.key);
+    for (const std::string& name : {std::string(c.name), LowerCase(c.name)}) {
+      const std::string sequence = "^{" + name + "}";
+      SCOPED_TRACE(sequence);
+      const ParsedSequence parsed = ParseKeySequence(sequence);
+      ASSERT_TRUE(parsed.ok) << parsed.error;
+      EXPECT_EQ(parsed.strokes, std::vector<KeyStroke>{Key(c.key, C)});
+    }
   }
+  EXPECT_EQ(named.size(), 40U);  // every named key has a name
+}
+
+TEST(KeySequence, StrokesDescribeNamedKeysByTheirFirstName) {
+  const std::vector<std::pair<KeyStroke, std::string>> cases = {
+      {Key(NamedKey::Backspace), "{BACKSPACE}"},   {Key(NamedKey::Delete, S), "+{DELETE}"},
+      {Key(NamedKey::PageDown, A | C), "%^{PGDN}"}, {Key(NamedKey::PageUp), "{PGUP}"},
+      {Key(NamedKey::PrintScreen), "{PRTSC}"},     {Key(NamedKey::F16, A | C | S), "%^+{F16}"},
+      {Ch(U'ｱ', S), "+ｱ"},
+  };
+  for (const auto& [stroke, described] : cases) EXPECT_EQ(DescribeStroke(stroke), described);
 }
 
 struct BadCase {

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <string>
 
 #include "platform/fake/fake_file_system.h"
+#include "skip_or_fail.h"
 #include "store/byte_order.h"
 #include "store_test_support.h"
 
@@ -196,6 +199,23 @@ TEST(SaveSettings, AWriteThatFailsLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
+// Without the right to mount: a user namespace of our own, in which we are root
+// (our user and group mapped to 0, as files need a mapped owner), with a mount
+// namespace inside it.
+bool EnterUserAndMountNamespace() {
+  const std::string uidMap = "0 " + std::to_string(::getuid()) + " 1";
+  const std::string gidMap = "0 " + std::to_string(::getgid()) + " 1";
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  auto write = [](const char* file, const std::string& text) {
+    std::ofstream out(file);
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+  };
+  return write("/proc/self/setgroups", "deny") && write("/proc/self/uid_map", uidMap) &&
+         write("/proc/self/gid_map", gidMap);
+}
+
 // A truly read-only folder: a tmpfs mounted read-only in a mount namespace of a
 // child process, so nothing outside the child ever sees the mount.
 TEST(SaveSettings, AReadOnlyFolderIsReportedAndTheOldFileStays) {
@@ -206,7 +226,7 @@ TEST(SaveSettings, AReadOnlyFolderIsReportedAndTheOldFileStays) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // Exit codes: 0 passed, 1 failed, 77 no mount namespace to be had.
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+    if (::unshare(CLONE_NEWNS) != 0 && !EnterUserAndMountNamespace()) ::_exit(77);
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
     if (::mount("tmpfs", folder.path().c_str(), "tmpfs", 0, "size=64k") != 0) ::_exit(77);
     testing::WriteBytes(path, old);
@@ -222,7 +242,7 @@ TEST(SaveSettings, AReadOnlyFolderIsReportedAndTheOldFileStays) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace available";
+  if (WEXITSTATUS(status) == 77) BRELLIX_SKIP_OR_FAIL("no mount namespace available");
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 

@@ -126,7 +126,7 @@ class FrmMorseTest : public QObject {
   void labelsShowTheirCaptionsAndLooks() {
     Rig rig;
     QCOMPARE(rig.Caption("lblVer"), QStringLiteral("Version : 1.10.0013"));
-    QVERIFY(!rig.Caption("Label1").isEmpty());
+    QCOMPARE(rig.Caption("Label1"), QStringLiteral("ﾓｰﾙｽ符号で文字を入力するﾂｰﾙ"));
     QCOMPARE(rig.Caption("lblCode"), QString());
     QCOMPARE(rig.Caption("lblKey"), QString());
     QCOMPARE(rig.Caption("txtStatus"), QString());
@@ -466,8 +466,7 @@ class FrmMorseTest : public QObject {
     QCOMPARE(box.icon, MessageIcon::Information);
     QCOMPARE(box.title, std::string("Brellix"));
     QCOMPARE(box.buttons, MessageButtons::Ok);
-    QCOMPARE(QString::fromStdString(box.text),
-             QStringLiteral("Version : 1.10.0013\r\n") + rig.Caption("Label1"));
+    QCOMPARE(QString::fromStdString(box.text), QStringLiteral("Version : 1.10.0013\r\nﾓｰﾙｽ符号で文字を入力するﾂｰﾙ"));
   }
 
   void updateStateIconSwitchesTheWindowAndTrayPictures() {

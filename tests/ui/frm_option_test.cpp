@@ -18,7 +18,7 @@
 
 #include "engine/morse_data.h"
 #include "main_window_rig.h"
-#include "modal_wait.h"
+#include "when_modal_opens.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/fake_key_state.h"
@@ -31,6 +31,7 @@
 #include "ui/frm_option.h"
 
 using namespace brellix;
+using brellix::testing::WhenModalOpens;
 
 namespace {
 

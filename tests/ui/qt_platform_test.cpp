@@ -1,14 +1,20 @@
 // The Qt adapters: the event pump, the modal boxes, the help viewer and the
 // notification-area icon.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -16,20 +22,15 @@
 #include <QtTest>
 #include <functional>
 
-#include "modal_wait.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_modal_boxes.h"
 #include "platform/qt/qt_notification_icon.h"
 #include "platform/qt/qt_single_instance.h"
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <QLocalServer>
-#include <QScreen>
-#include <QSignalSpy>
+#include "when_modal_opens.h"
 
 using namespace brellix;
+using brellix::testing::WhenModalOpens;
 
 Q_DECLARE_METATYPE(brellix::MessageIcon)
 Q_DECLARE_METATYPE(brellix::MessageButtons)
@@ -118,6 +119,28 @@ class QtPlatformTest : public QObject {
     QCOMPARE(seenButtons, buttons == MessageButtons::Ok
                               ? QMessageBox::StandardButtons(QMessageBox::Ok)
                               : QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+  }
+
+  // A callback that returns early, as a failing check inside it does, still
+  // leaves the box closed, so the call that opened it returns.
+  void aBoxLeftOpenByTheCallbackIsClosed_data() {
+    QTest::addColumn<bool>("textBox");
+    QTest::newRow("message box") << false;
+    QTest::newRow("text box") << true;
+  }
+  void aBoxLeftOpenByTheCallbackIsClosed() {
+    QFETCH(bool, textBox);
+    bool opened = false;
+    WhenModalOpens([&](QWidget*) { opened = true; });
+    QtModalBoxes boxes;
+    if (textBox) {
+      QCOMPARE(boxes.AskText("検索するﾃｷｽﾄ", "検索", "･-"), std::string());
+    } else {
+      QCOMPARE(boxes.ShowMessage(MessageIcon::Question, "Brellix", "保存しますか?", MessageButtons::YesNo),
+               MessageAnswer::No);
+    }
+    QVERIFY(opened);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
   }
 
   void textBoxReturnsTheAnswerOrNothingWhenCancelled_data() {
