@@ -1,7 +1,8 @@
-// The cost of polling the key state: the cost of one query (the pointer query
-// the sampler uses, beside the keymap query), and the CPU time per second of a
-// 10 ms polling loop, in this process and in the X server, beside a loop of the
-// same period that only sleeps. CPU times come from /proc/<pid>/stat.
+// The cost of polling the key state: the cost of one sample (a keymap query and
+// a pointer query) beside each query alone, and the CPU time per second, in this
+// process and in the X server, of the real keying loop at Wait 10 beside a bare
+// loop of the same period making the same two X queries per pass, and beside
+// one that only sleeps. CPU times come from /proc/<pid>/stat.
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "harness.h"
+#include "x11_keying_rig.h"
 #include "platform/x11/system_clock.h"
 #include "platform/x11/x11_session.h"
 
@@ -41,11 +43,21 @@ double CpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-template <typename Pass>
-void Loop(const char* name, pid_t server, Pass pass) {
-  brellix::SystemPause pause;
+// Runs the loop, which returns how many passes it made, and prints its figures.
+template <typename RunLoop>
+void Loop(const char* name, pid_t server, RunLoop runLoop) {
   const double ownBefore = CpuSeconds(getpid());
   const double serverBefore = CpuSeconds(server);
+  const auto start = Clock::now();
+  const long passes = runLoop();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("%-26s %8.2f %12.2f %12.2f\n", name, passes / seconds,
+              (CpuSeconds(getpid()) - ownBefore) / seconds * 1000, (CpuSeconds(server) - serverBefore) / seconds * 1000);
+}
+
+template <typename Pass>
+long PollFor(Pass pass) {
+  brellix::SystemPause pause;
   const auto start = Clock::now();
   long passes = 0;
   while (Clock::now() - start < kLoopTime) {
@@ -53,10 +65,22 @@ void Loop(const char* name, pid_t server, Pass pass) {
     pause.Sleep(kPollPeriod);
     ++passes;
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("%-26s %8.2f %12.2f %12.2f\n", name, passes / seconds,
-              (CpuSeconds(getpid()) - ownBefore) / seconds * 1000, (CpuSeconds(server) - serverBefore) / seconds * 1000);
+  return passes;
 }
+
+// Counts the samples the keying loop takes: one per pass.
+class CountingSampler final : public brellix::KeyStateSampler {
+ public:
+  explicit CountingSampler(brellix::KeyStateSampler& inner) : inner_(inner) {}
+  brellix::KeySample Sample() override {
+    ++count;
+    return inner_.Sample();
+  }
+  long count = 0;
+
+ private:
+  brellix::KeyStateSampler& inner_;
+};
 
 template <typename Query>
 void TimeQuery(const char* name, Query query) {
@@ -76,16 +100,43 @@ int main() {
   if (!opened.session) return 1;
   brellix::KeyStateSampler& sampler = opened.session->Sampler();
   Display* display = XOpenDisplay(desktop.DisplayName().c_str());
-
-  TimeQuery("XQueryPointer (sampler)", [&] { sampler.Sample(); });
-  TimeQuery("XQueryKeymap", [&] {
+  const Window root = DefaultRootWindow(display);
+  auto queryKeymap = [&] {
     char keys[32];
     XQueryKeymap(display, keys);
-  });
+  };
+  auto queryPointer = [&] {
+    Window r = 0, c = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, root, &r, &c, &rx, &ry, &wx, &wy, &mask);
+  };
 
-  std::printf("\n%-26s %8s %12s %12s\n", "10 ms loop", "passes/s", "own ms CPU/s", "X ms CPU/s");
-  Loop("sleep only", desktop.ServerPid(), [] {});
-  Loop("sampler", desktop.ServerPid(), [&] { sampler.Sample(); });
+  TimeQuery("sampler (keymap + pointer)", [&] { sampler.Sample(); });
+  TimeQuery("XQueryKeymap", queryKeymap);
+  TimeQuery("XQueryPointer", queryPointer);
+
+  std::printf("\n%-26s %8s %12s %12s\n", "Wait 10 loop", "passes/s", "own ms CPU/s", "X ms CPU/s");
+  Loop("sleep only", desktop.ServerPid(), [] { return PollFor([] {}); });
+  Loop("bare: the same X queries", desktop.ServerPid(), [&] {
+    return PollFor([&] {
+      queryKeymap();
+      queryPointer();
+    });
+  });
+  Loop("keying loop (RunKeyingLoop)", desktop.ServerPid(), [&] {
+    brellix::modMorse data;
+    data.settings = brellix::Settings{0, 2, 1, 100, 200, static_cast<std::int16_t>(kPollPeriod)};
+    CountingSampler counting(sampler);
+    brellix::SystemClock clock;
+    brellix::SystemPause pause;
+    brellix::RecordingEventPump pump;
+    brellix::RecordingModalBoxes boxes;
+    brellix::bench::DeadlineWindow window(Clock::now() + kLoopTime);
+    brellix::RunKeyingLoop(data, window,
+                           brellix::KeyingFacilities{counting, clock, pause, pump, opened.session->Sender(), boxes});
+    return counting.count;
+  });
   XCloseDisplay(display);
   return 0;
 }

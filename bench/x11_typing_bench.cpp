@@ -1,8 +1,16 @@
-// Typing throughput into xterm: our XTest sender beside `xdotool type --delay 0`,
-// for a 1000-character ASCII text and a 200-character kana text. Reports
-// characters per second (until the last character has arrived) and characters lost.
+// Typing into xterm, in one run:
+// - throughput: our XTest sender beside `xdotool type --delay 0`, for a
+//   1000-character ASCII text and a 200-character kana text, in characters per
+//   second (until the last character has arrived) and characters lost;
+// - one-character sends: a kana already on a spare keycode beside an ASCII
+//   letter, the time each send takes to return;
+// - the real keying loop keying 200 characters at 40 WPM (±12 % jitter), a
+//   custom code for a kana between letters, through the harness's Morse player:
+//   characters right out of 200, beside letters alone.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -10,6 +18,7 @@
 #include "harness.h"
 #include "platform/x11/x11_session.h"
 #include "typing_texts.h"
+#include "x11_keying_rig.h"
 
 namespace {
 
@@ -36,6 +45,65 @@ Figures Measure(Desktop& desktop, const std::string& text, TypeIt type) {
   return {static_cast<double>(CountCharacters(text)) / seconds, CharactersLost(text, desktop.Received())};
 }
 
+// Time per send in microseconds, median and mean, of one-character sends.
+struct SendTimes {
+  double median;
+  double mean;
+};
+
+SendTimes TimeSends(brellix::KeySender& sender, const std::string& character, int count, std::string& typed) {
+  std::vector<double> us;
+  for (int i = 0; i < count; ++i) {
+    const auto start = Clock::now();
+    brellix::SendKeys(sender, character);
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    typed += character;
+  }
+  std::sort(us.begin(), us.end());
+  double sum = 0;
+  for (double u : us) sum += u;
+  return {us[us.size() / 2], sum / static_cast<double>(us.size())};
+}
+
+const std::string kTon = "\xEF\xBD\xA5";
+
+// 200 characters keyed by the real loop at 40 WPM: letters, each followed by the
+// kana of a custom code when `withKana`. Returns the characters that arrived right.
+std::size_t KeyAtFortyWpm(Desktop& desktop, brellix::X11Session& session, bool withKana) {
+  const std::vector<std::pair<char, std::string>> letters = {
+      {'e', "."}, {'t', "-"}, {'i', ".."}, {'a', ".-"}, {'n', "-."}, {'m', "--"}, {'s', "..."}};
+  auto code = [](const std::string& dots) {
+    std::string c;
+    for (char d : dots) c += d == '.' ? kTon : std::string(1, d);
+    return c;
+  };
+  const std::string kanaCode = code("..--");
+  brellix::modMorse data;
+  data.settings = brellix::Settings{0, 2, 1, 60, 60, 5};
+  data.customCodes = brellix::CustomCodeTable{{kanaCode}, {"あ"}};
+  brellix::e2e::MorseTiming timing{30, 90, 30, 90, 0.12, 11, 300};
+  std::string played = " ";
+  std::string expected;
+  double longest = timing.delay;  // every length at its most
+  while (CountCharacters(expected) < 200) {
+    const auto& [letter, dots] = letters[CountCharacters(expected) % letters.size()];
+    played += code(dots) + " ";
+    expected += letter;
+    longest += dots.size() * (90 + 30) * 1.12 + 90 * 1.12;
+    if (withKana && CountCharacters(expected) < 200) {
+      played += kanaCode + " ";
+      expected += "あ";
+      longest += 4 * (90 + 30) * 1.12 + 90 * 1.12;
+    }
+  }
+  desktop.ClearReceived();
+  brellix::e2e::Playing playing = desktop.Play(brellix::e2e::Source::ShiftLeft, played, timing);
+  brellix::bench::RunKeyingLoopFor(data, session, std::chrono::milliseconds(static_cast<long>(longest) + 1000));
+  playing.Wait();
+  desktop.WaitForText(expected, std::chrono::seconds(2));
+  return CountCharacters(expected) - CharactersLost(expected, desktop.ReceivedText());
+}
+
 }  // namespace
 
 int main() {
@@ -55,5 +123,40 @@ int main() {
     std::printf("%-28s %12.0f %8zu\n", (std::string(name) + " / xdotool").c_str(), xdotool.charsPerSecond,
                 xdotool.lost);
   }
+
+  // A kana already on a spare beside an ASCII letter, one character per send, alternating.
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // what xdotool lost may still come
+  desktop.ClearReceived();
+  std::string typed;
+  brellix::SendKeys(sender, "あé");
+  typed += "あé";
+  std::vector<SendTimes> ascii;
+  std::vector<SendTimes> kana;
+  std::vector<SendTimes> latin;
+  for (int round = 0; round < 5; ++round) {
+    ascii.push_back(TimeSends(sender, "a", 100, typed));
+    kana.push_back(TimeSends(sender, "あ", 100, typed));
+    latin.push_back(TimeSends(sender, "é", 100, typed));
+  }
+  desktop.WaitForReceived(typed, std::chrono::seconds(30));
+  std::printf("\n%-28s %12s %12s\n", "one-character send", "median us", "mean us");
+  // "é" is on no key of the US layout either, but the terminal draws it as cheaply as "a".
+  for (const auto& [name, times] : {std::pair{"ASCII \"a\"", &ascii}, std::pair{"kana \"あ\" on a spare", &kana},
+                                    std::pair{"Latin-1 \"é\" on a spare", &latin}}) {
+    double median = 0;
+    double mean = 0;
+    for (const SendTimes& t : *times) {
+      median += t.median / static_cast<double>(times->size());
+      mean += t.mean / static_cast<double>(times->size());
+    }
+    std::printf("%-28s %12.1f %12.1f\n", name, median, mean);
+  }
+  std::printf("  (500 sends each, in 5 rounds of 100 of each in turn; %s)\n",
+              desktop.Received() == typed ? "all arrived" : "NOT all arrived");
+
+  sender.KeyingStopped();
+  std::printf("\n%-28s %12s\n", "40 WPM, the keying loop", "right of 200");
+  std::printf("%-28s %12zu\n", "letters only", KeyAtFortyWpm(desktop, *opened.session, false));
+  std::printf("%-28s %12zu\n", "kana code between letters", KeyAtFortyWpm(desktop, *opened.session, true));
   return 0;
 }

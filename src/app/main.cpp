@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/desktop_platform.h"
 #include "app/platform_choice.h"
+#include "app/termination_signals.h"
 #include "engine/morse_data.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/qt/qt_event_pump.h"
@@ -129,6 +130,7 @@ int main(int argc, char* argv[]) {
                      &brellix::frmMorse::BringForward);
   }
   window.SetKeyingPreparation(&io);
+  brellix::CloseOnTerminationSignals(window);
   window.Load();
   window.SetAddCodeDialogOpener(brellix::AddCodeDialogOpener(window, data.customCodes, files, boxes));
   window.show();

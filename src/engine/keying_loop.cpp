@@ -11,6 +11,7 @@ constexpr std::uint32_t kPauseForNegativeWait = 0;
 
 constexpr std::string_view kSendFailedTitle = "ｴﾗｰ";
 constexpr std::string_view kSendFailedText = "SendKeys に失敗しました。\r\nString = ";
+constexpr std::string_view kLineBreak = "\r\n";
 
 // The settings' times are signed 16-bit; a negative one counts as 0 ms so that
 // comparing it with an unsigned elapsed time cannot turn it into a huge limit.
@@ -67,6 +68,8 @@ void KeyingLoop::Pass() {
     // Taken after the send and any message box, so the gap starts afresh.
     timeMark_ = io_.clock.TickCount();
     extendedPressed_ = false;
+  } else {
+    io_.sender.Idle();
   }
 
   io_.pump.PumpEvents();
@@ -77,6 +80,8 @@ void KeyingLoop::Pass() {
 void KeyingLoop::Run() {
   Start();
   while (window_.Running()) Pass();
+  // However the loop ended (stop, unload, a failed send), the sender gives back what it holds.
+  io_.sender.KeyingStopped();
 }
 
 bool KeyingLoop::RoleDown(const KeySample& sample, std::int32_t role) const {
@@ -104,7 +109,9 @@ void KeyingLoop::FinishPendingCode() {
       const SendResult sent = SendKeys(io_.sender, keySequence_);
       if (!sent.ok) {
         io_.boxes.ShowMessage(MessageIcon::Warning, std::string(kSendFailedTitle),
-                              std::string(kSendFailedText) + keySequence_, MessageButtons::Ok);
+                              std::string(kSendFailedText) + keySequence_ + std::string(kLineBreak) +
+                                  sent.reason,
+                              MessageButtons::Ok);
         window_.SetRunning(false);
       }
     }

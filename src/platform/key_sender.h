@@ -18,6 +18,10 @@ class KeySender {
   virtual ~KeySender() = default;
   // Types the strokes in order and returns once the focused application has them.
   virtual SendResult Send(const std::vector<KeyStroke>& strokes) = 0;
+  // Keying has stopped: gives back what the sender borrowed or left set for the next send.
+  virtual void KeyingStopped() {}
+  // Keying goes on with nothing to send: a chance to give back what has long been unused.
+  virtual void Idle() {}
 };
 
 }  // namespace brellix

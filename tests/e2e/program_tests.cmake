@@ -36,6 +36,7 @@ if(TARGET brellix)
   brellix_program_e2e(brellix_install_e2e)
   target_compile_definitions(brellix_install_e2e PRIVATE
     BRELLIX_CMAKE="${CMAKE_COMMAND}" BRELLIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  brellix_program_e2e(desktop_keying_e2e e2e_xkb_control)
 endif()
 
 # The program on a headless sway: key state from a FIFO, typing through the virtual keyboard.

@@ -292,9 +292,10 @@ TEST_F(KeyingLoopTest, FailedSendShowsTheMessageAndEndsTheRunAfterThePass) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"the sender fails", nullptr, true, "SendKeys に失敗しました。\r\nString = a"},
+      // The two lines stay as they are; the reason the sender or the parser gave follows.
+      {"the sender fails", nullptr, true, "SendKeys に失敗しました。\r\nString = a\r\nno focused window"},
       {"a malformed custom text", "x{NOPE}", false,
-       "SendKeys に失敗しました。\r\nString = x{NOPE}"},
+       "SendKeys に失敗しました。\r\nString = x{NOPE}\r\nunknown key name \"NOPE\" at character 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,6 +319,7 @@ TEST_F(KeyingLoopTest, FailedSendShowsTheMessageAndEndsTheRunAfterThePass) {
     EXPECT_EQ(rig.sampler.sampleCount(), 1) << "the loop ends at the next test";
     EXPECT_EQ(rig.pump.pumpCount(), 1) << "the failing pass still pumps";
     EXPECT_EQ(rig.clock.sleeps(), std::vector<std::uint32_t>{10}) << "and pauses";
+    EXPECT_EQ(rig.sender.keyingStops(), 1) << "the sender hears that keying stopped";
   }
 }
 
@@ -334,6 +336,11 @@ TEST_F(KeyingLoopTest, RunEndsWhenRunningIsClearedAndRestartsWithSendingOn) {
   RunKeyingLoop(data, window, Io());
   EXPECT_EQ(pump.pumpCount(), 40);
   EXPECT_EQ(window.icons, (std::vector<bool>{true, false}));
+  EXPECT_EQ(sender.keyingStops(), 1);
+  // Five passes time the press and the sixth appends the sign; of the 34 idle
+  // passes one finishes the code, and the other 33, within the gap, let the
+  // sender tidy up.
+  EXPECT_EQ(sender.idleCalls(), 33);
 
   pump.onPump = [this](int turn) {
     if (turn == 41) window.SetRunning(false);
@@ -341,6 +348,7 @@ TEST_F(KeyingLoopTest, RunEndsWhenRunningIsClearedAndRestartsWithSendingOn) {
   RunKeyingLoop(data, window, Io());
   EXPECT_EQ(pump.pumpCount(), 41);
   EXPECT_EQ(window.icons, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(sender.keyingStops(), 2);
 }
 
 TEST_F(KeyingLoopTest, PauseIsTheWaitSettingAndNegativeOnlyYields) {

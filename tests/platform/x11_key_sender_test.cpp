@@ -1,15 +1,22 @@
 // The sender against a real X server: key sequences typed into an xterm whose
 // input is written, raw, to a file.
 #include <gtest/gtest.h>
+// After gtest: Xlib's None macro would clash with a name inside it.
+#include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "engine/key_sequence.h"
 #include "engine/translation.h"
 #include "harness.h"
+#include "platform/x11/x11_parts.h"
 #include "platform/x11/x11_session.h"
+#include "xkb_control.h"
 
 namespace brellix {
 namespace {
@@ -20,6 +27,32 @@ std::size_t CountCharacters(const std::string& utf8) {
   std::size_t count = 0;
   for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return count;
+}
+
+// What has arrived once at least `size` bytes have, or after ten seconds.
+std::string ReceivedAtLeast(const e2e::Desktop& desktop, std::size_t size) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (desktop.Received().size() < size && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return desktop.Received();
+}
+
+// Bytes that differ between the expected text and what arrived, a length difference counting too.
+std::size_t Mismatches(const std::string& expected, const std::string& got) {
+  std::size_t differ = expected.size() > got.size() ? expected.size() - got.size() : got.size() - expected.size();
+  for (std::size_t i = 0; i < expected.size() && i < got.size(); ++i) differ += expected[i] != got[i];
+  return differ;
+}
+
+// Polls until a source reads as down; false after a few seconds.
+bool WaitUntilDown(KeyStateSampler& sampler) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (sampler.Sample() == KeySample{}) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 // What the terminal receives for a built-in key sequence.
@@ -67,32 +100,6 @@ TEST_F(KeySenderTest, TypesEveryBuiltInSequenceUnderUsAndJapaneseLayouts) {
   }
 }
 
-struct TypedCase {
-  const char* sequence;
-  const char* bytes;  // what xterm receives for it
-};
-
-// Prefixes and named keys, as xterm encodes them in its default modes.
-const TypedCase kTyped[] = {
-    {"+a", "A"},        {"+z", "Z"},        {"+1", "!"},      {"^a", "\x01"},     {"^+c", "\x03"},
-    {"{ENTER}", "\r"},  {"{TAB}", "\t"},    {"{ESC}", "\x1b"}, {"{LEFT}", "\x1b[D"}, {"{UP}", "\x1b[A"},
-    {"{F1}", "\x1bOP"}, {"{F12}", "\x1b[24~"}, {"{ADD}", "+"}, {"{SUBTRACT}", "-"}, {"{MULTIPLY}", "*"},
-    {"{DIVIDE}", "/"},
-};
-
-TEST_F(KeySenderTest, TypesPrefixesAndNamedKeysUnderBothLayouts) {
-  for (const char* layout : {"us", "jp"}) {
-    desktop_.SetLayout(layout);
-    for (const TypedCase& typed : kTyped) {
-      SCOPED_TRACE(std::string(layout) + " " + typed.sequence);
-      desktop_.ClearReceived();
-      const SendResult result = Type(typed.sequence);
-      ASSERT_TRUE(result.ok) << result.reason;
-      EXPECT_TRUE(desktop_.WaitForReceived(typed.bytes)) << desktop_.Received();
-    }
-  }
-}
-
 TEST_F(KeySenderTest, TypesKanaAndKanjiExactlyTwiceInARow) {
   const std::string text =
       "ﾓｰﾙｽ符号で文字を入力します｡ｶﾀｶﾅ､ひらがな､漢字もそのまま届きます｡"
@@ -109,7 +116,10 @@ TEST_F(KeySenderTest, TypesKanaAndKanjiExactlyTwiceInARow) {
       ASSERT_TRUE(result.ok) << result.reason;
     }
     EXPECT_TRUE(desktop_.WaitForReceived(text + text)) << desktop_.Received();
-    // Every keycode borrowed for a character is given back.
+    // The characters stay on their spare keycodes between sends; when keying
+    // stops every keycode borrowed for a character is given back.
+    EXPECT_NE(desktop_.KeyboardMapping(), mappingBefore);
+    session_->Sender().KeyingStopped();
     EXPECT_EQ(desktop_.KeyboardMapping(), mappingBefore);
   }
 }
@@ -135,6 +145,145 @@ TEST_F(KeySenderTest, HeldModifierDoesNotLeakAndIsHeldAgainAfterwards) {
     EXPECT_EQ(session_->Sampler().Sample(), KeySample{});
     EXPECT_FALSE(desktop_.AnyKeyDown());
   }
+}
+
+// Latches are a one-key matter and are used up (not put back); locks are lifted
+// for the send and put back as the user had them. StickyKeys stays on.
+TEST_F(KeySenderTest, LatchedAndLockedModifiersDoNotChangeTheText) {
+  e2e::XkbControl xkb(desktop_.DisplayName());
+  xkb.SetStickyKeys(true);
+  struct StateCase {
+    const char* name;
+    std::vector<Source> taps;  // Morse-like taps under StickyKeys before the send
+    unsigned lock;             // a lock set directly (a Shift Lock or Caps Lock key)
+    unsigned lockedAfter;      // what the user is left with
+  };
+  const StateCase cases[] = {
+      {"Shift latched by a tap", {Source::ShiftLeft}, 0, 0},
+      {"Ctrl latched by a tap", {Source::CtrlLeft}, 0, 0},
+      {"Shift locked by two taps", {Source::ShiftLeft, Source::ShiftLeft}, 0, e2e::kShiftBit},
+      {"Ctrl locked, Shift latched", {Source::CtrlRight, Source::CtrlRight, Source::ShiftRight}, 0, e2e::kControlBit},
+      {"Shift Lock", {}, e2e::kShiftBit, e2e::kShiftBit},
+      {"Shift Lock and Caps Lock", {}, e2e::kShiftBit | e2e::kLockBit, e2e::kShiftBit | e2e::kLockBit},
+  };
+  for (const StateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop_.ClearReceived();
+    for (Source tap : c.taps) {
+      desktop_.Press(tap);
+      desktop_.Release(tap);
+    }
+    if (c.lock != 0) xkb.Lock(c.lock, c.lock);
+    ASSERT_NE(xkb.Latched() | xkb.Locked(), 0U) << "the case sets nothing";
+    const SendResult result = Type("ab+c1ｱ");
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(desktop_.WaitForReceived("abC1ｱ")) << desktop_.Received();
+    EXPECT_EQ(xkb.Latched(), 0U);
+    EXPECT_EQ(xkb.Locked(), c.lockedAfter);
+    EXPECT_TRUE(xkb.StickyKeysOn());
+    EXPECT_FALSE(desktop_.AnyKeyDown());
+    xkb.Lock(e2e::kShiftBit | e2e::kLockBit | e2e::kControlBit, 0);
+  }
+}
+
+// The user's hand on a modifier, against a send long enough to act during it:
+// afterwards the key map shows what the user still holds, and nothing else. A
+// modifier held at a key boundary never reaches the typed text; one pressed
+// during the send may reach the one key typed at that very moment, as on a
+// keyboard, and none after it.
+TEST_F(KeySenderTest, KeyMapAfterASendShowsOnlyWhatTheUserStillHolds) {
+  struct Timeline {
+    const char* name;
+    Source source;
+    int pressAt;      // ms from the start of the send; negative: before it
+    int releaseAt;    // ms from the start of the send
+    bool heldAfter;   // whether the user still holds it when the send returns
+  };
+  const std::string text = "{a 1000}{b 1000}{c 1000}";
+  const std::string typed = std::string(1000, 'a') + std::string(1000, 'b') + std::string(1000, 'c');
+  const Timeline timelines[] = {
+      {"Shift held across the send", Source::ShiftLeft, -1, 10000, true},
+      {"Ctrl held across the send", Source::CtrlRight, -1, 10000, true},
+      {"Shift let go during it", Source::ShiftRight, -1, 40, false},
+      {"Ctrl let go during it", Source::CtrlLeft, -1, 40, false},
+      {"Shift pressed during it", Source::ShiftLeft, 30, 10000, true},
+      {"Ctrl pressed during it", Source::CtrlLeft, 30, 10000, true},
+      {"Shift pressed and let go during it", Source::ShiftRight, 20, 60, false},
+  };
+  for (const Timeline& t : timelines) {
+    SCOPED_TRACE(t.name);
+    desktop_.ClearReceived();
+    std::optional<e2e::Hold> hold;
+    if (t.pressAt < 0) {
+      hold.emplace(desktop_.HoldFor(t.source, t.releaseAt + 50, 0));
+      // The hold starts from the helper's press, 50 ms before the send.
+      ASSERT_TRUE(WaitUntilDown(session_->Sampler()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (t.pressAt >= 0) hold.emplace(desktop_.HoldFor(t.source, t.releaseAt - t.pressAt, t.pressAt));
+    const SendResult result = Type(text);
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(result.ok) << result.reason;
+    const bool downAfter = session_->Sampler().Sample() != KeySample{};
+    // The timeline only means something when the send outlasted the user's action.
+    ASSERT_GT(took, t.heldAfter ? t.pressAt + 30.0 : t.releaseAt + 30.0) << "the send was too quick";
+    EXPECT_EQ(downAfter, t.heldAfter);
+    if (t.pressAt < 0) {
+      EXPECT_TRUE(desktop_.WaitForReceived(typed)) << desktop_.Received().substr(0, 80);
+    } else {
+      const std::string got = ReceivedAtLeast(desktop_, typed.size());
+      EXPECT_LE(Mismatches(typed, got), 1U) << got.substr(0, 80);
+    }
+    hold->Wait();
+    EXPECT_FALSE(desktop_.AnyKeyDown());
+  }
+}
+
+// Once a character is on a spare keycode, sending it costs what an ASCII send
+// costs: no remap and no rest. The bound is far above the cost and far below
+// the rest a remap of a recently used spare takes.
+TEST_F(KeySenderTest, KanaAlreadyOnASpareIsSentWithoutWaiting) {
+  ASSERT_TRUE(Type("あ").ok);
+  const std::vector<unsigned long> loaded = desktop_.KeyboardMapping();
+  std::string expected = "あ";
+  for (int i = 0; i < 10; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Type(i % 2 == 0 ? "あ" : "eあ").ok);
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 50.0) << "send " << i;
+    expected += i % 2 == 0 ? "あ" : "eあ";
+  }
+  EXPECT_TRUE(desktop_.WaitForReceived(expected)) << desktop_.Received();
+  EXPECT_EQ(desktop_.KeyboardMapping(), loaded) << "nothing was written again";
+}
+
+// Characters stay on their spares while they are used; a while without use
+// (here a fifth of a second) gives the keycodes back, as stopping keying does.
+TEST_F(KeySenderTest, SparesUnusedForAWhileAreEmptied) {
+  Display* display = XOpenDisplay(desktop_.DisplayName().c_str());
+  ASSERT_NE(display, nullptr);
+  {
+    x11::MappingWatch watch(display);
+    const std::unique_ptr<KeySender> sender =
+        x11::MakeXTestKeySender(display, watch, std::chrono::milliseconds(200));
+    const std::vector<unsigned long> empty = desktop_.KeyboardMapping();
+    ASSERT_TRUE(SendKeys(*sender, "あ").ok);
+    const std::vector<unsigned long> loaded = desktop_.KeyboardMapping();
+    ASSERT_NE(loaded, empty);
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      sender->Idle();
+      ASSERT_TRUE(SendKeys(*sender, "あ").ok);  // used again within the while
+    }
+    sender->Idle();
+    EXPECT_EQ(desktop_.KeyboardMapping(), loaded);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    sender->Idle();
+    EXPECT_EQ(desktop_.KeyboardMapping(), empty);
+    EXPECT_TRUE(desktop_.WaitForReceived("ああああ")) << desktop_.Received();
+  }
+  XCloseDisplay(display);
 }
 
 TEST_F(KeySenderTest, CapsLockDoesNotChangeTheLettersAndStaysAsTheSequenceLeavesIt) {

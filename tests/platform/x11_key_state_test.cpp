@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "platform/x11/system_clock.h"
 #include "platform/x11/x11_session.h"
+#include "xkb_control.h"
 
 namespace brellix {
 namespace {
@@ -103,21 +104,98 @@ std::string SourceName(const ::testing::TestParamInfo<PressCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, KeyStateSamplerTest, ::testing::ValuesIn(kPresses), SourceName);
 
-TEST(KeyStateSamplerTest, SeesHeldSourcesTogether) {
-  e2e::Desktop desktop(ServerOnly());
-  auto opened = X11Session::Open(desktop.DisplayName());
-  ASSERT_TRUE(opened.session) << opened.error;
-  KeyStateSampler& sampler = opened.session->Sampler();
-  desktop.Press(Source::CtrlRight);
-  desktop.Press(Source::LeftButton);
-  EXPECT_EQ(sampler.Sample(), (KeySample{true, false, true}));
-  desktop.Press(Source::ShiftRight);
-  EXPECT_EQ(sampler.Sample(), (KeySample{true, true, true}));
-  desktop.Release(Source::CtrlRight);
-  desktop.Release(Source::LeftButton);
-  EXPECT_EQ(sampler.Sample(), (KeySample{false, true, false}));
-  desktop.Release(Source::ShiftRight);
-  EXPECT_EQ(sampler.Sample(), KeySample{});
+// A server of the test's own, a session on it, and the desktop's settings.
+class KeyStateOnServerTest : public ::testing::Test {
+ protected:
+  KeyStateOnServerTest() : desktop_(ServerOnly()), xkb_(desktop_.DisplayName()) {
+    auto opened = X11Session::Open(desktop_.DisplayName());
+    error_ = opened.error;
+    session_ = std::move(opened.session);
+  }
+  void SetUp() override { ASSERT_TRUE(session_) << error_; }
+  KeyStateSampler& sampler() { return session_->Sampler(); }
+
+  e2e::Desktop desktop_;
+  e2e::XkbControl xkb_;
+  std::unique_ptr<X11Session> session_;
+  std::string error_;
+};
+
+TEST_F(KeyStateOnServerTest, SeesHeldSourcesTogether) {
+  desktop_.Press(Source::CtrlRight);
+  desktop_.Press(Source::LeftButton);
+  EXPECT_EQ(sampler().Sample(), (KeySample{true, false, true}));
+  desktop_.Press(Source::ShiftRight);
+  EXPECT_EQ(sampler().Sample(), (KeySample{true, true, true}));
+  desktop_.Release(Source::CtrlRight);
+  desktop_.Release(Source::LeftButton);
+  EXPECT_EQ(sampler().Sample(), (KeySample{false, true, false}));
+  desktop_.Release(Source::ShiftRight);
+  EXPECT_EQ(sampler().Sample(), KeySample{});
+}
+
+// A modifier that StickyKeys latched or locked, or a lock set another way, is
+// in the modifier state but no key is down: it never reads as a press.
+TEST_F(KeyStateOnServerTest, LatchedAndLockedModifiersAreNotDown) {
+  xkb_.SetStickyKeys(true);
+  ASSERT_TRUE(xkb_.StickyKeysOn());
+
+  struct Tap {
+    Source source;
+    unsigned latched;  // what the tap leaves latched and locked
+    unsigned locked;
+  };
+  // Sticky Shift: a tap latches, a second locks, a third unlocks; Ctrl likewise.
+  for (const Tap& tap : {Tap{Source::ShiftLeft, e2e::kShiftBit, 0}, Tap{Source::ShiftLeft, 0, e2e::kShiftBit},
+                         Tap{Source::CtrlRight, e2e::kControlBit, e2e::kShiftBit},
+                         Tap{Source::ShiftRight, e2e::kControlBit, 0}}) {
+    SCOPED_TRACE(static_cast<int>(tap.source));
+    desktop_.Press(tap.source);
+    EXPECT_NE(sampler().Sample(), KeySample{});
+    desktop_.Release(tap.source);
+    ASSERT_EQ(xkb_.Latched(), tap.latched);
+    ASSERT_EQ(xkb_.Locked() & (e2e::kShiftBit | e2e::kControlBit), tap.locked);
+    EXPECT_EQ(sampler().Sample(), KeySample{});
+  }
+  xkb_.SetStickyKeys(false);
+  // A Shift or Ctrl locked without StickyKeys (a Shift Lock key) reads as up too.
+  xkb_.Lock(e2e::kShiftBit | e2e::kControlBit, e2e::kShiftBit | e2e::kControlBit);
+  ASSERT_EQ(xkb_.Locked() & (e2e::kShiftBit | e2e::kControlBit), e2e::kShiftBit | e2e::kControlBit);
+  EXPECT_EQ(sampler().Sample(), KeySample{});
+  desktop_.Press(Source::ShiftLeft);
+  EXPECT_EQ(sampler().Sample(), (KeySample{false, true, false}));
+  desktop_.Release(Source::ShiftLeft);
+}
+
+// The left button is the first physical button: a left-handed button map swaps
+// the logical buttons, not the key.
+TEST_F(KeyStateOnServerTest, LeftButtonIsThePhysicalOneUnderALeftHandedMap) {
+  ASSERT_EQ(sampler().Sample(), KeySample{});
+  xkb_.SetPointerMapping({3, 2, 1});
+
+  struct ButtonCase {
+    int physical;
+    bool reads;
+  };
+  for (const ButtonCase c : {ButtonCase{1, true}, ButtonCase{3, false}, ButtonCase{2, false}}) {
+    SCOPED_TRACE(c.physical);
+    xkb_.FakeButton(c.physical, true);
+    EXPECT_EQ(sampler().Sample(), (KeySample{false, false, c.reads}));
+    xkb_.FakeButton(c.physical, false);
+    EXPECT_EQ(sampler().Sample(), KeySample{});
+  }
+}
+
+// A layout option that turns Caps Lock into a Ctrl key is followed at once.
+TEST_F(KeyStateOnServerTest, FollowsAKeyBoundToCtrlAfterTheKeymapChanges) {
+  const int capsKey = xkb_.KeycodeOf("Caps_Lock");
+  ASSERT_NE(capsKey, 0);
+  ASSERT_EQ(sampler().Sample(), KeySample{});
+  ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", "ctrl:nocaps"}), 0);
+  xkb_.FakeKey(capsKey, true);
+  EXPECT_EQ(sampler().Sample(), (KeySample{true, false, false}));
+  xkb_.FakeKey(capsKey, false);
+  EXPECT_EQ(sampler().Sample(), KeySample{});
 }
 
 }  // namespace

@@ -36,6 +36,20 @@ struct TerminalRow {
 };
 
 const TerminalRow kTerminalRows[] = {
+    // Shift and Ctrl alone and together; keys of their own; the keypad's signs.
+    {"+a", "A"},
+    {"+z", "Z"},
+    {"+1", "!"},
+    {"^a", "\x01"},
+    {"^+c", "\x03"},
+    {"{ENTER}", "\r"},
+    {"{TAB}", "\t"},
+    {"{ESC}", "\x1b"},
+    {"{F1}", "\x1bOP"},
+    {"{ADD}", "+"},
+    {"{SUBTRACT}", "-"},
+    {"{MULTIPLY}", "*"},
+    {"{DIVIDE}", "/"},
     // Alt alone and with the other prefixes, in the order the system writes them.
     {"%a", "\x1b" "a"},
     {"%+a", "\x1b" "A"},

@@ -14,18 +14,25 @@ class RecordingKeySender : public KeySender {
   // Records the strokes and returns the result set last (success at first).
   // A failing send records the strokes it was given too.
   SendResult Send(const std::vector<KeyStroke>& strokes) override;
+  // Counted, so tests see when the loop tells the sender keying stopped or idles.
+  void KeyingStopped() override { ++keyingStops_; }
+  void Idle() override { ++idleCalls_; }
 
   // Every later send fails with the reason, until Succeed is called.
   void FailWith(std::string reason) { result_ = SendResult{false, std::move(reason)}; }
   void Succeed() { result_ = SendResult{}; }
 
   const std::vector<std::vector<KeyStroke>>& sends() const { return sends_; }
+  int keyingStops() const { return keyingStops_; }
+  int idleCalls() const { return idleCalls_; }
   // All strokes sent so far in their readable form, e.g. "e+a{BACKSPACE}".
   std::string Typed() const;
 
  private:
   SendResult result_;
   std::vector<std::vector<KeyStroke>> sends_;
+  int keyingStops_ = 0;
+  int idleCalls_ = 0;
 };
 
 }  // namespace brellix

@@ -2,6 +2,8 @@
 // The pieces an X11Session is made of, each built on a display the session owns.
 // Only a forward declaration of Xlib's display type appears here, never Xlib itself.
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "platform/key_sender.h"
@@ -11,10 +13,37 @@ struct _XDisplay;
 
 namespace brellix::x11 {
 
-// A sampler that reads the pointer query's modifier and button mask.
-std::unique_ptr<KeyStateSampler> MakePointerMaskSampler(_XDisplay* display);
+// Watches the display's event queue for changes of the keyboard or pointer
+// mapping. The sampler and the sender share one connection, so one of these
+// reads the queue for both, and each compares the generation it last saw.
+class MappingWatch {
+ public:
+  explicit MappingWatch(_XDisplay* display);
+  ~MappingWatch();
+  MappingWatch(const MappingWatch&) = delete;
+  MappingWatch& operator=(const MappingWatch&) = delete;
+
+  // Reads the events already received (no round trip) and returns how many
+  // keymap or pointer-map changes have been seen so far.
+  std::uint64_t Generation();
+  // Announces a key-symbol change this program is about to make itself, over
+  // the keycodes first .. first + count - 1, so that its notice is not counted.
+  void ExpectOwnSymbolChange(int first, int count);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A sampler that reads the physical keys bound to Shift and Control in the live
+// keymap, and the physical left button whatever the button map.
+std::unique_ptr<KeyStateSampler> MakeKeyMapSampler(_XDisplay* display, MappingWatch& watch);
+
+// How long characters may stay on spare keycodes unused while keying goes on.
+inline constexpr std::chrono::milliseconds kSpareIdleLimit{30000};
 
 // A sender that types through XTest on the layout active at each send.
-std::unique_ptr<KeySender> MakeXTestKeySender(_XDisplay* display);
+std::unique_ptr<KeySender> MakeXTestKeySender(_XDisplay* display, MappingWatch& watch,
+                                              std::chrono::milliseconds spareIdleLimit = kSpareIdleLimit);
 
 }  // namespace brellix::x11

@@ -20,6 +20,7 @@ struct X11Session::Impl {
   // The display outlives the sampler and the sender (members die in reverse order).
   DisplayPtr display;
   std::string name;
+  std::unique_ptr<x11::MappingWatch> watch;
   std::unique_ptr<KeyStateSampler> sampler;
   std::unique_ptr<KeySender> sender;
 };
@@ -38,8 +39,9 @@ X11Session::OpenResult X11Session::Open(const std::string& displayName) {
     return {nullptr, "X サーバーに接続できません: ディスプレイ \"" + name + "\" を開けません。"};
   }
   auto impl = std::make_unique<Impl>();
-  impl->sampler = x11::MakePointerMaskSampler(display.get());
-  impl->sender = x11::MakeXTestKeySender(display.get());
+  impl->watch = std::make_unique<x11::MappingWatch>(display.get());
+  impl->sampler = x11::MakeKeyMapSampler(display.get(), *impl->watch);
+  impl->sender = x11::MakeXTestKeySender(display.get(), *impl->watch);
   impl->display = std::move(display);
   impl->name = std::move(name);
   return {std::unique_ptr<X11Session>(new X11Session(std::move(impl))), {}};

@@ -1,0 +1,46 @@
+#pragma once
+// The real keying loop on a real X11 session for the benchmarks: the session's
+// sampler and sender, the system clock and pause, and a window that keeps only
+// its captions and ends the run at a deadline.
+#include <chrono>
+#include <string>
+
+#include "engine/keying_loop.h"
+#include "platform/fake/recording_event_pump.h"
+#include "platform/fake/recording_modal_boxes.h"
+#include "platform/x11/system_clock.h"
+#include "platform/x11/x11_session.h"
+
+namespace brellix::bench {
+
+class DeadlineWindow final : public KeyingWindow {
+ public:
+  explicit DeadlineWindow(std::chrono::steady_clock::time_point deadline) : deadline_(deadline) {}
+  bool Running() const override { return running_ && std::chrono::steady_clock::now() < deadline_; }
+  void SetRunning(bool running) override { running_ = running; }
+  std::string CodeCaption() const override { return code_; }
+  void SetCodeCaption(const std::string& caption) override { code_ = caption; }
+  std::string KeyCaption() const override { return key_; }
+  void SetKeyCaption(const std::string& caption) override { key_ = caption; }
+  void UpdateStateIcon(bool) override {}
+
+ private:
+  std::chrono::steady_clock::time_point deadline_;
+  bool running_ = false;
+  std::string code_;
+  std::string key_;
+};
+
+// Runs the keying loop on the session for the given time; returns the failure
+// messages it showed (none when every send succeeded).
+inline std::size_t RunKeyingLoopFor(modMorse& data, X11Session& session, std::chrono::milliseconds length) {
+  SystemClock clock;
+  SystemPause pause;
+  RecordingEventPump pump;
+  RecordingModalBoxes boxes;
+  DeadlineWindow window(std::chrono::steady_clock::now() + length);
+  RunKeyingLoop(data, window, KeyingFacilities{session.Sampler(), clock, pause, pump, session.Sender(), boxes});
+  return boxes.messages().size();
+}
+
+}  // namespace brellix::bench

@@ -1,0 +1,160 @@
+// The real program on a desktop set up as its users have theirs: StickyKeys on,
+// a left-handed button map, Caps Lock on, custom codes for kana keyed fast, and
+// the program ended by SIGTERM in the middle of a long send.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "program_fixture.h"
+#include "store/custom_codes.h"
+#include "xkb_control.h"
+
+namespace {
+
+using brellix::CustomCodeTable;
+using brellix::Settings;
+using brellix::e2e::kControlBit;
+using brellix::e2e::kLockBit;
+using brellix::e2e::kShiftBit;
+using brellix::e2e::ProgramTest;
+using brellix::e2e::Source;
+using brellix::e2e::WaitUntil;
+using brellix::e2e::XkbControl;
+namespace fs = std::filesystem;
+
+const std::string kTonText(brellix::e2e::kTon);
+// The code of "あ" among the custom codes of these tests; no built-in code has it.
+const std::string kKanaCode = kTonText + kTonText + "--";
+
+void WriteCustomCodes(const fs::path& folder, const CustomCodeTable& table) {
+  const brellix::EncodedCustomCodes encoded = brellix::CustomCodeFileBytes(table);
+  ASSERT_TRUE(encoded.refusal.empty()) << encoded.refusal;
+  std::ofstream(folder / "custom.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(encoded.bytes.data()), static_cast<std::streamsize>(encoded.bytes.size()));
+}
+
+// A code written with "." for the ton, as the tables here are easier to read so.
+std::string Code(const std::string& dots) {
+  std::string code;
+  for (char c : dots) code += c == '.' ? kTonText : std::string(1, c);
+  return code;
+}
+
+class StickyKeysTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    xkb_ = std::make_unique<XkbControl>(desktop_.DisplayName());
+  }
+  std::unique_ptr<XkbControl> xkb_;
+};
+
+// Every Morse tap on Shift or Ctrl latches, locks or unlocks the modifier under
+// StickyKeys; none of it reaches the text, and the taps leave nothing latched.
+TEST_F(StickyKeysTest, HelloAndAShiftOnceControlCodeTypeHelloW) {
+  StartKeying();
+  xkb_->SetStickyKeys(true);
+  ASSERT_TRUE(xkb_->StickyKeysOn());
+  for (const char* letter : {"....", ".", ".-..", ".-..", "---"}) Key(Source::ShiftLeft, Code(letter));
+  Key(Source::CtrlLeft, Code("..."));  // Shift for the next character
+  Key(Source::ShiftLeft, Code(".--"));
+  EXPECT_TRUE(desktop_.WaitForReceived("helloW")) << desktop_.Received() << KeyingReport();
+  EXPECT_EQ(xkb_->Latched(), 0U);
+  EXPECT_EQ(xkb_->Locked(), 0U);
+  EXPECT_TRUE(xkb_->StickyKeysOn());
+  EXPECT_FALSE(desktop_.AnyKeyDown());
+}
+
+// Two quick taps lock Shift under StickyKeys: the letter is typed in lower case
+// and the lock is left as the taps set it, as the user's own lock would be.
+TEST_F(StickyKeysTest, ShiftLockedByTwoTapsTypesLowerCaseAndStaysLocked) {
+  StartKeying();
+  xkb_->SetStickyKeys(true);
+  Key(Source::ShiftLeft, Code(".."));
+  EXPECT_TRUE(desktop_.WaitForReceived("i")) << desktop_.Received() << KeyingReport();
+  EXPECT_EQ(xkb_->Locked(), kShiftBit);
+  EXPECT_EQ(xkb_->Latched(), 0U);
+  xkb_->Lock(kShiftBit, 0);
+}
+
+class LeftHandedTest : public ProgramTest {
+ protected:
+  // The left button keys characters, Ctrl control codes.
+  Settings InitialSettings() const override { return Settings{1, 2, 0, 150, 400, 5}; }
+};
+
+TEST_F(LeftHandedTest, KeysOnThePhysicalLeftButton) {
+  XkbControl xkb(desktop_.DisplayName());
+  xkb.SetPointerMapping({3, 2, 1});
+  StartKeying();
+  Key(Source::LeftButton, Code(".-"));
+  EXPECT_TRUE(desktop_.WaitForReceived("a")) << desktop_.Received() << KeyingReport();
+}
+
+// 40 WPM: a ton of 30 ms, a too of 90, 30 between signs, 90 between codes, each
+// length ±12 %; the program keys with TooLength 60, CharGap 60 and Wait 5.
+class FortyWpmKanaTest : public ProgramTest {
+ protected:
+  Settings InitialSettings() const override { return Settings{0, 2, 1, 60, 60, 5}; }
+  void PrepareFolder(const fs::path& folder) override {
+    WriteCustomCodes(folder, CustomCodeTable{{kKanaCode}, {"あ"}});
+  }
+};
+
+TEST_F(FortyWpmKanaTest, KanaBetweenLettersTypesEveryCharacter) {
+  const std::map<char, std::string> letters = {{'e', "."}, {'t', "-"}, {'i', ".."}, {'a', ".-"},
+                                               {'n', "-."}, {'m', "--"}, {'s', "..."}};
+  const std::string order = "etiansmetiansme";
+  std::string played = " ";
+  std::string expected;
+  for (char letter : order) {
+    played += Code(letters.at(letter)) + " " + kKanaCode + " ";
+    expected += std::string(1, letter) + "あ";
+  }
+  StartKeying();
+  brellix::e2e::MorseTiming timing{30, 90, 30, 90, 0.12, 7, 0};
+  const std::optional<brellix::e2e::KeyedCode> keyed = desktop_.Play(Source::ShiftLeft, played, timing).Wait();
+  ASSERT_TRUE(keyed.has_value()) << "the Morse player failed";
+  // The lengths really kept must make the text wherever the program's 5 ms
+  // samples fall; a machine too loaded to keep them says so here.
+  ASSERT_EQ(brellix::e2e::CodeOf(*keyed, 60 - 10, 60 - 10), played) << brellix::e2e::Describe(*keyed);
+  ASSERT_EQ(brellix::e2e::CodeOf(*keyed, 60 + 10, 60 + 10), played) << brellix::e2e::Describe(*keyed);
+  EXPECT_TRUE(desktop_.WaitForText(expected)) << desktop_.Received();
+}
+
+// A custom text of 25 000 characters, "h" in groups with kana between them.
+class LongSendTest : public ProgramTest {
+ protected:
+  void PrepareFolder(const fs::path& folder) override {
+    std::string text;
+    for (const char* kana : {"あ", "い", "う", "え", "お"}) {
+      for (int i = 0; i < 5; ++i) text += std::string("{h 1000}") + kana;
+    }
+    WriteCustomCodes(folder, CustomCodeTable{{kKanaCode}, {text}});
+  }
+};
+
+TEST_F(LongSendTest, SigtermDuringTheSendEndsTheProgramWithNothingLeftBehind) {
+  XkbControl xkb(desktop_.DisplayName());
+  const std::vector<unsigned long> mappingBefore = desktop_.KeyboardMapping();
+  xkb.Lock(kLockBit, kLockBit);  // the user's Caps Lock, which the send lifts
+  StartKeying();
+  Key(Source::ShiftLeft, kKanaCode);
+  ASSERT_TRUE(WaitUntil([&] { return desktop_.Received().find("あ") != std::string::npos; }))
+      << "the send did not reach its first kana";
+  ASSERT_EQ(kill(program_.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(WaitUntil([&] { return !program_.Running(); })) << "the program did not end";
+  EXPECT_EQ(program_.Wait(), 0);
+  EXPECT_LT(desktop_.Received().size(), 25000U) << "the send was not cut short";
+  EXPECT_EQ(desktop_.KeyboardMapping(), mappingBefore) << "a spare keycode still holds a symbol";
+  EXPECT_TRUE(desktop_.CapsLockOn());
+  EXPECT_EQ(xkb.Locked() & ~kLockBit, 0U);
+  EXPECT_FALSE(desktop_.AnyKeyDown());
+  xkb.Lock(kLockBit, 0);
+}
+
+}  // namespace
