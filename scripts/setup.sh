@@ -13,6 +13,7 @@ packages=(
   fonts-ipafont-gothic locales
   desktop-file-utils appstream dpkg-dev file dbus-daemon libglib2.0-bin
   libwayland-dev libwayland-bin libxkbcommon-dev sway foot wtype
+  qt6-wayland kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
 )
 
 missing=()

@@ -12,6 +12,7 @@ struct CommandLine {
   bool help = false;     // print the usage and end
   bool version = false;  // print the version line and end
   bool start = false;    // start keying as soon as the window has loaded
+  std::string platform;  // the platform forced by --platform; empty to take the session's
   std::string error;     // why the command line was refused; empty when it was not
 };
 
@@ -31,6 +32,8 @@ inline constexpr CommandLineOption kCommandLineOptions[] = {
      nullptr},
     {"--start", nullptr, "起動してすぐに入力を開始します / start keying at once (for autostart)",
      &CommandLine::start, nullptr},
+    {"--platform", "x11|wayland", "ﾌﾟﾗｯﾄﾌｫｰﾑを指定します (下記) / use this platform (below)", nullptr,
+     &CommandLine::platform},
 };
 
 // Reads the arguments after the program's name. An option with a value takes it

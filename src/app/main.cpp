@@ -10,6 +10,8 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/desktop_platform.h"
+#include "app/platform_choice.h"
 #include "app/termination_signals.h"
 #include "engine/morse_data.h"
 #include "platform/posix/posix_file_system.h"
@@ -18,8 +20,6 @@
 #include "platform/qt/qt_modal_boxes.h"
 #include "platform/qt/qt_notification_icon.h"
 #include "platform/qt/qt_single_instance.h"
-#include "platform/x11/system_clock.h"
-#include "platform/x11/x11_session.h"
 #include "ui/frm_add_code.h"
 #include "ui/frm_morse.h"
 #include "ui/frm_option.h"
@@ -31,14 +31,18 @@ namespace {
 // Japanese text in a Japanese face at the size the window's twips were laid out for.
 constexpr int kProgramFontPoints = 9;
 
-// Without an X server there is no window to show a box in: the reason goes to
-// standard error, in Japanese and in English.
-std::string NoDisplayMessage(const std::string& japaneseReason) {
-  const char* display = std::getenv("DISPLAY");
-  const std::string english = (display == nullptr || *display == '\0')
-                                  ? "DISPLAY is not set."
-                                  : "cannot open display \"" + std::string(display) + "\".";
-  return "brellix: " + japaneseReason + "\nbrellix: cannot connect to an X server: " + english + "\n";
+// Without a display there is no window to show a box in: the reason goes to
+// standard error, each line after the program's name.
+std::string ToStandardError(const std::string& lines) {
+  std::string out;
+  std::size_t begin = 0;
+  while (begin <= lines.size()) {
+    std::size_t end = lines.find('\n', begin);
+    if (end == std::string::npos) end = lines.size();
+    out += "brellix: " + lines.substr(begin, end - begin) + "\n";
+    begin = end + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -51,8 +55,10 @@ int main(int argc, char* argv[]) {
               << "see brellix --help\n";
     return brellix::kExitUsage;
   }
+  const brellix::PlatformChoice platform = brellix::ChoosePlatform(line.platform, std::getenv("WAYLAND_DISPLAY"));
   if (line.help) {
-    std::cout << brellix::UsageText();
+    std::cout << brellix::UsageText()
+              << brellix::PlatformHelp(brellix::ChoosePlatform({}, std::getenv("WAYLAND_DISPLAY")).kind);
     return brellix::kExitOk;
   }
   if (line.version) {
@@ -61,12 +67,18 @@ int main(int argc, char* argv[]) {
     return brellix::kExitOk;
   }
 
-  // Before Qt: its X11 platform aborts the program when it finds no display.
-  brellix::X11Session::OpenResult x = brellix::X11Session::Open();
-  if (!x.session) {
-    std::cerr << NoDisplayMessage(x.error);
+  if (!platform.error.empty()) {
+    std::cerr << "brellix: " << platform.error << "\n";
+    return brellix::kExitUsage;
+  }
+
+  // Before Qt: its platform plugins abort the program when they find no display.
+  brellix::DesktopPlatform::OpenResult desktop = brellix::DesktopPlatform::Open(platform.kind);
+  if (!desktop.platform) {
+    std::cerr << ToStandardError(desktop.error);
     return brellix::kExitNoDisplay;
   }
+  brellix::DesktopPlatform& io = *desktop.platform;
 
   // The command line is the program's own: Qt gets none of it.
   int qtArgc = 1;
@@ -81,7 +93,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<brellix::QtSingleInstance> instance;
   if (!instanceFolder.isEmpty()) {
     instance = std::make_unique<brellix::QtSingleInstance>(
-        instanceFolder, brellix::X11SessionKey(x.session->DisplayName()));
+        instanceFolder, io.SessionKey());
   }
   switch (instance ? instance->Claim() : brellix::QtSingleInstance::Outcome::Unavailable) {
     case brellix::QtSingleInstance::Outcome::First:
@@ -99,8 +111,6 @@ int main(int argc, char* argv[]) {
   }
 
   brellix::QtModalBoxes boxes;
-  brellix::SystemClock clock;
-  brellix::SystemPause pause;
   brellix::QtEventPump pump;
   brellix::PosixFileSystem files;
   brellix::QtHelpViewer help;
@@ -109,16 +119,17 @@ int main(int argc, char* argv[]) {
 
   brellix::frmMorse window(
       data, brellix::MainWindowFacilities{
-                brellix::KeyingFacilities{x.session->Sampler(), clock, pause, pump,
-                                          x.session->Sender(), boxes},
+                brellix::KeyingFacilities{io.Sampler(), io.TickClock(), io.PassPause(), pump,
+                                          io.Sender(), boxes},
                 files, help, tray});
-  brellix::PlugInOptionDialog(window, data, {x.session->Sampler(), clock, pause, pump}, files, boxes);
+  brellix::PlugInOptionDialog(window, data, {io.Sampler(), io.TickClock(), io.PassPause(), pump}, files, boxes);
   QObject::connect(&window, &brellix::frmMorse::unloaded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
   if (instance) {
     QObject::connect(instance.get(), &brellix::QtSingleInstance::activationRequested, &window,
                      &brellix::frmMorse::BringForward);
   }
+  window.SetKeyingPreparation(&io);
   brellix::CloseOnTerminationSignals(window);
   window.Load();
   window.SetAddCodeDialogOpener(brellix::AddCodeDialogOpener(window, data.customCodes, files, boxes));

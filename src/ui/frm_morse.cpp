@@ -268,7 +268,16 @@ void frmMorse::MenuTopOpening() {
 void frmMorse::MenuStart() {
   if (loopActive_) return;
   loopActive_ = true;
-  RunKeyingLoop(data_, *this, io_.keying);
+  // Readying may wait for the user (a consent asked by the desktop), with the window usable.
+  const std::string reason = preparation_ != nullptr ? preparation_->PrepareKeying() : std::string();
+  if (!reason.empty()) {
+    if (!unloadPending_) {
+      io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, reason, MessageButtons::Ok);
+    }
+  } else if (!unloadPending_) {
+    RunKeyingLoop(data_, *this, io_.keying);
+  }
+  if (reason.empty() && preparation_ != nullptr) preparation_->KeyingEnded();
   loopActive_ = false;
   if (unloadPending_) {
     unloadPending_ = false;

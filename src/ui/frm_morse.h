@@ -15,6 +15,7 @@
 #include "engine/morse_data.h"
 #include "platform/file_system.h"
 #include "platform/help_viewer.h"
+#include "platform/keying_preparation.h"
 #include "platform/notification_icon.h"
 
 class QAction;
@@ -67,6 +68,10 @@ class frmMorse : public QMainWindow, public KeyingWindow {
   // a second start of the program asks for this.
   void BringForward();
 
+  // What Menu_Start asks to ready the desktop before each keying run; none
+  // (the default) when the facilities given at construction are always ready.
+  void SetKeyingPreparation(KeyingPreparation* preparation) { preparation_ = preparation; }
+
   // Starts keying as Menu_Start does, once the events now pending are handled.
   void StartKeyingSoon();
 
@@ -114,6 +119,7 @@ class frmMorse : public QMainWindow, public KeyingWindow {
   std::string statePicture_ = kSendingOnPicture;  // the picture the icons show for sending
   std::string helpFile_;
   std::function<void()> openOptionDialog_;
+  KeyingPreparation* preparation_ = nullptr;
   std::function<void()> openAddCodeDialog_;
 
   QLabel* Image1 = nullptr;

@@ -57,6 +57,18 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow) {
        "DISPLAY is not set."},
       {"DISPLAY=:1987", "--start", 1, "", false, "cannot connect to an X server: cannot open display \":1987\"."},
       {"DISPLAY=", "", 1, "", false, "DISPLAY is not set."},
+      // The platform: the session's, or the one forced.
+      {"-u DISPLAY -u WAYLAND_DISPLAY", "--help", 0, "this session would use: x11\n", true, ""},
+      {"-u DISPLAY WAYLAND_DISPLAY=wayland-7", "--help", 0, "this session would use: wayland\n", true, ""},
+      {"-u DISPLAY", "--help", 0, "  --platform=x11|wayland ", true, ""},
+      {"-u DISPLAY", "--platform=mir", 2, "", false, "unknown platform (x11 or wayland): mir"},
+      {"-u DISPLAY", "--platform", 2, "", false, "missing value: --platform"},
+      {"-u DISPLAY WAYLAND_DISPLAY=wayland-1987", "", 1, "", false,
+       "brellix: cannot connect to the Wayland display \"wayland-1987\"."},
+      {"DISPLAY=:1987 WAYLAND_DISPLAY=wayland-1987", "--platform x11", 1, "", false,
+       "cannot open display \":1987\"."},
+      {"-u WAYLAND_DISPLAY DISPLAY=:1987", "--platform=wayland", 1, "", false,
+       "Wayland のディスプレイ (wayland-0) に接続できません。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.environment + " " + c.arguments);

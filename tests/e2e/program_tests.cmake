@@ -38,3 +38,15 @@ if(TARGET brellix)
     BRELLIX_CMAKE="${CMAKE_COMMAND}" BRELLIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
   brellix_program_e2e(desktop_keying_e2e e2e_xkb_control)
 endif()
+
+# The program on a headless sway: key state from a FIFO, typing through the virtual keyboard.
+if(TARGET brellix AND TARGET wayland_test_desktop)
+  add_executable(wayland_program_e2e wayland_program_e2e.cpp)
+  target_link_libraries(wayland_program_e2e PRIVATE e2e_program_fixture wayland_test_desktop GTest::gtest_main)
+  target_compile_definitions(wayland_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
+    BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
+  gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
+
+  # --platform x11 in a Wayland session: the X11 program unchanged.
+  brellix_program_e2e(platform_choice_e2e wayland_test_desktop)
+endif()

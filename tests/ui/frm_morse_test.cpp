@@ -267,6 +267,50 @@ class FrmMorseTest : public QObject {
     QCOMPARE(rig.Caption("txtStatus"), QString());  // Shift was used up by the letter
   }
 
+  // A desktop that is not ready: its reason in a box, no pass run, nothing ended.
+  // A ready one: the loop runs, and the run is reported ended once it returns.
+  void menuStartAsksTheDesktopToGetReadyFirst_data() {
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not ready") << QStringLiteral("入力デバイスを読む権限がありません。");
+    QTest::newRow("ready") << QString();
+  }
+  void menuStartAsksTheDesktopToGetReadyFirst() {
+    QFETCH(QString, reason);
+    struct Preparation : KeyingPreparation {
+      std::string reason;
+      int prepared = 0;
+      int ended = 0;
+      std::string PrepareKeying() override {
+        ++prepared;
+        return reason;
+      }
+      void KeyingEnded() override { ++ended; }
+    } preparation;
+    preparation.reason = reason.toStdString();
+    Rig rig;
+    rig.window->SetKeyingPreparation(&preparation);
+    rig.pump.onPump = [&](int turn) {
+      QCOMPARE(preparation.ended, 0);
+      if (turn == 2) rig.Trigger("Menu_Stop");
+    };
+    rig.Trigger("Menu_Start");
+    QCOMPARE(preparation.prepared, 1);
+    if (reason.isEmpty()) {
+      QCOMPARE(rig.pump.pumpCount(), 2);
+      QCOMPARE(preparation.ended, 1);
+      QVERIFY(rig.boxes.messages().empty());
+    } else {
+      QCOMPARE(rig.pump.pumpCount(), 0);
+      QCOMPARE(preparation.ended, 0);
+      QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+      const RecordingModalBoxes::Message& box = rig.boxes.messages().front();
+      QCOMPARE(box.icon, MessageIcon::Warning);
+      QCOMPARE(QString::fromStdString(box.title), QStringLiteral("Brellix"));
+      QCOMPARE(QString::fromStdString(box.text), reason);
+    }
+    QVERIFY(!rig.window->Running());
+  }
+
   void closingWhileKeyingEndsTheLoopThenUnloads() {
     Rig rig;
     QSignalSpy unloaded(rig.window.get(), &frmMorse::unloaded);

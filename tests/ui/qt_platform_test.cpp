@@ -288,6 +288,20 @@ class QtPlatformTest : public QObject {
     QCOMPARE(QString::fromStdString(X11SessionKey(display.toStdString())), key);
   }
 
+  void waylandSessionKeysNameOneDisplayEach_data() {
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("socket name") << "wayland-1" << "wayland-wayland-1";
+    QTest::newRow("default") << "" << "wayland-wayland-0";
+    QTest::newRow("absolute path") << "/run/user/1000/wayland-2" << "wayland-wayland-2";
+    QTest::newRow("odd characters") << "my display.1" << "wayland-my_display_1";
+  }
+  void waylandSessionKeysNameOneDisplayEach() {
+    QFETCH(QString, display);
+    QFETCH(QString, key);
+    QCOMPARE(QString::fromStdString(WaylandSessionKey(display.toStdString())), key);
+  }
+
   void aSecondClaimAsksTheFirstToComeForward() {
     QTemporaryDir folder;
     QtSingleInstance first(folder.path(), "x11-7");

@@ -26,6 +26,17 @@ bool OwnPrivateFolder(const QByteArray& path) {
 
 }  // namespace
 
+namespace {
+// Only [A-Za-z0-9_-]: the key goes into file names.
+std::string PlainKey(std::string key) {
+  for (char& c : key) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    if (!plain) c = '_';
+  }
+  return key;
+}
+}  // namespace
+
 std::string X11SessionKey(const std::string& displayName) {
   std::string host;
   std::string display = displayName;
@@ -37,12 +48,14 @@ std::string X11SessionKey(const std::string& displayName) {
   if (host == "unix") host.clear();  // the same server as the local one
   const std::size_t dot = display.find('.');
   if (dot != std::string::npos) display.resize(dot);  // screens of one display share a session
-  std::string key = "x11-" + (host.empty() ? display : host + "_" + display);
-  for (char& c : key) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-    if (!plain) c = '_';
-  }
-  return key;
+  return PlainKey("x11-" + (host.empty() ? display : host + "_" + display));
+}
+
+std::string WaylandSessionKey(const std::string& waylandDisplay) {
+  std::string name = waylandDisplay.empty() ? std::string("wayland-0") : waylandDisplay;
+  const std::size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  return PlainKey("wayland-" + name);
 }
 
 QString InstanceFolder() {

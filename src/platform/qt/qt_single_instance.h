@@ -19,6 +19,10 @@ namespace brellix {
 // The session part of the names for an X display name: ":3", ":3.1" and
 // "unix:3" give "x11-3"; "host:10.0" gives "x11-host_10". Only [A-Za-z0-9_-].
 std::string X11SessionKey(const std::string& displayName);
+// The session part for a Wayland display (the WAYLAND_DISPLAY value):
+// "wayland-1" gives "wayland-wayland-1"; of an absolute socket path only the
+// socket's name counts; "" is the default display "wayland-0".
+std::string WaylandSessionKey(const std::string& waylandDisplay);
 
 // The folder of the lock and the server: $XDG_RUNTIME_DIR when it is an absolute
 // folder of the user's own, else <temporary folder>/brellix-<uid>, made with mode

@@ -36,6 +36,8 @@
 #include <thread>
 
 #include "platform/posix/descriptor.h"
+#include "platform/wayland/stroke_keysyms.h"
+#include "platform/wayland/wayland_handles.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace brellix {
@@ -60,17 +62,10 @@ constexpr std::chrono::milliseconds kNewKeyboardSettle{250};
 
 constexpr const char* kConnectionLost = "Wayland コンポジターとの接続が切れたため、キーを送れません。";
 
-// ---- RAII wrappers for the Wayland and xkbcommon objects ------------------------
+// ---- RAII wrappers for the virtual-keyboard objects -----------------------------
 
-struct DisplayClose {
-  void operator()(wl_display* display) const { wl_display_disconnect(display); }
-};
-struct RegistryFree {
-  void operator()(wl_registry* registry) const { wl_registry_destroy(registry); }
-};
-struct SeatFree {
-  void operator()(wl_seat* seat) const { wl_seat_destroy(seat); }
-};
+using namespace wayland_handles;
+
 struct ManagerFree {
   void operator()(zwp_virtual_keyboard_manager_v1* manager) const {
     zwp_virtual_keyboard_manager_v1_destroy(manager);
@@ -79,82 +74,11 @@ struct ManagerFree {
 struct KeyboardFree {
   void operator()(zwp_virtual_keyboard_v1* keyboard) const { zwp_virtual_keyboard_v1_destroy(keyboard); }
 };
-struct ContextFree {
-  void operator()(xkb_context* context) const { xkb_context_unref(context); }
-};
-struct KeymapFree {
-  void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-};
 
-using DisplayPtr = std::unique_ptr<wl_display, DisplayClose>;
-using RegistryPtr = std::unique_ptr<wl_registry, RegistryFree>;
-using SeatPtr = std::unique_ptr<wl_seat, SeatFree>;
 using ManagerPtr = std::unique_ptr<zwp_virtual_keyboard_manager_v1, ManagerFree>;
 using KeyboardPtr = std::unique_ptr<zwp_virtual_keyboard_v1, KeyboardFree>;
-using ContextPtr = std::unique_ptr<xkb_context, ContextFree>;
-using KeymapPtr = std::unique_ptr<xkb_keymap, KeymapFree>;
 
 // ---- What a stroke becomes ---------------------------------------------------
-
-struct KeyPlan {
-  xkb_keysym_t keysym = XKB_KEY_NoSymbol;
-  std::uint8_t modifiers = kNoModifier;
-};
-
-xkb_keysym_t KeysymForNamedKey(NamedKey key) {
-  switch (key) {
-    case NamedKey::Backspace: return XKB_KEY_BackSpace;
-    case NamedKey::Break: return XKB_KEY_Break;
-    case NamedKey::CapsLock: return XKB_KEY_Caps_Lock;
-    case NamedKey::Delete: return XKB_KEY_Delete;
-    case NamedKey::Down: return XKB_KEY_Down;
-    case NamedKey::End: return XKB_KEY_End;
-    case NamedKey::Enter: return XKB_KEY_Return;
-    case NamedKey::Escape: return XKB_KEY_Escape;
-    case NamedKey::Help: return XKB_KEY_Help;
-    case NamedKey::Home: return XKB_KEY_Home;
-    case NamedKey::Insert: return XKB_KEY_Insert;
-    case NamedKey::Left: return XKB_KEY_Left;
-    case NamedKey::NumLock: return XKB_KEY_Num_Lock;
-    case NamedKey::PageDown: return XKB_KEY_Next;
-    case NamedKey::PageUp: return XKB_KEY_Prior;
-    case NamedKey::PrintScreen: return XKB_KEY_Print;
-    case NamedKey::Right: return XKB_KEY_Right;
-    case NamedKey::ScrollLock: return XKB_KEY_Scroll_Lock;
-    case NamedKey::Tab: return XKB_KEY_Tab;
-    case NamedKey::Up: return XKB_KEY_Up;
-    case NamedKey::Add: return XKB_KEY_KP_Add;
-    case NamedKey::Subtract: return XKB_KEY_KP_Subtract;
-    case NamedKey::Multiply: return XKB_KEY_KP_Multiply;
-    case NamedKey::Divide: return XKB_KEY_KP_Divide;
-    default: break;
-  }
-  const auto f = static_cast<int>(key) - static_cast<int>(NamedKey::F1);
-  if (f >= 0 && f < 16) return XKB_KEY_F1 + static_cast<xkb_keysym_t>(f);
-  return XKB_KEY_NoSymbol;
-}
-
-// Control characters a text can carry become their keys; other control
-// characters, surrogates and non-characters are on no key.
-xkb_keysym_t KeysymForCharacter(char32_t c) {
-  switch (c) {
-    case U'\r':
-    case U'\n': return XKB_KEY_Return;
-    case U'\t': return XKB_KEY_Tab;
-    case U'\b': return XKB_KEY_BackSpace;
-    default: break;
-  }
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return XKB_KEY_NoSymbol;
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return XKB_KEY_NoSymbol;
-  return xkb_utf32_to_keysym(static_cast<std::uint32_t>(c));
-}
-
-std::optional<KeyPlan> Plan(const KeyStroke& stroke) {
-  const xkb_keysym_t keysym = stroke.kind == KeyStroke::Kind::Named ? KeysymForNamedKey(stroke.key)
-                                                                   : KeysymForCharacter(stroke.character);
-  if (keysym == XKB_KEY_NoSymbol) return std::nullopt;
-  return KeyPlan{keysym, stroke.modifiers};
-}
 
 std::vector<std::uint32_t> CharacterKeycodes() {
   std::vector<std::uint32_t> codes;
@@ -344,18 +268,9 @@ SendResult VirtualKeyboardSender::Send(const std::vector<KeyStroke>& strokes) {
 
   // Every stroke is resolved before the first key goes down, so a stroke that
   // cannot be typed leaves the focused client untouched.
-  std::vector<KeyPlan> plans;
-  plans.reserve(strokes.size());
-  for (std::size_t i = 0; i < strokes.size(); ++i) {
-    const KeyStroke& stroke = strokes[i];
-    if (stroke.kind == KeyStroke::Kind::Character && stroke.character == U'\n' && i > 0 &&
-        strokes[i - 1].kind == KeyStroke::Kind::Character && strokes[i - 1].character == U'\r') {
-      continue;  // CR LF is one line break
-    }
-    std::optional<KeyPlan> plan = Plan(stroke);
-    if (!plan) return Fail("このキーは入力できません: " + DescribeStroke(stroke));
-    plans.push_back(*plan);
-  }
+  const SendPlan planned = PlanSend(strokes);
+  if (!planned.error.empty()) return Fail(planned.error);
+  const std::vector<KeyPlan>& plans = planned.keys;
 
   // The strokes in parts, each the longest run whose distinct keysyms fit on
   // one keymap; every keymap is made before the first key, too.

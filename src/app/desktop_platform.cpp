@@ -1,0 +1,164 @@
+#include "app/desktop_platform.h"
+
+#include <wayland-client.h>
+
+#include <cstdlib>
+
+#include "platform/evdev/evdev_key_state.h"
+#include "platform/qt/qt_single_instance.h"
+#include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/portal_key_sender.h"
+#include "platform/wayland/virtual_keyboard_sender.h"
+#include "platform/x11/system_clock.h"
+#include "platform/x11/x11_session.h"
+
+namespace brellix {
+namespace {
+
+// Qt's platform plugin for the kind, unless the user has named one.
+void ChooseQtPlatform(const char* plugin) {
+  const char* named = std::getenv("QT_QPA_PLATFORM");
+  if (named == nullptr || *named == '\0') ::setenv("QT_QPA_PLATFORM", plugin, 1);
+}
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// Polling and XTest through the one connection to the X server.
+class X11Platform final : public DesktopPlatform {
+ public:
+  explicit X11Platform(std::unique_ptr<X11Session> session) : session_(std::move(session)) {}
+  KeyStateSampler& Sampler() override { return session_->Sampler(); }
+  KeySender& Sender() override { return session_->Sender(); }
+  Clock& TickClock() override { return clock_; }
+  Pause& PassPause() override { return pause_; }
+  std::string SessionKey() const override { return X11SessionKey(session_->DisplayName()); }
+  std::string PrepareKeying() override { return {}; }
+  void KeyingEnded() override {}
+
+ private:
+  std::unique_ptr<X11Session> session_;
+  SystemClock clock_;
+  SystemPause pause_;
+};
+
+// The key state from the input devices, the user's permission on them looked
+// at again at each start until it is there; all up meanwhile (the interval
+// test of the options then sees nothing).
+class EvdevSampler final : public KeyStateSampler {
+ public:
+  EvdevSampler() { Open(); }
+  // The reason keying cannot start, empty once the devices are open.
+  std::string Open() {
+    if (devices_) return {};
+    EvdevKeyState::OpenResult opened = EvdevKeyState::Open();
+    devices_ = std::move(opened.sampler);
+    return opened.error;
+  }
+  KeySample Sample() override { return devices_ ? devices_->Sample() : KeySample{}; }
+
+ private:
+  std::unique_ptr<EvdevKeyState> devices_;
+};
+
+// The virtual keyboard where the compositor offers one, else a portal session
+// per keying run; nothing is typed before a run has readied one of them.
+class WaylandSender final : public KeySender {
+ public:
+  // The reason for the user when neither can type here, empty when one can.
+  std::string Prepare() {
+    if (virtualKeyboard_) return {};
+    VirtualKeyboardSender::OpenResult keyboard = VirtualKeyboardSender::Open();
+    if (keyboard.sender) {
+      virtualKeyboard_ = std::move(keyboard.sender);
+      return {};
+    }
+    CompositorKeymap::OpenResult keymap = CompositorKeymap::Open();
+    if (!keymap.keymap) return NeitherReason(keyboard.error, keymap.error);
+    PortalKeySender::OpenResult portal = PortalKeySender::Start(std::move(keymap.keymap));
+    if (!portal.sender) return NeitherReason(keyboard.error, portal.error);
+    portal_ = std::move(portal.sender);
+    return {};
+  }
+  // The portal session ends with the keying run; the user is asked again at the next.
+  void Finish() { portal_.reset(); }
+
+  SendResult Send(const std::vector<KeyStroke>& strokes) override {
+    if (virtualKeyboard_) return virtualKeyboard_->Send(strokes);
+    if (portal_) return portal_->Send(strokes);
+    return {false, "キーを送る手段が用意されていません。"};
+  }
+  void KeyingStopped() override { Active([](KeySender& sender) { sender.KeyingStopped(); }); }
+  void Idle() override { Active([](KeySender& sender) { sender.Idle(); }); }
+
+ private:
+  static std::string NeitherReason(const std::string& keyboard, const std::string& portal) {
+    return "このデスクトップでは文字を入力できません。\n" + keyboard + "\n" + portal +
+           "\n仮想キーボードを備えたデスクトップ (sway など) か、デスクトップのﾎﾟｰﾀﾙ "
+           "(xdg-desktop-portal と KDE か GNOME のもの) が必要です。";
+  }
+
+  template <typename Call>
+  void Active(Call call) {
+    if (virtualKeyboard_) {
+      call(*virtualKeyboard_);
+    } else if (portal_) {
+      call(*portal_);
+    }
+  }
+
+  std::unique_ptr<VirtualKeyboardSender> virtualKeyboard_;
+  std::unique_ptr<PortalKeySender> portal_;
+};
+
+class WaylandPlatform final : public DesktopPlatform {
+ public:
+  KeyStateSampler& Sampler() override { return sampler_; }
+  KeySender& Sender() override { return sender_; }
+  Clock& TickClock() override { return clock_; }
+  Pause& PassPause() override { return pause_; }
+  std::string SessionKey() const override { return WaylandSessionKey(Variable("WAYLAND_DISPLAY")); }
+  std::string PrepareKeying() override {
+    std::string reason = sampler_.Open();
+    if (reason.empty()) reason = sender_.Prepare();
+    return reason;
+  }
+  void KeyingEnded() override { sender_.Finish(); }
+
+ private:
+  EvdevSampler sampler_;
+  WaylandSender sender_;
+  SystemClock clock_;
+  SystemPause pause_;
+};
+
+}  // namespace
+
+DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind) {
+  if (kind == PlatformKind::X11) {
+    X11Session::OpenResult x = X11Session::Open();
+    if (!x.session) {
+      const std::string display = Variable("DISPLAY");
+      const std::string english =
+          display.empty() ? "DISPLAY is not set." : "cannot open display \"" + display + "\".";
+      return {nullptr, x.error + "\ncannot connect to an X server: " + english};
+    }
+    ChooseQtPlatform("xcb");
+    return {std::make_unique<X11Platform>(std::move(x.session)), {}};
+  }
+  // The windows are a Wayland client of their own; see that the display answers first.
+  const std::string name = Variable("WAYLAND_DISPLAY");
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) {
+    return {nullptr, "Wayland のディスプレイ (" + (name.empty() ? std::string("wayland-0") : name) +
+                         ") に接続できません。\ncannot connect to the Wayland display" +
+                         (name.empty() ? std::string(" (WAYLAND_DISPLAY is not set).") : " \"" + name + "\".")};
+  }
+  wl_display_disconnect(display);
+  ChooseQtPlatform("wayland");
+  return {std::make_unique<WaylandPlatform>(), {}};
+}
+
+}  // namespace brellix

@@ -1,0 +1,40 @@
+#pragma once
+// The platform the program runs on, made once at start for the chosen kind:
+// the key-state sampler, the key sender, the clock and pause, the name of the
+// desktop session, and what readies keying at each Menu_Start.
+
+#include <memory>
+#include <string>
+
+#include "app/platform_choice.h"
+#include "platform/clock.h"
+#include "platform/key_sender.h"
+#include "platform/key_state.h"
+#include "platform/keying_preparation.h"
+
+namespace brellix {
+
+class DesktopPlatform : public KeyingPreparation {
+ public:
+  struct OpenResult {
+    std::unique_ptr<DesktopPlatform> platform;  // null when the desktop cannot be reached
+    std::string error;                          // why, for the user (Japanese and English lines)
+  };
+
+  // Connects to the session's desktop for the kind, before Qt starts (Qt's
+  // platform plugins end the program when they find no display), and tells Qt
+  // which of its platform plugins to use unless the user has chosen one.
+  static OpenResult Open(PlatformKind kind);
+
+  // Reads Ctrl, Shift and the left button desktop-wide.
+  virtual KeyStateSampler& Sampler() = 0;
+  // Types into the focused window.
+  virtual KeySender& Sender() = 0;
+  // The millisecond clock and the pause of the keying loops.
+  virtual Clock& TickClock() = 0;
+  virtual Pause& PassPause() = 0;
+  // The session part of the single-instance names.
+  virtual std::string SessionKey() const = 0;
+};
+
+}  // namespace brellix

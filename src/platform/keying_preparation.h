@@ -1,0 +1,20 @@
+#pragma once
+// Readies the desktop's key sources and typing for one keying run, where a
+// desktop needs more than a connection made at start (input devices the user
+// may read only after a permission change, a typing session the user consents to).
+
+#include <string>
+
+namespace brellix {
+
+class KeyingPreparation {
+ public:
+  virtual ~KeyingPreparation() = default;
+  // Readies the sampler and the sender for a keying run; the reason for the
+  // user when keying cannot start, empty when it can.
+  virtual std::string PrepareKeying() = 0;
+  // The keying run that PrepareKeying readied has ended.
+  virtual void KeyingEnded() = 0;
+};
+
+}  // namespace brellix

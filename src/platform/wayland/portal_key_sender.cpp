@@ -1,0 +1,225 @@
+// The RemoteDesktop portal over QtDBus. Every portal request answers with a
+// Request object whose Response signal carries the result; the signal is
+// subscribed before the call (its path is known from the handle token), and
+// waited for in a local event loop so the windows stay usable.
+#include "platform/wayland/portal_key_sender.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+#include <QVariantMap>
+#include <optional>
+
+#include "platform/wayland/stroke_keysyms.h"
+
+namespace brellix {
+namespace {
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+constexpr unsigned kKeyboardDevice = 1;
+constexpr unsigned kKeyReleased = 0;
+constexpr unsigned kKeyPressed = 1;
+constexpr unsigned kResponseCancelled = 1;
+// The modifier keys' keysyms (XKB Shift_L, Control_L, Alt_L).
+constexpr std::uint32_t kShiftKeysym = 0xffe1;
+constexpr std::uint32_t kCtrlKeysym = 0xffe3;
+constexpr std::uint32_t kAltKeysym = 0xffe9;
+
+constexpr const char* kNoPortal =
+    "デスクトップのﾎﾟｰﾀﾙ (org.freedesktop.portal.RemoteDesktop) に接続できないため、キーを送れません。";
+
+SendResult Fail(std::string reason) { return SendResult{false, std::move(reason)}; }
+
+// Waits for the Response of one portal request.
+class ResponseWaiter : public QObject {
+  Q_OBJECT
+ public:
+  ResponseWaiter(QDBusConnection bus, QString path) : bus_(std::move(bus)), path_(std::move(path)) {
+    subscribed_ = bus_.connect(kPortalService, path_, kRequestInterface, QStringLiteral("Response"), this,
+                               SLOT(Responded(uint, QVariantMap)));
+  }
+  ~ResponseWaiter() override {
+    bus_.disconnect(kPortalService, path_, kRequestInterface, QStringLiteral("Response"), this,
+                    SLOT(Responded(uint, QVariantMap)));
+  }
+  bool Subscribed() const { return subscribed_; }
+  // The response code and results, or nothing when none came in time.
+  std::optional<std::pair<uint, QVariantMap>> Wait(std::chrono::milliseconds timeout) {
+    if (!answered_) {
+      QTimer::singleShot(static_cast<int>(timeout.count()), &loop_, &QEventLoop::quit);
+      loop_.exec();
+    }
+    if (!answered_) return std::nullopt;
+    return std::make_pair(code_, results_);
+  }
+
+ public slots:
+  void Responded(uint code, const QVariantMap& results) {
+    answered_ = true;
+    code_ = code;
+    results_ = results;
+    loop_.quit();
+  }
+
+ private:
+  QDBusConnection bus_;
+  QString path_;
+  QEventLoop loop_;
+  bool subscribed_ = false;
+  bool answered_ = false;
+  uint code_ = 0;
+  QVariantMap results_;
+};
+
+}  // namespace
+
+struct PortalKeySender::Impl {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  std::unique_ptr<CompositorKeysyms> keymap;
+  QDBusObjectPath session;
+  int tokenCount = 0;
+
+  QString NextToken() { return QStringLiteral("brellix%1").arg(++tokenCount); }
+
+  // The path the portal gives the request with this token.
+  QString RequestPath(const QString& token) const {
+    QString sender = bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+  }
+
+  // Calls a RemoteDesktop method that answers through a Request, and waits for
+  // its response; the results, or the reason for the user.
+  std::optional<QVariantMap> Request(const QString& method, QList<QVariant> arguments, QVariantMap options,
+                                     std::chrono::milliseconds timeout, std::string& reason) {
+    const QString token = NextToken();
+    options.insert(QStringLiteral("handle_token"), token);
+    arguments.append(options);
+    ResponseWaiter waiter(bus, RequestPath(token));
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kRemoteDesktop, method);
+    call.setArguments(arguments);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(kPortalRequestTimeout.count()));
+    if (reply.type() != QDBusMessage::ReplyMessage || !waiter.Subscribed()) {
+      reason = std::string(kNoPortal) + "\n" + reply.errorMessage().toStdString();
+      return std::nullopt;
+    }
+    const std::optional<std::pair<uint, QVariantMap>> response = waiter.Wait(timeout);
+    if (!response) {
+      reason = "デスクトップのﾎﾟｰﾀﾙが応答しないため、キーを送れません。";
+      return std::nullopt;
+    }
+    if (response->first == kResponseCancelled) {
+      reason = "キー入力の許可が得られなかったため、キーを送れません。もう一度「入力開始」を選び、"
+               "デスクトップの確認で許可してください。";
+      return std::nullopt;
+    }
+    if (response->first != 0) {
+      reason = "デスクトップのﾎﾟｰﾀﾙがキー入力のｾｯｼｮﾝを始められないため、キーを送れません。";
+      return std::nullopt;
+    }
+    return response->second;
+  }
+
+  bool Key(std::uint32_t keysym, unsigned state, QString& error) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kRemoteDesktop,
+                                       QStringLiteral("NotifyKeyboardKeysym"));
+    call << QVariant::fromValue(session) << QVariantMap() << static_cast<int>(keysym) << state;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(kPortalRequestTimeout.count()));
+    if (reply.type() == QDBusMessage::ReplyMessage) return true;
+    error = reply.errorMessage();
+    return false;
+  }
+};
+
+PortalKeySender::PortalKeySender(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+PortalKeySender::~PortalKeySender() {
+  impl_->bus.call(QDBusMessage::createMethodCall(kPortalService, impl_->session.path(), kSessionInterface,
+                                                 QStringLiteral("Close")),
+                  QDBus::Block, static_cast<int>(kPortalRequestTimeout.count()));
+}
+
+PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKeysyms> keymap,
+                                                   std::chrono::milliseconds consentTimeout) {
+  auto impl = std::make_unique<Impl>();
+  impl->keymap = std::move(keymap);
+  if (!impl->bus.isConnected()) return {nullptr, kNoPortal};
+  std::string reason;
+  const std::optional<QVariantMap> created =
+      impl->Request(QStringLiteral("CreateSession"), {},
+                    {{QStringLiteral("session_handle_token"), impl->NextToken()}}, kPortalRequestTimeout, reason);
+  if (!created) return {nullptr, reason};
+  impl->session = QDBusObjectPath(created->value(QStringLiteral("session_handle")).toString());
+  if (impl->session.path().isEmpty()) return {nullptr, kNoPortal};
+  auto sender = std::unique_ptr<PortalKeySender>(new PortalKeySender(std::move(impl)));
+  Impl& self = *sender->impl_;
+  if (!self.Request(QStringLiteral("SelectDevices"), {QVariant::fromValue(self.session)},
+                    {{QStringLiteral("types"), kKeyboardDevice}}, kPortalRequestTimeout, reason)) {
+    return {nullptr, reason};
+  }
+  const std::optional<QVariantMap> started = self.Request(
+      QStringLiteral("Start"), {QVariant::fromValue(self.session), QString()}, {}, consentTimeout, reason);
+  if (!started) return {nullptr, reason};
+  if ((started->value(QStringLiteral("devices")).toUInt() & kKeyboardDevice) == 0) {
+    return {nullptr, "デスクトップがキーボードの入力を許可しなかったため、キーを送れません。"};
+  }
+  return {std::move(sender), {}};
+}
+
+SendResult PortalKeySender::Send(const std::vector<KeyStroke>& strokes) {
+  // Every key is checked before the first goes down, so a send is typed whole or not at all.
+  const std::string keymapError = impl_->keymap->Refresh();
+  if (!keymapError.empty()) return Fail(keymapError);
+  const SendPlan planned = PlanSend(strokes);
+  if (!planned.error.empty()) return Fail(planned.error);
+  struct Plan {
+    std::vector<std::uint32_t> modifiers;
+    std::uint32_t keysym = 0;
+  };
+  std::vector<Plan> plans;
+  for (const KeyPlan& key : planned.keys) {
+    if (!impl_->keymap->Holds(key.keysym)) {
+      return Fail("デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: " +
+                  DescribeStroke(strokes[key.stroke]));
+    }
+    Plan plan{{}, key.keysym};
+    if (key.modifiers & kAltBit) plan.modifiers.push_back(kAltKeysym);
+    if (key.modifiers & kCtrlBit) plan.modifiers.push_back(kCtrlKeysym);
+    if (key.modifiers & kShiftBit) plan.modifiers.push_back(kShiftKeysym);
+    plans.push_back(std::move(plan));
+  }
+  QString error;
+  for (const Plan& plan : plans) {
+    std::size_t down = 0;
+    bool ok = true;
+    while (ok && down < plan.modifiers.size()) {
+      ok = impl_->Key(plan.modifiers[down], kKeyPressed, error);
+      if (ok) ++down;
+    }
+    if (ok) ok = impl_->Key(plan.keysym, kKeyPressed, error);
+    if (ok) ok = impl_->Key(plan.keysym, kKeyReleased, error);
+    // Whatever went down goes up again, after a failure too.
+    while (down > 0) {
+      QString releaseError;
+      if (!impl_->Key(plan.modifiers[--down], kKeyReleased, releaseError) && ok) {
+        ok = false;
+        error = releaseError;
+      }
+    }
+    if (!ok) return Fail("デスクトップのﾎﾟｰﾀﾙがキーを受け付けません: " + error.toStdString());
+  }
+  return {};
+}
+
+}  // namespace brellix
+
+#include "portal_key_sender.moc"

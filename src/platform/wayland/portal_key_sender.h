@@ -1,0 +1,52 @@
+#pragma once
+// Types key strokes through the desktop portal's RemoteDesktop interface
+// (org.freedesktop.portal.RemoteDesktop on the session bus; KDE and GNOME):
+// one session per keying run, keyboard only, started once with the user's
+// consent. The portal types keysyms through the compositor's own keymap and
+// drops one that keymap does not hold without a word, so every send is
+// checked against that keymap first and refused whole, with its reason.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/key_sender.h"
+#include "platform/wayland/compositor_keymap.h"
+
+namespace brellix {
+
+// How long the portal may take to answer a request; starting the session
+// waits for the user to answer the desktop's consent dialog too.
+inline constexpr std::chrono::milliseconds kPortalRequestTimeout{10000};
+inline constexpr std::chrono::milliseconds kPortalConsentTimeout{120000};
+
+class PortalKeySender final : public KeySender {
+ public:
+  struct OpenResult {
+    std::unique_ptr<PortalKeySender> sender;  // null when no session could be started
+    std::string error;                        // why, for the user
+  };
+
+  // Makes a RemoteDesktop session for the keyboard and starts it, which asks
+  // the user's consent; the program's windows stay usable while it waits.
+  // Needs a running Qt application (the session bus is reached through it).
+  static OpenResult Start(std::unique_ptr<CompositorKeysyms> keymap,
+                          std::chrono::milliseconds consentTimeout = kPortalConsentTimeout);
+
+  // Closes the session.
+  ~PortalKeySender() override;
+  PortalKeySender(const PortalKeySender&) = delete;
+  PortalKeySender& operator=(const PortalKeySender&) = delete;
+
+  // Checks every key against the compositor's keymap, then types the strokes in
+  // order, each of its modifiers pressed around it and released after it.
+  SendResult Send(const std::vector<KeyStroke>& strokes) override;
+
+ private:
+  struct Impl;
+  explicit PortalKeySender(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace brellix

@@ -1,0 +1,167 @@
+// The portal sender on a real desktop: kwin_wayland on a virtual framebuffer,
+// xdg-desktop-portal with its KDE backend, all on the private session bus the
+// test runs under (dbus-run-session), and a Qt Wayland line edit of the test's
+// own with the focus. ASCII arrives; a kana the compositor's keymap lacks is
+// refused with its reason, and nothing of its send is typed.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QThread>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
+
+#include "harness.h"
+#include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/portal_key_sender.h"
+
+namespace brellix {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr const char* kSocketName = "brellix-kwin";
+constexpr const char* kKdeBackend = "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde";
+constexpr const char* kPortal = "/usr/libexec/xdg-desktop-portal";
+constexpr milliseconds kStartLimit{20000};
+constexpr milliseconds kPollStep{50};
+// Long enough for keys to reach the line edit through kwin.
+constexpr milliseconds kSettle{700};
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("kwin desktop: " + what); }
+
+bool WaitFor(const std::function<bool()>& done, milliseconds limit = kStartLimit) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > limit.count()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return true;
+}
+
+void ProcessEventsFor(milliseconds time) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < time.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// kwin and the portals; the Qt application is made once kwin is up.
+class KwinDesktop {
+ public:
+  KwinDesktop() {
+    char pattern[] = "/tmp/brellix-kwin-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) Fail("mkdtemp failed");
+    folder_ = pattern;
+    const fs::path runtime = folder_ / "run";
+    fs::create_directory(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    // The packaged binary carries a file capability that a container may refuse
+    // to execute; a copy has none.
+    fs::copy_file("/usr/bin/kwin_wayland", folder_ / "kwin_wayland");
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+    ::setenv("HOME", folder_.c_str(), 1);
+    ::unsetenv("DISPLAY");
+    kwin_ = e2e::ChildProcess::Spawn({(folder_ / "kwin_wayland").string(), "--virtual", "--no-lockscreen",
+                                      "--socket", kSocketName, "--width", "1024", "--height", "768"},
+                                     {"QT_QPA_PLATFORM="});
+    const fs::path socket = runtime / kSocketName;
+    for (int i = 0; !fs::exists(socket); ++i) {
+      if (!kwin_.Running()) Fail("kwin_wayland exited at start");
+      if (i * kPollStep > kStartLimit) Fail("kwin_wayland opened no socket");
+      std::this_thread::sleep_for(kPollStep);
+    }
+    ::setenv("WAYLAND_DISPLAY", kSocketName, 1);
+    ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+  }
+  ~KwinDesktop() {
+    portal_.Stop();
+    backend_.Stop();
+    kwin_.Stop();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  // The portals, once the application's bus connection can watch for their names.
+  void StartPortals() {
+    backend_ = e2e::ChildProcess::Spawn({kKdeBackend});
+    if (!WaitFor([] { return OnBus("org.freedesktop.impl.portal.desktop.kde"); })) Fail("no KDE portal backend");
+    portal_ = e2e::ChildProcess::Spawn({kPortal, "--replace"});
+    if (!WaitFor([] { return OnBus("org.freedesktop.portal.Desktop"); })) Fail("no xdg-desktop-portal");
+  }
+
+ private:
+  static bool OnBus(const char* name) {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(name));
+  }
+  fs::path folder_;
+  e2e::ChildProcess kwin_;
+  e2e::ChildProcess backend_;
+  e2e::ChildProcess portal_;
+};
+
+std::unique_ptr<PortalKeySender> StartSender() {
+  CompositorKeymap::OpenResult keymap = CompositorKeymap::Open();
+  if (!keymap.keymap) ADD_FAILURE() << keymap.error;
+  if (!keymap.keymap) return nullptr;
+  PortalKeySender::OpenResult opened = PortalKeySender::Start(std::move(keymap.keymap), milliseconds(20000));
+  if (!opened.sender) ADD_FAILURE() << opened.error;
+  return std::move(opened.sender);
+}
+
+class PortalOnKwin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    edit_.setObjectName(QStringLiteral("target"));
+    edit_.resize(400, 40);
+    edit_.show();
+    edit_.activateWindow();
+    edit_.setFocus();
+    ASSERT_TRUE(WaitFor([&] { return edit_.hasFocus() && QApplication::focusWindow() != nullptr; }))
+        << "the line edit did not get the focus";
+  }
+  QLineEdit edit_;
+};
+
+TEST_F(PortalOnKwin, AsciiArrivesAndAKanaIsRefusedWhole) {
+  std::unique_ptr<PortalKeySender> sender = StartSender();
+  ASSERT_NE(sender, nullptr);
+  SendResult sent = sender->Send({KeyStroke::Char(U'a'), KeyStroke::Char(U'b'), KeyStroke::Char(U'c')});
+  EXPECT_TRUE(sent.ok) << sent.reason;
+  sent = sender->Send({KeyStroke::Char(U'x', kShiftBit)});
+  EXPECT_TRUE(sent.ok) << sent.reason;
+  ProcessEventsFor(kSettle);
+  EXPECT_EQ(edit_.text().toStdString(), "abcX");
+
+  sent = sender->Send({KeyStroke::Char(U'd'), KeyStroke::Char(U'あ')});
+  EXPECT_FALSE(sent.ok);
+  EXPECT_EQ(sent.reason, "デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: あ");
+  ProcessEventsFor(kSettle);
+  EXPECT_EQ(edit_.text().toStdString(), "abcX");  // not even the d before it
+}
+
+}  // namespace
+}  // namespace brellix
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  try {
+    brellix::KwinDesktop desktop;
+    QApplication app(argc, argv);
+    desktop.StartPortals();
+    return RUN_ALL_TESTS();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
