@@ -47,4 +47,7 @@ std::string DescribeStroke(const KeyStroke& stroke);
 // The notation's name of a named key, e.g. "BACKSPACE", "F12".
 std::string_view NamedKeyName(NamedKey key);
 
+// The keysym that types the named key.
+std::uint32_t NamedKeyKeysym(NamedKey key);
+
 }  // namespace brellix

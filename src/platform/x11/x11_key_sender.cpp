@@ -130,39 +130,6 @@ struct KeyPlan {
   bool isCapsLock = false;
 };
 
-KeySym KeysymForNamedKey(NamedKey key) {
-  switch (key) {
-    case NamedKey::Backspace: return XK_BackSpace;
-    case NamedKey::Break: return XK_Break;
-    case NamedKey::CapsLock: return XK_Caps_Lock;
-    case NamedKey::Delete: return XK_Delete;
-    case NamedKey::Down: return XK_Down;
-    case NamedKey::End: return XK_End;
-    case NamedKey::Enter: return XK_Return;
-    case NamedKey::Escape: return XK_Escape;
-    case NamedKey::Help: return XK_Help;
-    case NamedKey::Home: return XK_Home;
-    case NamedKey::Insert: return XK_Insert;
-    case NamedKey::Left: return XK_Left;
-    case NamedKey::NumLock: return XK_Num_Lock;
-    case NamedKey::PageDown: return XK_Next;
-    case NamedKey::PageUp: return XK_Prior;
-    case NamedKey::PrintScreen: return XK_Print;
-    case NamedKey::Right: return XK_Right;
-    case NamedKey::ScrollLock: return XK_Scroll_Lock;
-    case NamedKey::Tab: return XK_Tab;
-    case NamedKey::Up: return XK_Up;
-    case NamedKey::Add: return XK_KP_Add;
-    case NamedKey::Subtract: return XK_KP_Subtract;
-    case NamedKey::Multiply: return XK_KP_Multiply;
-    case NamedKey::Divide: return XK_KP_Divide;
-    default: break;
-  }
-  const auto f = static_cast<int>(key) - static_cast<int>(NamedKey::F1);
-  if (f >= 0 && f < 16) return XK_F1 + static_cast<KeySym>(f);
-  return NoSymbol;
-}
-
 // The keysym of a character: Latin-1 keysyms equal the code point; every other
 // character has the Unicode keysym 0x01000000 + code point. Control characters
 // that a text can carry become their keys.
@@ -468,7 +435,7 @@ class XTestKeySender final : public KeySender {
   }
 
   std::optional<KeyPlan> Plan(const KeyStroke& stroke, int activeGroup, unsigned int keptLocked) {
-    const KeySym keysym = stroke.kind == KeyStroke::Kind::Named ? KeysymForNamedKey(stroke.key)
+    const KeySym keysym = stroke.kind == KeyStroke::Kind::Named ? KeySym{NamedKeyKeysym(stroke.key)}
                                                                  : KeysymForCharacter(stroke.character);
     if (keysym == NoSymbol) return std::nullopt;
     KeyPlan plan = LookUp(keysym, activeGroup, keptLocked).value_or(KeyPlan{keysym, 0, activeGroup, false, kNoModifier, false});
