@@ -50,7 +50,9 @@ constexpr std::array<KeyName, 44> kKeyNames{{
     {"MULTIPLY", NamedKey::Multiply},   {"DIVIDE", NamedKey::Divide},
 }};
 
-std::string Position(std::size_t index) { return " at character " + std::to_string(index + 1); }
+// Reasons are for the user, in the program's language, and start with where
+// the fault is: "3 文字目の…" counts characters from 1, "3 ﾊﾞｲﾄ目…" bytes.
+std::string Position(std::size_t index) { return std::to_string(index + 1) + " 文字目"; }
 
 // Decodes UTF-8 strictly: no overlong forms, no surrogates, nothing above U+10FFFF.
 std::optional<std::u32string> DecodeUtf8(std::string_view text, std::string& error) {
@@ -60,8 +62,9 @@ std::optional<std::u32string> DecodeUtf8(std::string_view text, std::string& err
   while (i < text.size()) {
     const Utf8Char read = ReadUtf8Char(text, i);
     if (read.error != Utf8Error::None) {
-      const char* what = read.error == Utf8Error::Truncated ? "truncated" : "invalid";
-      error = std::string(what) + " UTF-8 at byte " + std::to_string(i + read.errorOffset + 1);
+      const char* what = read.error == Utf8Error::Truncated ? "で UTF-8 が途切れています。"
+                                                            : "が UTF-8 として正しくありません。";
+      error = std::to_string(i + read.errorOffset + 1) + " ﾊﾞｲﾄ目" + what;
       return std::nullopt;
     }
     out += read.character;
@@ -95,7 +98,7 @@ class Parser {
   ParsedSequence Parse() {
     while (pos_ < text_.size() && error_.empty()) Step();
     if (error_.empty() && !openGroups_.empty()) {
-      Fail("unclosed '('" + Position(openGroups_.back().position));
+      Fail(Position(openGroups_.back().position) + "の「(」が閉じていません。");
     }
     ParsedSequence result;
     if (!error_.empty()) {
@@ -127,7 +130,7 @@ class Parser {
         return;
       case kGroupClose:
         if (openGroups_.empty()) {
-          Fail("unmatched ')'" + Position(at));
+          Fail(Position(at) + "の「)」に対応する「(」がありません。");
           return;
         }
         // Prefixes with no key after them in the group hold nothing.
@@ -135,7 +138,7 @@ class Parser {
         openGroups_.pop_back();
         pending_ = kNoModifier;
         return;
-      case kBraceClose: Fail("unmatched '}'" + Position(at)); return;
+      case kBraceClose: Fail(Position(at) + "の「}」に対応する「{」がありません。"); return;
       case kBraceOpen: ParseBraced(at); return;
       case kEnterShorthand: Emit(KeyStroke::Named(NamedKey::Enter), 1); return;
       default: Emit(KeyStroke::Char(c), 1); return;
@@ -146,13 +149,13 @@ class Parser {
   // the name, so "{}}" and "{{}" are the braces themselves and "{ }" is a blank.
   void ParseBraced(std::size_t open) {
     if (pos_ >= text_.size()) {
-      Fail("unclosed '{'" + Position(open));
+      Fail(Position(open) + "の「{」が閉じていません。");
       return;
     }
     const std::size_t nameStart = pos_++;
     if (text_[nameStart] == kBraceClose && (pos_ >= text_.size() || (text_[pos_] != kBraceClose &&
                                                                       text_[pos_] != kCountSeparator))) {
-      Fail("empty braces" + Position(open));
+      Fail(Position(open) + "の「{}」の中が空です。");
       return;
     }
     while (pos_ < text_.size() && text_[pos_] != kBraceClose && text_[pos_] != kCountSeparator) ++pos_;
@@ -163,18 +166,18 @@ class Parser {
       const std::size_t countStart = ++pos_;
       while (pos_ < text_.size() && text_[pos_] != kBraceClose) ++pos_;
       if (pos_ >= text_.size()) {
-        Fail("unclosed '{'" + Position(open));
+        Fail(Position(open) + "の「{」が閉じていません。");
         return;
       }
       const std::u32string_view digits(text_.data() + countStart, pos_ - countStart);
       if (!ParseCount(digits, count)) {
-        Fail("bad repeat count \"" + ToUtf8(digits) + "\"" + Position(countStart) +
-             " (0 to " + std::to_string(kMaxRepeatCount) + ")");
+        Fail(Position(countStart) + "の繰り返し回数「" + ToUtf8(digits) + "」が正しくありません (0 から " +
+             std::to_string(kMaxRepeatCount) + ")。");
         return;
       }
     }
     if (pos_ >= text_.size()) {
-      Fail("unclosed '{'" + Position(open));
+      Fail(Position(open) + "の「{」が閉じていません。");
       return;
     }
     ++pos_;  // the closing brace
@@ -185,7 +188,7 @@ class Parser {
     }
     const std::optional<NamedKey> key = LookUpKeyName(name);
     if (!key) {
-      Fail("unknown key name \"" + ToUtf8(name) + "\"" + Position(nameStart));
+      Fail(Position(nameStart) + "のｷｰ名「" + ToUtf8(name) + "」はありません。");
       return;
     }
     Emit(KeyStroke::Named(*key), count);

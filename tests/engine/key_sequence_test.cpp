@@ -151,35 +151,35 @@ struct BadCase {
 
 TEST(KeySequence, MalformedSequencesAreRejectedWholeWithAReason) {
   const std::vector<BadCase> cases = {
-      {"{", "unclosed '{' at character 1"},
-      {"ab{LEFT", "unclosed '{' at character 3"},
-      {"{LEFT 3", "unclosed '{' at character 1"},
-      {"a}", "unmatched '}' at character 2"},
-      {"{}", "empty braces at character 1"},
-      {"{}x}", "empty braces at character 1"},
-      {"(", "unclosed '(' at character 1"},
-      {"x+(a(b)", "unclosed '(' at character 3"},
-      {"a)b", "unmatched ')' at character 2"},
-      {"(a))", "unmatched ')' at character 4"},
-      {"abc{FOO}", "unknown key name \"FOO\" at character 5"},
-      {"{F17}", "unknown key name \"F17\" at character 2"},
-      {"{ﾃﾝ}", "unknown key name \"ﾃﾝ\" at character 2"},
-      {"{ 3}", "unknown key name \" 3\" at character 2"},
-      {"{LEFT 1001}", "bad repeat count \"1001\" at character 7 (0 to 1000)"},
+      {"{", "1 文字目の「{」が閉じていません。"},
+      {"ab{LEFT", "3 文字目の「{」が閉じていません。"},
+      {"{LEFT 3", "1 文字目の「{」が閉じていません。"},
+      {"a}", "2 文字目の「}」に対応する「{」がありません。"},
+      {"{}", "1 文字目の「{}」の中が空です。"},
+      {"{}x}", "1 文字目の「{}」の中が空です。"},
+      {"(", "1 文字目の「(」が閉じていません。"},
+      {"x+(a(b)", "3 文字目の「(」が閉じていません。"},
+      {"a)b", "2 文字目の「)」に対応する「(」がありません。"},
+      {"(a))", "4 文字目の「)」に対応する「(」がありません。"},
+      {"abc{FOO}", "5 文字目のｷｰ名「FOO」はありません。"},
+      {"{F17}", "2 文字目のｷｰ名「F17」はありません。"},
+      {"{ﾃﾝ}", "2 文字目のｷｰ名「ﾃﾝ」はありません。"},
+      {"{ 3}", "2 文字目のｷｰ名「 3」はありません。"},
+      {"{LEFT 1001}", "7 文字目の繰り返し回数「1001」が正しくありません (0 から 1000)。"},
       {"{LEFT 99999999999999999999}",
-       "bad repeat count \"99999999999999999999\" at character 7 (0 to 1000)"},
-      {"{LEFT -1}", "bad repeat count \"-1\" at character 7 (0 to 1000)"},
-      {"{LEFT }", "bad repeat count \"\" at character 7 (0 to 1000)"},
-      {"{LEFT x}", "bad repeat count \"x\" at character 7 (0 to 1000)"},
-      {"{LEFT 4 2}", "bad repeat count \"4 2\" at character 7 (0 to 1000)"},
-      {"\xFF", "invalid UTF-8 at byte 1"},
-      {"ab\x80", "invalid UTF-8 at byte 3"},
-      {"a\xC3", "truncated UTF-8 at byte 2"},
-      {"\xE3\x81", "truncated UTF-8 at byte 1"},
-      {"\xE3\x41\x81", "invalid UTF-8 at byte 2"},
-      {"\xC0\xAF", "invalid UTF-8 at byte 1"},          // overlong "/"
-      {"\xED\xA0\x80", "invalid UTF-8 at byte 1"},      // a surrogate
-      {"\xF4\x90\x80\x80", "invalid UTF-8 at byte 1"},  // above U+10FFFF
+       "7 文字目の繰り返し回数「99999999999999999999」が正しくありません (0 から 1000)。"},
+      {"{LEFT -1}", "7 文字目の繰り返し回数「-1」が正しくありません (0 から 1000)。"},
+      {"{LEFT }", "7 文字目の繰り返し回数「」が正しくありません (0 から 1000)。"},
+      {"{LEFT x}", "7 文字目の繰り返し回数「x」が正しくありません (0 から 1000)。"},
+      {"{LEFT 4 2}", "7 文字目の繰り返し回数「4 2」が正しくありません (0 から 1000)。"},
+      {"\xFF", "1 ﾊﾞｲﾄ目が UTF-8 として正しくありません。"},
+      {"ab\x80", "3 ﾊﾞｲﾄ目が UTF-8 として正しくありません。"},
+      {"a\xC3", "2 ﾊﾞｲﾄ目で UTF-8 が途切れています。"},
+      {"\xE3\x81", "1 ﾊﾞｲﾄ目で UTF-8 が途切れています。"},
+      {"\xE3\x41\x81", "2 ﾊﾞｲﾄ目が UTF-8 として正しくありません。"},
+      {"\xC0\xAF", "1 ﾊﾞｲﾄ目が UTF-8 として正しくありません。"},          // overlong "/"
+      {"\xED\xA0\x80", "1 ﾊﾞｲﾄ目が UTF-8 として正しくありません。"},      // a surrogate
+      {"\xF4\x90\x80\x80", "1 ﾊﾞｲﾄ目が UTF-8 として正しくありません。"},  // above U+10FFFF
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE("sequence: " + c.sequence);
@@ -215,7 +215,7 @@ TEST(SendKeys, MalformedSequenceTypesNothingAndFails) {
   RecordingKeySender sender;
   const SendResult result = SendKeys(sender, "ab{NOPE}");
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "unknown key name \"NOPE\" at character 4");
+  EXPECT_EQ(result.reason, "4 文字目のｷｰ名「NOPE」はありません。");
   EXPECT_TRUE(sender.sends().empty());
 }
 

@@ -295,7 +295,7 @@ TEST_F(KeyingLoopTest, FailedSendShowsTheMessageAndEndsTheRunAfterThePass) {
       // The two lines stay as they are; the reason the sender or the parser gave follows.
       {"the sender fails", nullptr, true, "SendKeys に失敗しました。\r\nString = a\r\nno focused window"},
       {"a malformed custom text", "x{NOPE}", false,
-       "SendKeys に失敗しました。\r\nString = x{NOPE}\r\nunknown key name \"NOPE\" at character 3"},
+       "SendKeys に失敗しました。\r\nString = x{NOPE}\r\n3 文字目のｷｰ名「NOPE」はありません。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

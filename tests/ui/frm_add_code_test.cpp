@@ -387,12 +387,12 @@ class FrmAddCodeTest : public QObject {
     QTest::newRow("emoji") << "ok 😀"
                            << "このﾃｷｽﾄはｶｽﾀﾑ符号のﾌｧｲﾙに保存できません。\r\n保存できない文字「😀」が含まれています。";
     QTest::newRow("unclosed brace") << "{abc"
-                                    << "ﾃｷｽﾄのｷｰの書き方が正しくありません。\r\nunclosed '{' at character 1";
+                                    << "ﾃｷｽﾄのｷｰの書き方が正しくありません。\r\n1 文字目の「{」が閉じていません。";
     QTest::newRow("unclosed group") << "+(a"
-                                    << "ﾃｷｽﾄのｷｰの書き方が正しくありません。\r\nunclosed '(' at character 2";
+                                    << "ﾃｷｽﾄのｷｰの書き方が正しくありません。\r\n2 文字目の「(」が閉じていません。";
     QTest::newRow("repeat count too large")
         << "{h 99999}"
-        << "ﾃｷｽﾄのｷｰの書き方が正しくありません。\r\nbad repeat count \"99999\" at character 4 (0 to 1000)";
+        << "ﾃｷｽﾄのｷｰの書き方が正しくありません。\r\n4 文字目の繰り返し回数「99999」が正しくありません (0 から 1000)。";
   }
   void addRefusesTextsThatCouldNotBeKeptOrTyped() {
     QFETCH(QString, text);

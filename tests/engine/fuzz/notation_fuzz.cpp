@@ -42,14 +42,14 @@ std::size_t CharacterCount(std::string_view text) {
 
 // The number after the last `marker` in the reason (a quoted part of the
 // sequence comes before it), or 0.
-std::size_t NumberAfter(const std::string& reason, std::string_view marker) {
-  const std::size_t at = reason.rfind(marker);
-  if (at == std::string::npos) return 0;
+// The number a reason starts with when the unit follows it ("3 文字目…"); 0 otherwise.
+std::size_t LeadingNumber(const std::string& reason, std::string_view unit) {
   std::size_t value = 0;
-  for (std::size_t i = at + marker.size(); i < reason.size() && reason[i] >= '0' && reason[i] <= '9'; ++i) {
+  std::size_t i = 0;
+  for (; i < reason.size() && reason[i] >= '0' && reason[i] <= '9'; ++i) {
     value = value * 10 + static_cast<std::size_t>(reason[i] - '0');
   }
-  return value;
+  return std::string_view(reason).substr(i).starts_with(unit) ? value : 0;
 }
 
 // The strokes written back in the notation, every key in braces with its own
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!parsed.ok) {
     // A reason points into the sequence: a byte of it, or a character of it.
-    const std::size_t byte = NumberAfter(parsed.error, "UTF-8 at byte ");
-    const std::size_t character = NumberAfter(parsed.error, " at character ");
+    const std::size_t byte = LeadingNumber(parsed.error, " ﾊﾞｲﾄ目");
+    const std::size_t character = LeadingNumber(parsed.error, " 文字目");
     FUZZ_CHECK((byte >= 1 && byte <= size) || (character >= 1 && character <= CharacterCount(sequence)));
   }
 
