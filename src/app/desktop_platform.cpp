@@ -126,6 +126,7 @@ class WaylandPlatform final : public DesktopPlatform {
     return reason;
   }
   void KeyingEnded() override { sender_.Finish(); }
+  std::string PrepareSampling() override { return sampler_.Open(); }
 
  private:
   EvdevSampler sampler_;

@@ -122,7 +122,8 @@ int main(int argc, char* argv[]) {
                 brellix::KeyingFacilities{io.Sampler(), io.TickClock(), io.PassPause(), pump,
                                           io.Sender(), boxes},
                 files, help, tray});
-  brellix::PlugInOptionDialog(window, data, {io.Sampler(), io.TickClock(), io.PassPause(), pump}, files, boxes);
+  brellix::PlugInOptionDialog(window, data, {io.Sampler(), io.TickClock(), io.PassPause(), pump}, files, boxes,
+                              &io);
   QObject::connect(&window, &brellix::frmMorse::unloaded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
   if (instance) {

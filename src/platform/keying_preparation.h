@@ -15,6 +15,9 @@ class KeyingPreparation {
   virtual std::string PrepareKeying() = 0;
   // The keying run that PrepareKeying readied has ended.
   virtual void KeyingEnded() = 0;
+  // Readies the key sources alone, for the options dialog's interval test; the
+  // reason for the user when they cannot be read, empty when they can.
+  virtual std::string PrepareSampling() { return {}; }
 };
 
 }  // namespace brellix

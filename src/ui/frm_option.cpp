@@ -316,6 +316,12 @@ void frmOption::ShowTestRunning(bool running) {
 }
 
 void frmOption::CmdTestStart() {
+  // Where the key sources need a permission first, say what to do instead of showing nothing.
+  const std::string reason = io_.prepareSampling();
+  if (!reason.empty()) {
+    io_.boxes.ShowMessage(MessageIcon::Warning, kCaption, reason, MessageButtons::Ok);
+    return;
+  }
   ShowTestRunning(true);
   // Returns when the test ends: cmdTestEnd, or the dialog's unload, clears TestRunning.
   RunIntervalTest(*this, io_.test);
@@ -353,12 +359,11 @@ bool frmOption::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PlugInOptionDialog(frmMorse& owner, modMorse& data, IntervalTestFacilities test, FileSystem& files,
-                        ModalBoxes& boxes) {
-  owner.SetOptionDialogOpener([&owner, &data, test, &files, &boxes] {
-    frmOption dialog(data, OptionDialogFacilities{test, files, boxes, [&owner](std::int32_t context) {
-                                                   owner.ShowHelp(context);
-                                                 }},
-                     &owner);
+                        ModalBoxes& boxes, KeyingPreparation* preparation) {
+  owner.SetOptionDialogOpener([&owner, &data, test, &files, &boxes, preparation] {
+    OptionDialogFacilities io{test, files, boxes, [&owner](std::int32_t context) { owner.ShowHelp(context); }};
+    if (preparation != nullptr) io.prepareSampling = [preparation] { return preparation->PrepareSampling(); };
+    frmOption dialog(data, io, &owner);
     // Modal to the main window only: a help window opened from the dialog stays usable.
     dialog.setWindowModality(Qt::WindowModal);
     // Returns once the dialog has closed and any interval test run from it has returned.

@@ -14,6 +14,7 @@
 #include "engine/interval_test.h"
 #include "engine/morse_data.h"
 #include "platform/file_system.h"
+#include "platform/keying_preparation.h"
 #include "platform/modal_boxes.h"
 
 class QLabel;
@@ -34,6 +35,8 @@ struct OptionDialogFacilities {
   FileSystem& files;
   ModalBoxes& boxes;
   std::function<void(std::int32_t)> showHelp;  // the main window's help, at a context number
+  // Readies the key sources for an interval test: the reason they can't be read, or empty.
+  std::function<std::string()> prepareSampling = [] { return std::string(); };
 };
 
 // A spinner bound to a number box. It has no value of its own: its arrows, and
@@ -121,7 +124,8 @@ class frmOption : public QDialog, public IntervalTestWindow {
 
 // Plugs the options dialog into the main window's Menu_Option: shown modally,
 // asking for help through the main window, gone once it has closed.
+// `preparation`, when given, readies the key sources before each interval test.
 void PlugInOptionDialog(frmMorse& owner, modMorse& data, IntervalTestFacilities test, FileSystem& files,
-                        ModalBoxes& boxes);
+                        ModalBoxes& boxes, KeyingPreparation* preparation = nullptr);
 
 }  // namespace brellix

@@ -62,6 +62,7 @@ struct Rig {
   FakeFileSystem files;
   RecordingModalBoxes boxes;
   std::vector<std::int32_t> helpRequests;
+  std::string samplingReason;  // why the key sources can't be read; empty when they can
   modMorse data;
   std::unique_ptr<frmOption> dialog;
 
@@ -69,7 +70,8 @@ struct Rig {
     data.settings = settings;
     dialog = std::make_unique<frmOption>(
         data, OptionDialogFacilities{{sampler, clock, pauses, pump}, files, boxes,
-                                     [this](std::int32_t context) { helpRequests.push_back(context); }});
+                                     [this](std::int32_t context) { helpRequests.push_back(context); },
+                                     [this] { return samplingReason; }});
     dialog->show();
   }
 
@@ -413,6 +415,31 @@ class FrmOptionTest : public QObject {
     rig.Click("cmdTestStart");
     QCOMPARE(whileRunning, running);
     QCOMPARE(enabling(rig), idle);
+  }
+
+  // Key sources that need a permission first (input devices on Wayland): the test
+  // says so and does not start; once they can be read, it runs.
+  void testStartWithUnreadableKeySourcesWarnsAndRunsNothing() {
+    Rig rig;
+    rig.samplingReason = "入力ﾃﾞﾊﾞｲｽを読めません。";
+    int turns = 0;
+    rig.pump.onPump = [&](int) {
+      ++turns;
+      rig.Click("cmdTestEnd");
+    };
+    rig.Click("cmdTestStart");
+    QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+    QVERIFY(rig.boxes.messages()[0].icon == MessageIcon::Warning);
+    QCOMPARE(QString::fromStdString(rig.boxes.messages()[0].title), QStringLiteral("ｵﾌﾟｼｮﾝ"));
+    QCOMPARE(QString::fromStdString(rig.boxes.messages()[0].text), QStringLiteral("入力ﾃﾞﾊﾞｲｽを読めません。"));
+    QCOMPARE(turns, 0);
+    QVERIFY(rig.Find<QWidget>("cmdTestStart")->isEnabled());
+    QVERIFY(!rig.Find<QWidget>("cmdTestEnd")->isEnabled());
+
+    rig.samplingReason.clear();
+    rig.Click("cmdTestStart");
+    QCOMPARE(turns, 1);
+    QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
   }
 
   // One timeline of the interval test, pass by pass: the clock reading and the keys
