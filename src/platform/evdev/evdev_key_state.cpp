@@ -80,8 +80,16 @@ std::uint8_t BitOfCode(std::uint16_t code) {
   return 0;
 }
 
-bool TestBit(const unsigned char* bits, unsigned int index) {
-  return (bits[index / CHAR_BIT] >> (index % CHAR_BIT) & 1U) != 0;
+// One bit per key code, as EVIOCGKEY, EVIOCGBIT and EVIOCSMASK take them.
+using KeyCodeBits = std::array<unsigned char, KEY_MAX / CHAR_BIT + 1>;
+
+// The HeldBits of the watched keys whose bits are set.
+std::uint8_t WatchedIn(const KeyCodeBits& bits) {
+  std::uint8_t found = 0;
+  for (const WatchedKey& key : kWatchedKeys) {
+    if ((bits[key.code / CHAR_BIT] >> (key.code % CHAR_BIT) & 1U) != 0) found |= key.bit;
+  }
+  return found;
 }
 
 // One input device or recorded stream, and what it holds now.
@@ -102,12 +110,9 @@ struct Device {
 
   // Reads the held keys from the kernel; false if the device cannot be asked.
   bool AskKernel() {
-    std::array<unsigned char, KEY_MAX / CHAR_BIT + 1> keys{};
+    KeyCodeBits keys{};
     if (::ioctl(fd.get(), EVIOCGKEY(keys.size()), keys.data()) < 0) return false;
-    held = 0;
-    for (const WatchedKey& key : kWatchedKeys) {
-      if (TestBit(keys.data(), key.code)) held |= key.bit;
-    }
+    held = WatchedIn(keys);
     return true;
   }
 
@@ -141,7 +146,7 @@ enum class OpenOutcome { Opened, NotNeeded, Denied, Missing };
 // Limits a real device's events to the watched keys, so that no other key
 // (what the user types) ever reaches this process.
 void MaskToWatchedKeys(int fd) {
-  std::array<unsigned char, KEY_MAX / CHAR_BIT + 1> keys{};
+  KeyCodeBits keys{};
   for (const WatchedKey& key : kWatchedKeys) {
     keys[key.code / CHAR_BIT] |= static_cast<unsigned char>(1U << (key.code % CHAR_BIT));
   }
@@ -162,13 +167,9 @@ void MaskToWatchedKeys(int fd) {
 OpenOutcome OpenDevice(Device& device, bool keepWithoutWatchedKeys) {
   Descriptor fd(::open(device.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return (errno == EACCES || errno == EPERM) ? OpenOutcome::Denied : OpenOutcome::Missing;
-  std::array<unsigned char, KEY_MAX / CHAR_BIT + 1> capabilities{};
+  KeyCodeBits capabilities{};
   const bool isEvdev = ::ioctl(fd.get(), EVIOCGBIT(EV_KEY, capabilities.size()), capabilities.data()) >= 0;
-  if (isEvdev && !keepWithoutWatchedKeys) {
-    bool watched = false;
-    for (const WatchedKey& key : kWatchedKeys) watched = watched || TestBit(capabilities.data(), key.code);
-    if (!watched) return OpenOutcome::NotNeeded;
-  }
+  if (isEvdev && !keepWithoutWatchedKeys && WatchedIn(capabilities) == 0) return OpenOutcome::NotNeeded;
   device.fd = std::move(fd);
   device.Forget();
   device.askable = false;
@@ -217,15 +218,18 @@ struct EvdevKeyState::Impl {
   std::string folder;           // otherwise: the folder scanned and followed
   Descriptor folderWatch;         // inotify on the folder
 
-  // Opens a device of the folder that has appeared or whose permissions changed.
-  void AddFromFolder(const std::string& name) {
+  // Opens a device of the folder: one found by the first scan, one that has
+  // appeared, or one whose permissions changed. A device already read is kept.
+  OpenOutcome AddFromFolder(const std::string& name) {
     const std::string path = folder + "/" + name;
     for (const Device& device : devices) {
-      if (device.path == path) return;
+      if (device.path == path) return OpenOutcome::Opened;
     }
     Device device;
     device.path = path;
-    if (OpenDevice(device, false) == OpenOutcome::Opened) devices.push_back(std::move(device));
+    const OpenOutcome outcome = OpenDevice(device, false);
+    if (outcome == OpenOutcome::Opened) devices.push_back(std::move(device));
+    return outcome;
   }
 
   void RemoveFromFolder(const std::string& name) {
@@ -313,12 +317,7 @@ EvdevKeyState::OpenResult EvdevKeyState::OpenFolder(const std::string& folder) {
   int denied = 0;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (const dirent* entry = ::readdir(dir)) {
-      if (!IsEventNodeName(entry->d_name)) continue;
-      Device device;
-      device.path = folder + "/" + entry->d_name;
-      const OpenOutcome outcome = OpenDevice(device, false);
-      if (outcome == OpenOutcome::Opened) impl->devices.push_back(std::move(device));
-      if (outcome == OpenOutcome::Denied) ++denied;
+      if (IsEventNodeName(entry->d_name) && impl->AddFromFolder(entry->d_name) == OpenOutcome::Denied) ++denied;
     }
     ::closedir(dir);
   }
