@@ -166,13 +166,9 @@ constexpr int kHeldModifierRows[] = {ShiftMapIndex, ControlMapIndex, Mod1MapInde
 class XTestKeySender final : public KeySender {
  public:
   XTestKeySender(Display* display, MappingWatch& watch, milliseconds spareIdleLimit)
-      : display_(display), watch_(watch), spareIdleLimit_(spareIdleLimit) {
+      : display_(display), watch_(watch), spareIdleLimit_(spareIdleLimit), hasXkb_(watch.HasXkb()) {
     int event = 0, error = 0, major = 0, minor = 0;
     hasXTest_ = XTestQueryExtension(display_, &event, &error, &major, &minor) == True;
-    major = XkbMajorVersion;
-    minor = XkbMinorVersion;
-    int opcode = 0;
-    hasXkb_ = XkbQueryExtension(display_, &opcode, &event, &error, &major, &minor) == True;
   }
 
   ~XTestKeySender() override { EmptySpares(); }
@@ -675,8 +671,8 @@ class XTestKeySender final : public KeySender {
   Display* display_;
   MappingWatch& watch_;
   milliseconds spareIdleLimit_;
-  bool hasXTest_ = false;
   bool hasXkb_ = false;
+  bool hasXTest_ = false;
   std::uint64_t keymapGeneration_ = 0;
   KeyboardDescPtr keyboard_;
   ModifierMapPtr modifiers_;

@@ -68,6 +68,8 @@ MappingWatch::MappingWatch(Display* display) : impl_(std::make_unique<Impl>()) {
 
 MappingWatch::~MappingWatch() = default;
 
+bool MappingWatch::HasXkb() const { return impl_->xkbEventBase >= 0; }
+
 std::uint64_t MappingWatch::Generation() {
   Display* display = impl_->display;
   // Reads what has arrived on the socket without waiting and without a round trip.
