@@ -2,16 +2,18 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QRect>
 #include <QWidget>
 
 namespace brellix {
+namespace {
 
-QWidget* MakeCaptionedFrame(QWidget* parent, const char* name, const QRect& place, const QString& caption,
-                            int captionIndent) {
-  auto* frame = new QWidget(parent);
-  frame->setObjectName(QString::fromLatin1(name));
-  frame->setGeometry(place);
+constexpr int kCaptionIndentTwips = 120;
+
+}  // namespace
+
+QWidget* MakeCaptionedFrame(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
+                            const QString& caption) {
+  auto* frame = at.Make<QWidget>(parent, name, place);
   const int halfLine = frame->fontMetrics().height() / 2;
   auto* border = new QFrame(frame);
   border->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -20,7 +22,7 @@ QWidget* MakeCaptionedFrame(QWidget* parent, const char* name, const QRect& plac
   title->setObjectName(QString::fromLatin1(name) + QStringLiteral("Caption"));
   title->setAutoFillBackground(true);  // the border's line stops at the caption
   title->adjustSize();
-  title->move(captionIndent, 0);
+  title->move(at.Size(kCaptionIndentTwips, 0).width(), 0);
   return frame;
 }
 

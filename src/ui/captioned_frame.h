@@ -5,14 +5,15 @@
 
 #include <QString>
 
-class QRect;
+#include "ui/twips.h"
+
 class QWidget;
 
 namespace brellix {
 
 // Makes the frame at `place` in `parent`; the caption is a label named
-// "<name>Caption", `captionIndent` pixels from the frame's left edge.
-QWidget* MakeCaptionedFrame(QWidget* parent, const char* name, const QRect& place, const QString& caption,
-                            int captionIndent);
+// "<name>Caption", 120 twips from the frame's left edge.
+QWidget* MakeCaptionedFrame(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
+                            const QString& caption);
 
 }  // namespace brellix

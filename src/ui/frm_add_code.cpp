@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -30,7 +29,6 @@ constexpr TwipsPlace kLstCharPlace{600, 480, 1095, 1680};
 constexpr TwipsPlace kLblCodePlace{1920, 240, 1575, 255};
 constexpr TwipsPlace kLblCharPlace{3720, 240, 1575, 255};
 constexpr TwipsPlace kFrame1Place{1800, 600, 4215, 1575};
-constexpr int kFrameCaptionIndentTwips = 120;
 constexpr TwipsPlace kLabel2Place{360, 360, 495, 255};
 constexpr TwipsPlace kTxtCodePlace{1080, 360, 1695, 270};
 constexpr TwipsPlace kCmdTonPlace{2760, 360, 255, 255};
@@ -72,25 +70,18 @@ const char* const kNotFound = "指定されたｺｰﾄﾞまたはﾃｷｽﾄ�
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-template <typename Widget>
-Widget* Make(QWidget* parent, const char* name, const QRect& place) {
-  auto* widget = new Widget(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(place);
-  return widget;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const char* caption = "") {
-  auto* label = Make<QLabel>(parent, name, place);
+QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
+                  const char* caption = "") {
+  auto* label = at.Make<QLabel>(parent, name, place);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setText(Text(caption));
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& place, const char* caption,
-                        const char* tooltip = nullptr) {
-  auto* button = Make<QPushButton>(parent, name, place);
+QPushButton* MakeButton(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
+                        const char* caption, const char* tooltip = nullptr) {
+  auto* button = at.Make<QPushButton>(parent, name, place);
   button->setText(Text(caption));
   if (tooltip != nullptr) button->setToolTip(Text(tooltip));
   return button;
@@ -115,30 +106,26 @@ frmAddCode::frmAddCode(CustomCodeTable& table, std::string& searchTerm, AddCodeF
 }
 
 void frmAddCode::BuildControls() {
-  const QScreen* shownOn = screen();
-  const double dpiX = shownOn->logicalDotsPerInchX();
-  const double dpiY = shownOn->logicalDotsPerInchY();
-  auto place = [dpiX, dpiY](const TwipsPlace& p) { return TwipsToPixels(p, dpiX, dpiY); };
-  setFixedSize(TwipsToPixels(kClientWidthTwips, dpiX), TwipsToPixels(kClientHeightTwips, dpiY));
+  const TwipsPlacer at(this);
+  setFixedSize(at.Size(kClientWidthTwips, kClientHeightTwips));
 
-  lstCode = Make<QListWidget>(this, "lstCode", place(kLstCodePlace));
-  lstChar = Make<QListWidget>(this, "lstChar", place(kLstCharPlace));
+  lstCode = at.Make<QListWidget>(this, "lstCode", kLstCodePlace);
+  lstChar = at.Make<QListWidget>(this, "lstChar", kLstCharPlace);
   lstChar->hide();
-  lblCode = MakeLabel(this, "lblCode", place(kLblCodePlace));
-  lblChar = MakeLabel(this, "lblChar", place(kLblCharPlace));
+  lblCode = MakeLabel(at, this, "lblCode", kLblCodePlace);
+  lblChar = MakeLabel(at, this, "lblChar", kLblCharPlace);
 
-  Frame1 = MakeCaptionedFrame(this, "Frame1", place(kFrame1Place), Text("追加"),
-                              TwipsToPixels(kFrameCaptionIndentTwips, dpiX));
-  Label2 = MakeLabel(Frame1, "Label2", place(kLabel2Place), "符号");
-  txtCode = Make<QLineEdit>(Frame1, "txtCode", place(kTxtCodePlace));
+  Frame1 = MakeCaptionedFrame(at, this, "Frame1", kFrame1Place, Text("追加"));
+  Label2 = MakeLabel(at, Frame1, "Label2", kLabel2Place, "符号");
+  txtCode = at.Make<QLineEdit>(Frame1, "txtCode", kTxtCodePlace);
   txtCode->setReadOnly(true);
-  cmdTon = MakeButton(Frame1, "cmdTon", place(kCmdTonPlace), kTon);
-  cmdToo = MakeButton(Frame1, "cmdToo", place(kCmdTooPlace), kToo);
-  cmdClear = MakeButton(Frame1, "cmdClear", place(kCmdClearPlace), "CL", "ｷｬﾝｾﾙ");
-  Label3 = MakeLabel(Frame1, "Label3", place(kLabel3Place), "文字");
-  txtChar = Make<QLineEdit>(Frame1, "txtChar", place(kTxtCharPlace));
+  cmdTon = MakeButton(at, Frame1, "cmdTon", kCmdTonPlace, kTon);
+  cmdToo = MakeButton(at, Frame1, "cmdToo", kCmdTooPlace, kToo);
+  cmdClear = MakeButton(at, Frame1, "cmdClear", kCmdClearPlace, "CL", "ｷｬﾝｾﾙ");
+  Label3 = MakeLabel(at, Frame1, "Label3", kLabel3Place, "文字");
+  txtChar = at.Make<QLineEdit>(Frame1, "txtChar", kTxtCharPlace);
   txtChar->setMaxLength(kMaxTextCharacters);
-  cmdAdd = MakeButton(Frame1, "cmdAdd", place(kCmdAddPlace), "追加");
+  cmdAdd = MakeButton(at, Frame1, "cmdAdd", kCmdAddPlace, "追加");
 
   // The codes are read sign by sign: a larger, bold face where they are shown.
   const QFont codeFont = SignFont(lstCode->font());
@@ -148,11 +135,11 @@ void frmAddCode::BuildControls() {
     showsCodes->setFont(codeFont);
   }
 
-  cmdRemove = MakeButton(this, "cmdRemove", place(kCmdRemovePlace), "削除(&R)");
-  cmdFind = MakeButton(this, "cmdFind", place(kCmdFindPlace), "検索(&F)", "右ｸﾘｯｸすると続けて検索できます。");
-  cmdOK = MakeButton(this, "cmdOK", place(kCmdOKPlace), "&OK");
-  cmdCancel = MakeButton(this, "cmdCancel", place(kCmdCancelPlace), "ｷｬﾝｾﾙ(&C)");
-  cmdHelp = MakeButton(this, "cmdHelp", place(kCmdHelpPlace), "ﾍﾙﾌﾟ(&H)");
+  cmdRemove = MakeButton(at, this, "cmdRemove", kCmdRemovePlace, "削除(&R)");
+  cmdFind = MakeButton(at, this, "cmdFind", kCmdFindPlace, "検索(&F)", "右ｸﾘｯｸすると続けて検索できます。");
+  cmdOK = MakeButton(at, this, "cmdOK", kCmdOKPlace, "&OK");
+  cmdCancel = MakeButton(at, this, "cmdCancel", kCmdCancelPlace, "ｷｬﾝｾﾙ(&C)");
+  cmdHelp = MakeButton(at, this, "cmdHelp", kCmdHelpPlace, "ﾍﾙﾌﾟ(&H)");
 
   // No button is the default until the focus first lands in the list or a text box.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setDefault(false);

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QString>
 
 #include "store/app_folder.h"
@@ -50,10 +49,8 @@ const char* const kNoTrayText =
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 template <typename Label = QLabel>
-QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place) {
-  auto* label = new Label(parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(place);
+QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place) {
+  auto* label = at.Make<Label>(parent, name, place);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setTextFormat(Qt::PlainText);
   return label;
@@ -143,23 +140,19 @@ frmMorse::~frmMorse() {
 }
 
 void frmMorse::BuildControls() {
-  const QScreen* shownOn = screen();
-  const double dpiX = shownOn->logicalDotsPerInchX();
-  const double dpiY = shownOn->logicalDotsPerInchY();
-  auto place = [dpiX, dpiY](const TwipsPlace& p) { return TwipsToPixels(p, dpiX, dpiY); };
+  const TwipsPlacer at(this);
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
-  client->setFixedSize(TwipsToPixels(kClientWidthTwips, dpiX),
-                       TwipsToPixels(kClientHeightTwips, dpiY));
+  client->setFixedSize(at.Size(kClientWidthTwips, kClientHeightTwips));
   setCentralWidget(client);
 
-  Image1 = MakeLabel(client, "Image1", place(kImage1Place));
+  Image1 = MakeLabel(at, client, "Image1", kImage1Place);
   Image1->setPixmap(QIcon(Text(kLogoPicture)).pixmap(Image1->size()));
 
   // The signs are drawn as dots and bars large enough to be read at a glance.
-  lblCode = MakeLabel<SignLabel>(client, "lblCode", place(kLblCodePlace));
-  lblKey = MakeLabel<SignLabel>(client, "lblKey", place(kLblKeyPlace));
+  lblCode = MakeLabel<SignLabel>(at, client, "lblCode", kLblCodePlace);
+  lblKey = MakeLabel<SignLabel>(at, client, "lblKey", kLblKeyPlace);
   const QFont signFont = SignFont(lblCode->font());
   lblCode->setFont(signFont);
   lblKey->setFont(signFont);
@@ -167,19 +160,19 @@ void frmMorse::BuildControls() {
   highlighted.setColor(QPalette::WindowText, highlighted.color(QPalette::Highlight));
   lblKey->setPalette(highlighted);
 
-  imgMinIcon = MakeLabel(client, "imgMinIcon", place(kImgMinIconPlace));
+  imgMinIcon = MakeLabel(at, client, "imgMinIcon", kImgMinIconPlace);
   imgMinIcon->setPixmap(QIcon(Text(kSendingOnPicture)).pixmap(kStatePictureSize));
   imgMinIcon->hide();
-  imgDisableIcon = MakeLabel(client, "imgDisableIcon", place(kImgDisableIconPlace));
+  imgDisableIcon = MakeLabel(at, client, "imgDisableIcon", kImgDisableIconPlace);
   imgDisableIcon->setPixmap(QIcon(Text(kSendingOffPicture)).pixmap(kStatePictureSize));
   imgDisableIcon->hide();
 
-  lblVer = MakeLabel(client, "lblVer", place(kLblVerPlace));
+  lblVer = MakeLabel(at, client, "lblVer", kLblVerPlace);
   lblVer->setText(QStringLiteral("Version"));
-  Label1 = MakeLabel(client, "Label1", place(kLabel1Place));
+  Label1 = MakeLabel(at, client, "Label1", kLabel1Place);
   Label1->setText(Text(kInformationLine));
 
-  txtStatus = MakeLabel(client, "txtStatus", place(kTxtStatusPlace));
+  txtStatus = MakeLabel(at, client, "txtStatus", kTxtStatusPlace);
   txtStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   txtStatus->setLineWidth(1);
   txtStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

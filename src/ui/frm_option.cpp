@@ -1,12 +1,10 @@
 #include "ui/frm_option.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <algorithm>
 
 #include "store/settings.h"
@@ -20,7 +18,6 @@ namespace {
 // The client area and the places of the controls, in twips, relative to their container.
 constexpr int kClientWidthTwips = 7890;
 constexpr int kClientHeightTwips = 4545;
-constexpr int kFrameCaptionIndentTwips = 120;
 constexpr TwipsPlace kFrame1Place{120, 120, 6255, 1455};
 // Rows Click and Shift lie in Frame1; row Ctrl lies on the window, over Frame1.
 constexpr std::array<TwipsPlace, 3> kRowPlaces{{{360, 240, 5775, 375}, {480, 840, 5775, 375}, {360, 960, 5775, 375}}};
@@ -83,33 +80,7 @@ std::uint32_t ShownLimit(const QLineEdit* box) {
   return static_cast<std::uint32_t>(std::max(0, ShownNumber(box)));
 }
 
-// The dialog's controls are made at the screen's logical DPI from their places in twips.
-class Placer {
- public:
-  explicit Placer(const QWidget* window)
-      : dpiX_(window->screen()->logicalDotsPerInchX()), dpiY_(window->screen()->logicalDotsPerInchY()) {}
-
-  template <typename W>
-  W* Make(QWidget* parent, const char* name, const TwipsPlace& place) const {
-    return Put(new W(parent), name, place);
-  }
-  template <typename W>
-  W* Put(W* widget, const char* name, const TwipsPlace& place) const {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(Rect(place));
-    return widget;
-  }
-  QRect Rect(const TwipsPlace& place) const { return TwipsToPixels(place, dpiX_, dpiY_); }
-  QSize Size(int widthTwips, int heightTwips) const {
-    return QSize(TwipsToPixels(widthTwips, dpiX_), TwipsToPixels(heightTwips, dpiY_));
-  }
-
- private:
-  double dpiX_;
-  double dpiY_;
-};
-
-QLabel* MakeLabel(const Placer& at, QWidget* parent, const char* name, const TwipsPlace& place,
+QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
                   const char* caption, QWidget* buddy = nullptr) {
   auto* label = at.Make<QLabel>(parent, name, place);
   label->setText(Text(caption));
@@ -118,20 +89,15 @@ QLabel* MakeLabel(const Placer& at, QWidget* parent, const char* name, const Twi
   return label;
 }
 
-QPushButton* MakeButton(const Placer& at, QWidget* parent, const char* name, const TwipsPlace& place,
+QPushButton* MakeButton(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
                         const char* caption) {
   auto* button = at.Make<QPushButton>(parent, name, place);
   button->setText(Text(caption));
   return button;
 }
 
-QWidget* MakeFrame(const Placer& at, QWidget* parent, const char* name, const TwipsPlace& place,
-                   const char* caption) {
-  return MakeCaptionedFrame(parent, name, at.Rect(place), Text(caption), at.Size(kFrameCaptionIndentTwips, 0).width());
-}
-
 // A number box: digits only, never typed into.
-QLineEdit* MakeNumberBox(const Placer& at, QWidget* parent, const char* name, const TwipsPlace& place) {
+QLineEdit* MakeNumberBox(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place) {
   auto* box = at.Make<QLineEdit>(parent, name, place);
   box->setReadOnly(true);
   return box;
@@ -178,10 +144,10 @@ frmOption::frmOption(modMorse& data, OptionDialogFacilities facilities, QWidget*
 }
 
 void frmOption::BuildControls() {
-  const Placer at(this);
+  const TwipsPlacer at(this);
   setFixedSize(at.Size(kClientWidthTwips, kClientHeightTwips));
 
-  Frame1 = MakeFrame(at, this, "Frame1", kFrame1Place, "入力");
+  Frame1 = MakeCaptionedFrame(at, this, "Frame1", kFrame1Place, Text("入力"));
   for (int i = 0; i < 3; ++i) {
     // Each row its own container, so its three buttons form a group of their own.
     QWidget* container = i == static_cast<int>(KeySource::Ctrl) ? static_cast<QWidget*>(this) : Frame1;
@@ -208,7 +174,7 @@ void frmOption::BuildControls() {
   }
   rows_[static_cast<int>(KeySource::Ctrl)]->raise();  // Frame3 lies over Frame1
 
-  Frame5 = MakeFrame(at, this, "Frame5", kFrame5Place, "間隔");
+  Frame5 = MakeCaptionedFrame(at, this, "Frame5", kFrame5Place, Text("間隔"));
   txtToo = MakeNumberBox(at, Frame5, "txtToo", kTxtTooPlace);
   udToo = at.Put(new UpDown(txtToo, kTimeStep, kShortestTime, kLongestTime, Frame5), "udToo", kUdTooPlace);
   MakeLabel(at, Frame5, "Label4", kLabel4Place, "\"ﾂｰ\" の長さ(&L)", udToo);
@@ -218,7 +184,7 @@ void frmOption::BuildControls() {
   MakeLabel(at, Frame5, "Label5", kLabel5Place, "文字と文字の間の長さ(&I)", udChar);
   MakeLabel(at, Frame5, "Label7", kLabel7Place, "ﾐﾘ秒");
 
-  Frame6 = MakeFrame(at, Frame5, "Frame6", kFrame6Place, "ﾃｽﾄ");
+  Frame6 = MakeCaptionedFrame(at, Frame5, "Frame6", kFrame6Place, Text("ﾃｽﾄ"));
   cmdTestStart = MakeButton(at, Frame6, "cmdTestStart", kCmdTestStartPlace, "ﾃｽﾄ開始");
   cmdTestEnd = MakeButton(at, Frame6, "cmdTestEnd", kCmdTestEndPlace, "ﾃｽﾄ終了");
   cmdTestEnd->setEnabled(false);
@@ -236,7 +202,7 @@ void frmOption::BuildControls() {
   txtTest->setText(Text("ここで間隔をﾃｽﾄできます。"));
   txtTestSymbol->raise();  // the two boxes overlap by two pixels: the border of the one above shows
 
-  Frame7 = MakeFrame(at, this, "Frame7", kFrame7Place, "その他");
+  Frame7 = MakeCaptionedFrame(at, this, "Frame7", kFrame7Place, Text("その他"));
   txtWait = MakeNumberBox(at, Frame7, "txtWait", kTxtWaitPlace);
   udWait = at.Put(new UpDown(txtWait, kWaitStep, kShortestWait, kLongestWait, Frame7), "udWait", kUdWaitPlace);
   MakeLabel(at, Frame7, "Label8", kLabel8Place, "ｳｪｲﾄ(&W)", udWait);

@@ -1,5 +1,7 @@
 #include "ui/twips.h"
 
+#include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 namespace brellix {
@@ -16,5 +18,8 @@ QRect TwipsToPixels(int left, int top, int width, int height, double dpiX, doubl
 QRect TwipsToPixels(const TwipsPlace& place, double dpiX, double dpiY) {
   return TwipsToPixels(place.left, place.top, place.width, place.height, dpiX, dpiY);
 }
+
+TwipsPlacer::TwipsPlacer(const QWidget* window)
+    : dpiX_(window->screen()->logicalDotsPerInchX()), dpiY_(window->screen()->logicalDotsPerInchY()) {}
 
 }  // namespace brellix
