@@ -53,9 +53,6 @@ class IntervalTest {
   // Start, then passes while the window's flag is true.
   void Run();
 
-  bool Pressed() const { return pressed_; }
-  std::uint32_t TimeMark() const { return timeMark_; }
-
  private:
   IntervalTestWindow& window_;
   IntervalTestFacilities io_;

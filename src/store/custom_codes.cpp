@@ -33,8 +33,8 @@ std::string AppendString(std::vector<std::uint8_t>& out, const std::string& text
 }
 
 // Replacing or deleting a file the load could not read would lose every code in it.
-std::optional<std::string> UnreadFileRefusal(const CustomCodeTable& table, FileSystem& files) {
-  const std::string path = CustomCodePath(files);
+std::optional<std::string> UnreadFileRefusal(const CustomCodeTable& table, FileSystem& files,
+                                             const std::string& path) {
   if (!table.fileUnread || !files.FileExists(path)) return std::nullopt;
   return "起動したときに読み込めなかったﾌｧｲﾙなので、中のｶｽﾀﾑｺｰﾄﾞを失わないように"
          "そのままにします。\nﾌｧｲﾙを読み込めるようにしてから、Brellix を起動し直してください。\n" + path;
@@ -104,21 +104,27 @@ void LoadCustomCodes(CustomCodeTable& table, FileSystem& files) {
 
 SaveResult SaveCustomCodes(const CustomCodeTable& table, FileSystem& files) {
   constexpr char kFailed[] = "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\n";
-  if (std::optional<std::string> refusal = UnreadFileRefusal(table, files)) return {false, kFailed + *refusal};
+  const std::string folder = DataFolder(files);
+  const std::string path = folder + kCustomCodeFileName;
+  if (std::optional<std::string> refusal = UnreadFileRefusal(table, files, path)) {
+    return {false, kFailed + *refusal};
+  }
   EncodedCustomCodes encoded = CustomCodeFileBytes(table);
   if (!encoded.refusal.empty()) return {false, kFailed + encoded.refusal};
-  const std::string folder = DataFolder(files);
   const FileResult prepared = PrepareDataFolder(files, folder);
   if (!prepared.ok) return {false, kFailed + prepared.reason};
-  const FileResult written = files.ReplaceFile(folder + kCustomCodeFileName, encoded.bytes);
+  const FileResult written = files.ReplaceFile(path, encoded.bytes);
   if (!written.ok) return {false, kFailed + written.reason};
   return {};
 }
 
 SaveResult DeleteCustomCodes(const CustomCodeTable& table, FileSystem& files) {
   constexpr char kFailed[] = "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\n";
-  if (std::optional<std::string> refusal = UnreadFileRefusal(table, files)) return {false, kFailed + *refusal};
-  const FileResult deleted = files.DeleteFile(CustomCodePath(files));
+  const std::string path = CustomCodePath(files);
+  if (std::optional<std::string> refusal = UnreadFileRefusal(table, files, path)) {
+    return {false, kFailed + *refusal};
+  }
+  const FileResult deleted = files.DeleteFile(path);
   if (!deleted.ok) return {false, kFailed + deleted.reason};
   return {};
 }

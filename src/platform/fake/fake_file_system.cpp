@@ -1,7 +1,5 @@
 #include "platform/fake/fake_file_system.h"
 
-#include <algorithm>
-
 namespace brellix {
 namespace {
 
@@ -55,10 +53,7 @@ bool FakeFileSystem::FolderWritable(const std::string& folder) {
   return writableFolders.contains(WithoutTrailingSlash(folder));
 }
 
-FileResult FakeFileSystem::MakeFolder(const std::string& folder) {
-  folders.insert(WithoutTrailingSlash(folder));
-  return {};
-}
+FileResult FakeFileSystem::MakeFolder(const std::string&) { return {}; }
 
 std::string FakeFileSystem::ConfigFolder() { return configFolder; }
 

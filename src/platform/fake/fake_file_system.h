@@ -14,7 +14,6 @@ class FakeFileSystem : public FileSystem {
   std::set<std::string> unreadable;                         // exist, but cannot be opened
   std::string executableFolder = "/opt/brellix";
   std::set<std::string> writableFolders{"/opt/brellix"};    // without a trailing slash
-  std::set<std::string> folders;                            // made by MakeFolder
   std::string configFolder = "/home/user/.config";
   std::string replaceFailure;  // when not empty, every ReplaceFile fails with it
   std::string deleteFailure;   // when not empty, every DeleteFile fails with it

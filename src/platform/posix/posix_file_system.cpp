@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "platform/posix/descriptor.h"
 
@@ -173,7 +174,7 @@ int CopyTail(int oldFd, int newFd, off_t from, off_t size) {
 // The reader of a regular file, buffered so that many small reads stay cheap.
 class PosixReader : public FileReader {
  public:
-  PosixReader(int fd, std::uint64_t size) : file_(fd), size_(size) {}
+  PosixReader(Descriptor file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
   std::uint64_t Size() const override { return size_; }
   bool Read(std::size_t count, std::vector<std::uint8_t>& out) override {
     while (count > 0) {
@@ -259,14 +260,10 @@ bool PosixFileSystem::FileExists(const std::string& path) {
 
 std::unique_ptr<FileReader> PosixFileSystem::OpenFile(const std::string& path) {
   // O_NONBLOCK so that a FIFO put in the file's place cannot hang the program.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixReader>(fd, static_cast<std::uint64_t>(info.st_size));
+  if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  return std::make_unique<PosixReader>(std::move(file), static_cast<std::uint64_t>(info.st_size));
 }
 
 FileResult PosixFileSystem::ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

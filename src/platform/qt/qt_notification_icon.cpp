@@ -20,14 +20,16 @@ bool WatcherRunning() {
   return bus.isConnected() && bus.interface()->isServiceRegistered(kWatcherService);
 }
 
-}  // namespace
-
+// True when the session bus has a status-item host (a StatusNotifierWatcher with
+// a host registered): Qt then makes its tray icons D-Bus status items.
 bool StatusItemHostRunning() {
   if (!WatcherRunning()) return false;
   QDBusConnection bus = QDBusConnection::sessionBus();
   QDBusInterface watcher(kWatcherService, kWatcherPath, kWatcherService, bus);
   return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
+
+}  // namespace
 
 QtNotificationIcon::QtNotificationIcon() : statusItem_(StatusItemHostRunning()), icon_(this) {
   // On X11 Qt reports Trigger when the left button goes down on the icon and

@@ -12,10 +12,6 @@
 
 namespace brellix {
 
-// True when the session bus has a status-item host (a StatusNotifierWatcher with
-// a host registered): Qt then makes its tray icons D-Bus status items.
-bool StatusItemHostRunning();
-
 class QtNotificationIcon : public QObject, public NotificationIcon {
   Q_OBJECT
  public:
@@ -29,9 +25,6 @@ class QtNotificationIcon : public QObject, public NotificationIcon {
   void OnLeftPress(std::function<void()> handler) override;
   void OnRightPress(std::function<void()> handler) override;
   void OnHostLost(std::function<void()> handler) override;
-
-  // True when the icon is a D-Bus status item rather than an XEmbed icon.
-  bool IsStatusItem() const { return statusItem_; }
 
  private:
   void Activated(QSystemTrayIcon::ActivationReason reason);

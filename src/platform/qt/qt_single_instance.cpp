@@ -24,9 +24,6 @@ bool OwnPrivateFolder(const QByteArray& path) {
          (info.st_mode & 077) == 0;
 }
 
-}  // namespace
-
-namespace {
 // Only [A-Za-z0-9_-]: the key goes into file names.
 std::string PlainKey(std::string key) {
   for (char& c : key) {
@@ -35,6 +32,7 @@ std::string PlainKey(std::string key) {
   }
   return key;
 }
+
 }  // namespace
 
 std::string X11SessionKey(const std::string& displayName) {
