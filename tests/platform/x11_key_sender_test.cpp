@@ -16,6 +16,7 @@
 #include "harness.h"
 #include "platform/x11/x11_parts.h"
 #include "platform/x11/x11_session.h"
+#include "x11_session_fixture.h"
 #include "xkb_control.h"
 
 namespace brellix {
@@ -64,21 +65,7 @@ std::string BytesFor(std::string_view sequence) {
   return std::string(sequence);
 }
 
-class KeySenderTest : public ::testing::Test {
- protected:
-  explicit KeySenderTest(e2e::Desktop::Options options = {}) : desktop_(options) {
-    auto opened = X11Session::Open(desktop_.DisplayName());
-    error_ = opened.error;
-    session_ = std::move(opened.session);
-  }
-  void SetUp() override { ASSERT_TRUE(session_) << error_; }
-
-  SendResult Type(const std::string& sequence) { return SendKeys(session_->Sender(), sequence); }
-
-  e2e::Desktop desktop_;
-  std::unique_ptr<X11Session> session_;
-  std::string error_;
-};
+using KeySenderTest = X11SessionTest;
 
 // The layout is switched under a running session: the sender must follow it.
 TEST_F(KeySenderTest, TypesEveryBuiltInSequenceUnderUsAndJapaneseLayouts) {

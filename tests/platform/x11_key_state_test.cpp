@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "platform/x11/system_clock.h"
 #include "platform/x11/x11_session.h"
+#include "x11_session_fixture.h"
 #include "xkb_control.h"
 
 namespace brellix {
@@ -105,20 +106,12 @@ std::string SourceName(const ::testing::TestParamInfo<PressCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Sources, KeyStateSamplerTest, ::testing::ValuesIn(kPresses), SourceName);
 
 // A server of the test's own, a session on it, and the desktop's settings.
-class KeyStateOnServerTest : public ::testing::Test {
+class KeyStateOnServerTest : public X11SessionTest {
  protected:
-  KeyStateOnServerTest() : desktop_(ServerOnly()), xkb_(desktop_.DisplayName()) {
-    auto opened = X11Session::Open(desktop_.DisplayName());
-    error_ = opened.error;
-    session_ = std::move(opened.session);
-  }
-  void SetUp() override { ASSERT_TRUE(session_) << error_; }
+  KeyStateOnServerTest() : X11SessionTest(ServerOnly()), xkb_(desktop_.DisplayName()) {}
   KeyStateSampler& sampler() { return session_->Sampler(); }
 
-  e2e::Desktop desktop_;
   e2e::XkbControl xkb_;
-  std::unique_ptr<X11Session> session_;
-  std::string error_;
 };
 
 TEST_F(KeyStateOnServerTest, SeesHeldSourcesTogether) {

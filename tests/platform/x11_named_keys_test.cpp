@@ -3,32 +3,18 @@
 // keysyms and modifiers a window of the harness receives.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/key_sequence.h"
 #include "harness.h"
 #include "platform/x11/x11_session.h"
+#include "x11_session_fixture.h"
 
 namespace brellix {
 namespace {
 
-class NamedKeysTest : public ::testing::Test {
- protected:
-  NamedKeysTest() {
-    auto opened = X11Session::Open(desktop_.DisplayName());
-    error_ = opened.error;
-    session_ = std::move(opened.session);
-  }
-  void SetUp() override { ASSERT_TRUE(session_) << error_; }
-
-  SendResult Type(const std::string& sequence) { return SendKeys(session_->Sender(), sequence); }
-
-  e2e::Desktop desktop_;
-  std::unique_ptr<X11Session> session_;
-  std::string error_;
-};
+using NamedKeysTest = X11SessionTest;
 
 struct TerminalRow {
   const char* sequence;
