@@ -414,8 +414,7 @@ struct Desktop::Impl {
 
   std::string ReadAll() const {
     if (inputFile.empty()) return {};
-    std::ifstream in(inputFile, std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string all = ReadFile(inputFile);
     return mark < all.size() ? all.substr(mark) : std::string();
   }
 };
