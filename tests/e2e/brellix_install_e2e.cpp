@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <vector>
 #include <thread>
@@ -18,6 +17,7 @@
 namespace {
 
 using brellix::e2e::Capture;
+using brellix::e2e::FileBytes;
 using brellix::e2e::ProgramTest;
 using brellix::e2e::WaitUntil;
 namespace fs = std::filesystem;
@@ -106,9 +106,7 @@ TEST_F(InstalledProgramTest, OptionsOkWritesTheSettingsIntoTheConfigFolder) {
   ASSERT_TRUE(fs::exists(settings));
   // First-run values, as the dialog showed them: roles 0, 2, 1; 100, 200 and 10 ms.
   const std::vector<std::uint8_t> expected{0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 100, 0, 200, 0, 10, 0};
-  std::ifstream in(settings, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(FileBytes(settings), expected);
   EXPECT_EQ(fs::status(settings.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(std::distance(fs::directory_iterator(prefix_ / "bin"), {}), 1);
 }

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 
 namespace {
 
+using brellix::e2e::FileBytes;
 using brellix::e2e::kTon;
 using brellix::e2e::ProgramTest;
 using brellix::e2e::Source;
@@ -34,11 +33,6 @@ std::vector<brellix::KeyStroke> Strokes(const std::string& text) {
     at += c.length;
   }
   return strokes;
-}
-
-std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 using CustomCodeDialogTest = ProgramTest;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -23,6 +22,7 @@ using brellix::e2e::kShiftBit;
 using brellix::e2e::ProgramTest;
 using brellix::e2e::Source;
 using brellix::e2e::WaitUntil;
+using brellix::e2e::WriteFileBytes;
 using brellix::e2e::XkbControl;
 namespace fs = std::filesystem;
 
@@ -33,8 +33,7 @@ const std::string kKanaCode = kTonText + kTonText + "--";
 void WriteCustomCodes(const fs::path& folder, const CustomCodeTable& table) {
   const brellix::EncodedCustomCodes encoded = brellix::CustomCodeFileBytes(table);
   ASSERT_TRUE(encoded.refusal.empty()) << encoded.refusal;
-  std::ofstream(folder / "custom.dat", std::ios::binary)
-      .write(reinterpret_cast<const char*>(encoded.bytes.data()), static_cast<std::streamsize>(encoded.bytes.size()));
+  WriteFileBytes(folder / "custom.dat", encoded.bytes);
 }
 
 // A code written with "." for the ton, as the tables here are easier to read so.

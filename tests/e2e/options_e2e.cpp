@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "program_fixture.h"
@@ -14,6 +12,7 @@ namespace {
 
 using brellix::Settings;
 using brellix::SettingsFileBytes;
+using brellix::e2e::FileBytes;
 using brellix::e2e::ProgramTest;
 using brellix::e2e::Source;
 using brellix::e2e::WaitUntil;
@@ -34,10 +33,7 @@ class OptionsTest : public ProgramTest {
   // Keys typed into the dialog one after another, e.g. "alt+t Left".
   void Type(const std::string& keys) { X("xdotool key --delay 100 " + keys); }
 
-  std::vector<std::uint8_t> SettingsFile() const {
-    std::ifstream file(folder_ / "wendix.dat", std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
+  std::vector<std::uint8_t> SettingsFile() const { return FileBytes(folder_ / "wendix.dat"); }
 };
 
 TEST_F(OptionsTest, RolesSwappedByKeyboardAreSavedAndCtrlThenKeysLetters) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -43,6 +44,16 @@ std::string Capture(const std::string& command) {
   return out;
 }
 
+std::vector<std::uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 bool WaitUntil(const std::function<bool()>& done, milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
@@ -61,8 +72,7 @@ void ProgramTest::SetUp() {
   fs::copy_file(BRELLIX_PROGRAM, folder_ / "brellix");
   fs::copy_file(BRELLIX_HELP_FILE, folder_ / "wendix.hlp");
   const std::vector<std::uint8_t> settings = SettingsFileBytes(InitialSettings(), {});
-  std::ofstream(folder_ / "wendix.dat", std::ios::binary)
-      .write(reinterpret_cast<const char*>(settings.data()), static_cast<std::streamsize>(settings.size()));
+  WriteFileBytes(folder_ / "wendix.dat", settings);
   PrepareFolder(folder_);
 
   const std::string display = "DISPLAY=" + desktop_.DisplayName();

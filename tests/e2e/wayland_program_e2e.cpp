@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -31,11 +30,6 @@ constexpr milliseconds kSignGap{100};
 constexpr milliseconds kCodeGap{900};
 const std::string kKanaCode = "--\xEF\xBD\xA5--";  // "--･--"
 const std::string kKana = "\xE3\x81\x82";           // "あ"
-
-void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The writing end of the FIFO the program reads as an input device.
 class RecordedDevice {
@@ -87,8 +81,8 @@ TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
   const fs::path folder = pattern;
   fs::copy_file(BRELLIX_PROGRAM, folder / "brellix");
   fs::copy_file(BRELLIX_HELP_FILE, folder / "wendix.hlp");
-  WriteFile(folder / "wendix.dat", SettingsFileBytes(kWaylandSettings, {}));
-  WriteFile(folder / "custom.dat", CustomCodeFileBytes(CustomCodeTable{{kKanaCode}, {kKana}}).bytes);
+  WriteFileBytes(folder / "wendix.dat", SettingsFileBytes(kWaylandSettings, {}));
+  WriteFileBytes(folder / "custom.dat", CustomCodeFileBytes(CustomCodeTable{{kKanaCode}, {kKana}}).bytes);
   const fs::path fifo = folder / "device";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path runtime = folder / "run";
