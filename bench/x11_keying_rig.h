@@ -31,16 +31,22 @@ class DeadlineWindow final : public KeyingWindow {
   std::string key_;
 };
 
-// Runs the keying loop on the session for the given time; returns the failure
-// messages it showed (none when every send succeeded).
-inline std::size_t RunKeyingLoopFor(modMorse& data, X11Session& session, std::chrono::milliseconds length) {
+// Runs the keying loop on the sampler and sender for the given time; returns the
+// failure messages it showed (none when every send succeeded).
+inline std::size_t RunKeyingLoopFor(modMorse& data, KeyStateSampler& sampler, KeySender& sender,
+                                    std::chrono::milliseconds length) {
   SystemClock clock;
   SystemPause pause;
   RecordingEventPump pump;
   RecordingModalBoxes boxes;
   DeadlineWindow window(std::chrono::steady_clock::now() + length);
-  RunKeyingLoop(data, window, KeyingFacilities{session.Sampler(), clock, pause, pump, session.Sender(), boxes});
+  RunKeyingLoop(data, window, KeyingFacilities{sampler, clock, pause, pump, sender, boxes});
   return boxes.messages().size();
+}
+
+// The same on the session's own sampler and sender.
+inline std::size_t RunKeyingLoopFor(modMorse& data, X11Session& session, std::chrono::milliseconds length) {
+  return RunKeyingLoopFor(data, session.Sampler(), session.Sender(), length);
 }
 
 }  // namespace brellix::bench

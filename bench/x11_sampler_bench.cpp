@@ -128,13 +128,7 @@ int main() {
     brellix::modMorse data;
     data.settings = brellix::Settings{0, 2, 1, 100, 200, static_cast<std::int16_t>(kPollPeriod)};
     CountingSampler counting(sampler);
-    brellix::SystemClock clock;
-    brellix::SystemPause pause;
-    brellix::RecordingEventPump pump;
-    brellix::RecordingModalBoxes boxes;
-    brellix::bench::DeadlineWindow window(Clock::now() + kLoopTime);
-    brellix::RunKeyingLoop(data, window,
-                           brellix::KeyingFacilities{counting, clock, pause, pump, opened.session->Sender(), boxes});
+    brellix::bench::RunKeyingLoopFor(data, counting, opened.session->Sender(), kLoopTime);
     return counting.count;
   });
   XCloseDisplay(display);
