@@ -45,7 +45,7 @@ std::string UsageText();
 
 // Exit statuses of the program.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitNoDisplay = 1;
+inline constexpr int kExitFailure = 1;  // no display, or a running copy that does not answer
 inline constexpr int kExitUsage = 2;
 
 }  // namespace brellix

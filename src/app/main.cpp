@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
   brellix::DesktopPlatform::OpenResult desktop = brellix::DesktopPlatform::Open(platform.kind);
   if (!desktop.platform) {
     std::cerr << ToStandardError(desktop.error);
-    return brellix::kExitNoDisplay;
+    return brellix::kExitFailure;
   }
   brellix::DesktopPlatform& io = *desktop.platform;
 
@@ -103,7 +103,7 @@ int main(int argc, char* argv[]) {
     case brellix::QtSingleInstance::Outcome::NoAnswer:
       std::cerr << "brellix: 起動中の Brellix が応答しません。\n"
                    "brellix: a running Brellix does not answer.\n";
-      return brellix::kExitNoDisplay;
+      return brellix::kExitFailure;
     case brellix::QtSingleInstance::Outcome::Unavailable:
       std::cerr << "brellix: 二重起動を防げません（ﾛｯｸ ﾌｧｲﾙを作れません）。\n"
                    "brellix: cannot guard against a second start (no lock file can be made).\n";
