@@ -194,7 +194,9 @@ class PortalKeySenderTest : public QObject {
       std::lock_guard<std::mutex> hold(portal.log.lock);
       QCOMPARE(portal.log.requests, (QStringList{"CreateSession", "SelectDevices", "Start"}));
       QCOMPARE(portal.log.selectOptions.value(QStringLiteral("types")).toUInt(), 1U);  // the keyboard alone
-      const QList<QPair<int, uint>> expected{{0x61, kPressed}, {0x61, kReleased}, {0x62, kPressed},
+      // The session's keyboard is woken with a lone Ctrl tap before the first send.
+      const QList<QPair<int, uint>> expected{{0xffe3, kPressed}, {0xffe3, kReleased},
+                                             {0x61, kPressed}, {0x61, kReleased}, {0x62, kPressed},
                                              {0x62, kReleased}, {0xffe1, kPressed}, {0x78, kPressed},
                                              {0x78, kReleased}, {0xffe1, kReleased}};
       QCOMPARE(portal.log.keys, expected);
@@ -213,7 +215,8 @@ class PortalKeySenderTest : public QObject {
     QCOMPARE(QString::fromStdString(sent.reason),
              QStringLiteral("デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: あ"));
     std::lock_guard<std::mutex> hold(portal.log.lock);
-    QVERIFY(portal.log.keys.isEmpty());
+    const QList<QPair<int, uint>> wakeTapOnly{{0xffe3, kPressed}, {0xffe3, kReleased}};
+    QCOMPARE(portal.log.keys, wakeTapOnly);
   }
 
   void aRefusedConsentSaysSoAndTypesNothing() {

@@ -172,6 +172,17 @@ PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKey
   if ((started->value(QStringLiteral("devices")).toUInt() & kKeyboardDevice) == 0) {
     return {nullptr, "デスクトップがキーボードの入力を許可しなかったため、キーを送れません。"};
   }
+  // Ctrl rather than Shift: input methods take a lone Shift tap as a switch of
+  // mode, and nothing takes a lone Ctrl tap. GNOME's StickyKeys do not act on
+  // key events from the portal (and KDE's Wayland session has none), so the
+  // tap latches nothing.
+  QString error;
+  if (!self.Key(kCtrlKeysym, kKeyPressed, error) || !self.Key(kCtrlKeysym, kKeyReleased, error)) {
+    return {nullptr, "デスクトップのﾎﾟｰﾀﾙがキーを受け付けません: " + error.toStdString()};
+  }
+  QEventLoop settle;
+  QTimer::singleShot(static_cast<int>(kPortalSessionWakeSettle.count()), &settle, &QEventLoop::quit);
+  settle.exec();
   return {std::move(sender), {}};
 }
 

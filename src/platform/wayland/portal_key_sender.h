@@ -20,6 +20,10 @@ namespace brellix {
 // waits for the user to answer the desktop's consent dialog too.
 inline constexpr std::chrono::milliseconds kPortalRequestTimeout{10000};
 inline constexpr std::chrono::milliseconds kPortalConsentTimeout{120000};
+// GNOME drops the first keys of a new session, those within some tens of
+// milliseconds of its first key event (measured: one to four of them); a
+// lone Ctrl tap at the start, and this pause after it, take that loss.
+inline constexpr std::chrono::milliseconds kPortalSessionWakeSettle{200};
 
 class PortalKeySender final : public KeySender {
  public:
@@ -29,7 +33,8 @@ class PortalKeySender final : public KeySender {
   };
 
   // Makes a RemoteDesktop session for the keyboard and starts it, which asks
-  // the user's consent; the program's windows stay usable while it waits.
+  // the user's consent, then wakes its keyboard with a Ctrl tap; the
+  // program's windows stay usable while it waits.
   // Needs a running Qt application (the session bus is reached through it).
   static OpenResult Start(std::unique_ptr<CompositorKeysyms> keymap,
                           std::chrono::milliseconds consentTimeout = kPortalConsentTimeout);
