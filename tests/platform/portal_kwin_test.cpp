@@ -7,11 +7,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QThread>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,41 +15,23 @@
 #include <thread>
 
 #include "harness.h"
-#include "platform/wayland/compositor_keymap.h"
-#include "platform/wayland/portal_key_sender.h"
+#include "portal_desktop_rig.h"
 
 namespace brellix {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace portal_test;
 using std::chrono::milliseconds;
 
 constexpr const char* kSocketName = "brellix-kwin";
 constexpr const char* kKdeBackend = "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde";
 constexpr const char* kPortal = "/usr/libexec/xdg-desktop-portal";
-constexpr milliseconds kStartLimit{20000};
 constexpr milliseconds kPollStep{50};
-// Long enough for keys to reach the line edit through kwin.
-constexpr milliseconds kSettle{700};
+// kwin grants a keyboard-only session without asking.
+constexpr milliseconds kConsentTimeout{20000};
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("kwin desktop: " + what); }
-
-bool WaitFor(const std::function<bool()>& done, milliseconds limit = kStartLimit) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > limit.count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(kPollStep);
-  }
-  return true;
-}
-
-void ProcessEventsFor(milliseconds time) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < time.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 // kwin and the portals; the Qt application is made once kwin is up.
 class KwinDesktop {
@@ -94,60 +71,38 @@ class KwinDesktop {
   }
   // The portals, once the application's bus connection can watch for their names.
   void StartPortals() {
-    backend_ = e2e::ChildProcess::Spawn({kKdeBackend});
-    if (!WaitFor([] { return OnBus("org.freedesktop.impl.portal.desktop.kde"); })) Fail("no KDE portal backend");
-    portal_ = e2e::ChildProcess::Spawn({kPortal, "--replace"});
-    if (!WaitFor([] { return OnBus("org.freedesktop.portal.Desktop"); })) Fail("no xdg-desktop-portal");
+    backend_ = StartService({kKdeBackend}, "org.freedesktop.impl.portal.desktop.kde");
+    portal_ = StartService({kPortal, "--replace"}, "org.freedesktop.portal.Desktop");
   }
 
  private:
-  static bool OnBus(const char* name) {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(name));
-  }
   fs::path folder_;
   e2e::ChildProcess kwin_;
   e2e::ChildProcess backend_;
   e2e::ChildProcess portal_;
 };
 
-std::unique_ptr<PortalKeySender> StartSender() {
-  CompositorKeymap::OpenResult keymap = CompositorKeymap::Open();
-  if (!keymap.keymap) ADD_FAILURE() << keymap.error;
-  if (!keymap.keymap) return nullptr;
-  PortalKeySender::OpenResult opened = PortalKeySender::Start(std::move(keymap.keymap), milliseconds(20000));
-  if (!opened.sender) ADD_FAILURE() << opened.error;
-  return std::move(opened.sender);
-}
-
 class PortalOnKwin : public ::testing::Test {
  protected:
-  void SetUp() override {
-    edit_.setObjectName(QStringLiteral("target"));
-    edit_.resize(400, 40);
-    edit_.show();
-    edit_.activateWindow();
-    edit_.setFocus();
-    ASSERT_TRUE(WaitFor([&] { return edit_.hasFocus() && QApplication::focusWindow() != nullptr; }))
-        << "the line edit did not get the focus";
-  }
-  QLineEdit edit_;
+  void SetUp() override { ASSERT_TRUE(edit_.Show()) << "the line edit did not get the focus"; }
+  FocusedLineEdit edit_;
 };
 
 TEST_F(PortalOnKwin, AsciiArrivesAndAKanaIsRefusedWhole) {
-  std::unique_ptr<PortalKeySender> sender = StartSender();
+  std::unique_ptr<PortalKeySender> sender = StartSender(kConsentTimeout);
   ASSERT_NE(sender, nullptr);
   SendResult sent = sender->Send({KeyStroke::Char(U'a'), KeyStroke::Char(U'b'), KeyStroke::Char(U'c')});
   EXPECT_TRUE(sent.ok) << sent.reason;
   sent = sender->Send({KeyStroke::Char(U'x', kShiftBit)});
   EXPECT_TRUE(sent.ok) << sent.reason;
   ProcessEventsFor(kSettle);
-  EXPECT_EQ(edit_.text().toStdString(), "abcX");
+  EXPECT_EQ(edit_.Text(), "abcX");
 
   sent = sender->Send({KeyStroke::Char(U'd'), KeyStroke::Char(U'あ')});
   EXPECT_FALSE(sent.ok);
   EXPECT_EQ(sent.reason, "デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: あ");
   ProcessEventsFor(kSettle);
-  EXPECT_EQ(edit_.text().toStdString(), "abcX");  // not even the d before it
+  EXPECT_EQ(edit_.Text(), "abcX");  // not even the d before it
 }
 
 }  // namespace

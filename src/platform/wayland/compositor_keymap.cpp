@@ -119,22 +119,29 @@ struct CompositorKeymap::Impl {
 CompositorKeymap::CompositorKeymap(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 CompositorKeymap::~CompositorKeymap() = default;
 
+// The globals, then the seat's capabilities, then the keyboard's keymap.
+bool CompositorKeymap::AwaitKeymap() {
+  for (int round = 0; round < 3 && !impl_->keymapReceived; ++round) {
+    if (wl_display_roundtrip(impl_->display.get()) < 0) return false;
+  }
+  return true;
+}
+
 CompositorKeymap::OpenResult CompositorKeymap::Open(const std::string& displayName) {
   auto impl = std::make_unique<Impl>();
   impl->display.reset(wl_display_connect(displayName.empty() ? nullptr : displayName.c_str()));
   if (!impl->display) return {nullptr, kNoKeymap};
   impl->registry.reset(wl_display_get_registry(impl->display.get()));
-  wl_registry_add_listener(impl->registry.get(), &Impl::kRegistryListener, impl.get());
-  // The globals, then the seat's capabilities, then the keyboard's keymap.
-  for (int round = 0; round < 3 && !impl->keymapReceived; ++round) {
-    if (wl_display_roundtrip(impl->display.get()) < 0) return {nullptr, kNoKeymap};
-  }
-  if (!impl->keymapReceived) return {nullptr, kNoKeymap};
-  return {std::unique_ptr<CompositorKeymap>(new CompositorKeymap(std::move(impl))), {}};
+  auto keymap = std::unique_ptr<CompositorKeymap>(new CompositorKeymap(std::move(impl)));
+  wl_registry_add_listener(keymap->impl_->registry.get(), &Impl::kRegistryListener, keymap->impl_.get());
+  // A seat with no keyboard (a desktop keyed by mouse or switch alone) sends no
+  // keymap until a keyboard of the portal's own joins it; Refresh takes it in then.
+  if (!keymap->AwaitKeymap()) return {nullptr, kNoKeymap};
+  return {std::move(keymap), {}};
 }
 
 std::string CompositorKeymap::Refresh() {
-  if (wl_display_roundtrip(impl_->display.get()) < 0 || !impl_->keymapReceived) return kNoKeymap;
+  if (wl_display_roundtrip(impl_->display.get()) < 0 || !AwaitKeymap() || !impl_->keymapReceived) return kNoKeymap;
   return {};
 }
 

@@ -31,7 +31,8 @@ class CompositorKeymap final : public CompositorKeysyms {
     std::unique_ptr<CompositorKeymap> keymap;  // null when no keymap can be had
     std::string error;                         // why, for the user
   };
-  // Connects to the named display (or $WAYLAND_DISPLAY) and waits for the seat's keymap.
+  // Connects to the named display (or $WAYLAND_DISPLAY) and takes in the
+  // seat's keymap when its seat has a keyboard; Refresh takes it in later otherwise.
   static OpenResult Open(const std::string& displayName = {});
 
   ~CompositorKeymap() override;
@@ -44,6 +45,8 @@ class CompositorKeymap final : public CompositorKeysyms {
  private:
   struct Impl;
   explicit CompositorKeymap(std::unique_ptr<Impl> impl);
+  // Round trips until the seat's keymap is in, three at most; false when the connection broke.
+  bool AwaitKeymap();
   std::unique_ptr<Impl> impl_;
 };
 

@@ -20,9 +20,11 @@ namespace brellix {
 // waits for the user to answer the desktop's consent dialog too.
 inline constexpr std::chrono::milliseconds kPortalRequestTimeout{10000};
 inline constexpr std::chrono::milliseconds kPortalConsentTimeout{120000};
-// GNOME drops the first keys of a new session, those within some tens of
-// milliseconds of its first key event (measured: one to four of them); a
-// lone Ctrl tap at the start, and this pause after it, take that loss.
+// GNOME adds a session's keyboard to the seat at its first key event, and
+// the keys that come before the applications have taken the new keyboard in
+// are lost (measured on a seat with no keyboard of its own: the first one to
+// four keys of every session). A lone Ctrl tap at the start, and this pause
+// after it, bring the keyboard in before the user's first key.
 inline constexpr std::chrono::milliseconds kPortalSessionWakeSettle{200};
 
 class PortalKeySender final : public KeySender {

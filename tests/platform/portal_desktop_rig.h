@@ -1,0 +1,47 @@
+#pragma once
+// What the tests of the portal sender on real desktops share: waiting with
+// the Qt event loop running (the sender and the test's own window live on
+// it), the portal services started and seen on the session bus, a Qt Wayland
+// line edit with the keyboard focus, and a started sender.
+
+#include <QLineEdit>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "platform/wayland/portal_key_sender.h"
+
+namespace brellix::portal_test {
+
+inline constexpr std::chrono::milliseconds kStartLimit{20000};
+// Long enough for keys to reach the line edit through the compositor.
+inline constexpr std::chrono::milliseconds kSettle{700};
+
+// Runs the event loop until done() holds; false when the limit passed first.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kStartLimit);
+// Runs the event loop for this long.
+void ProcessEventsFor(std::chrono::milliseconds time);
+// True while the name is owned on the application's session bus.
+bool OnBus(const char* name);
+// Starts a service and waits until it owns its name; throws std::runtime_error when it does not.
+e2e::ChildProcess StartService(const std::vector<std::string>& argv, const char* busName);
+
+// Opens the compositor's keymap and starts a portal session with it; null,
+// with a test failure added, when either fails.
+std::unique_ptr<PortalKeySender> StartSender(std::chrono::milliseconds consentTimeout);
+
+// A line edit of the test's own, shown, with the keyboard focus.
+class FocusedLineEdit {
+ public:
+  // Shows the line edit and waits for the focus; false when it did not come.
+  bool Show();
+  std::string Text() const { return edit_.text().toStdString(); }
+
+ private:
+  QLineEdit edit_;
+};
+
+}  // namespace brellix::portal_test
