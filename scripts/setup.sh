@@ -14,6 +14,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev file dbus-daemon libglib2.0-bin
   libwayland-dev libwayland-bin libxkbcommon-dev sway foot wtype
   qt6-wayland kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
+  gnome-shell xdg-desktop-portal-gnome at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "sway_desktop.h"
 
+#include "terminal_target.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -24,19 +25,8 @@ constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
 constexpr milliseconds kStartTimeout{15000};
 constexpr milliseconds kPollStep{20};
-// How long the target must stay quiet before its bytes count as complete;
-// longer than the compositor's key-repeat delay (600 ms), so a key left down
-// would show as repeated characters.
-constexpr milliseconds kSettle{1000};
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("sway desktop: " + what); }
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::string Quoted(const std::string& text) {
   std::string out = "'";
@@ -90,8 +80,8 @@ SwayDesktop::SwayDesktop() {
 
   const auto deadline = SteadyClock::now() + kStartTimeout;
   while (socketPath_.empty() || ipcSocket_.empty()) {
-    if (!sway_.Running()) Fail("sway exited at start:\n" + ReadWhole(log));
-    if (SteadyClock::now() > deadline) Fail("sway did not open its sockets:\n" + ReadWhole(log));
+    if (!sway_.Running()) Fail("sway exited at start:\n" + ReadWholeFile(log));
+    if (SteadyClock::now() > deadline) Fail("sway did not open its sockets:\n" + ReadWholeFile(log));
     std::this_thread::sleep_for(kPollStep);
     std::error_code ignored;
     for (const fs::directory_entry& entry : fs::directory_iterator(runtimeDir_, ignored)) {
@@ -145,18 +135,14 @@ void SwayDesktop::StartTarget() {
   ++targetCount_;
   const std::string appId = "brellix-target-" + std::to_string(targetCount_);
   received_ = folder_ / "out" / (appId + ".bytes");
-  const fs::path ready = received_.string() + ".ready";
-  target_ = e2e::ChildProcess::Spawn(
-      AsUser({"foot", "--app-id=" + appId, "--log-level=error", "/bin/sh", "-c",
-              "stty raw -echo && : > \"$1.ready\" && exec cat > \"$1\"", "sh", received_.string()}),
-      UserEnvironment());
+  target_ = e2e::ChildProcess::Spawn(AsUser(TargetTerminalCommand(appId, received_)), UserEnvironment());
   const auto deadline = SteadyClock::now() + kStartTimeout;
   for (;;) {
     if (!target_.Running()) Fail("foot exited at start");
     if (SteadyClock::now() > deadline) Fail("foot did not get the focus");
     // The terminal is ready once its shell has set the terminal up, and it has
     // the keyboard once sway can focus its window.
-    if (fs::exists(ready) &&
+    if (TargetTerminalReady(received_) &&
         SwayMessage("'[app_id=\"" + appId + "\"] focus'").find("\"success\": true") != std::string::npos) {
       break;
     }
@@ -164,15 +150,10 @@ void SwayDesktop::StartTarget() {
   }
 }
 
-std::string SwayDesktop::Received() const { return ReadWhole(received_); }
+std::string SwayDesktop::Received() const { return ReadWholeFile(received_); }
 
 std::string SwayDesktop::WaitForReceived(const std::string& expected, milliseconds timeout) {
-  const auto deadline = SteadyClock::now() + timeout;
-  while (Received().size() < expected.size() && SteadyClock::now() < deadline) {
-    std::this_thread::sleep_for(kPollStep);
-  }
-  std::this_thread::sleep_for(kSettle);
-  return Received();
+  return WaitForFileBytes(received_, expected.size(), timeout);
 }
 
 }  // namespace brellix::wayland_test

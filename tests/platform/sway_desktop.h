@@ -9,9 +9,8 @@
 //
 // sway refuses to run as root, so a root test process runs sway and foot as
 // the unprivileged user nobody; the folder is laid out for that user and the
-// test process (root) reaches the Wayland socket through its path. The target's
-// terminal is in raw mode without echo, so a key arrives as the bytes the
-// terminal sends for it (Enter as CR, Backspace as 0x7F). Every process is
+// test process (root) reaches the Wayland socket through its path. The target
+// is a raw terminal that writes what it receives into a file (terminal_target.h). Every process is
 // stopped by its pid when the desktop is destroyed. Set-up failures throw
 // std::runtime_error.
 

@@ -1,0 +1,142 @@
+#include "gnome_desktop.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/wayland/portal_key_sender.h"
+#include "portal_desktop_rig.h"
+#include "terminal_target.h"
+
+namespace brellix::wayland_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace portal_test;
+using std::chrono::milliseconds;
+
+constexpr const char* kSocketName = "brellix-gnome";
+constexpr const char* kGnomeBackend = "/usr/libexec/xdg-desktop-portal-gnome";
+constexpr const char* kPortal = "/usr/libexec/xdg-desktop-portal";
+constexpr milliseconds kPollStep{50};
+constexpr milliseconds kConsentTimeout{30000};
+constexpr int kAnswererTimeoutSeconds = 30;
+// Apart, so that the second Escape finds the first handled.
+constexpr milliseconds kBetweenEscapes{300};
+// The target is a new window: the shell gives it the focus once it has mapped.
+constexpr milliseconds kTargetMapped{1000};
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("gnome desktop: " + what); }
+
+void WaitForSocket(const fs::path& socket, e2e::ChildProcess& owner, const std::string& what, const fs::path& log) {
+  for (int i = 0; !fs::exists(socket); ++i) {
+    if (!owner.Running()) Fail(what + " exited at start:\n" + ReadWholeFile(log));
+    if (i * kPollStep > kStartLimit) Fail(what + " opened no socket:\n" + ReadWholeFile(log));
+    std::this_thread::sleep_for(kPollStep);
+  }
+}
+
+// Runs the command with its output into the log file.
+e2e::ChildProcess SpawnLogged(const std::string& command, std::vector<std::string> arguments, const fs::path& log,
+                              const std::vector<std::string>& environment = {}) {
+  std::vector<std::string> argv = {"/bin/sh", "-c", "exec " + command + " >\"$0\" 2>&1", log.string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return e2e::ChildProcess::Spawn(argv, environment);
+}
+
+}  // namespace
+
+GnomeDesktop::GnomeDesktop() {
+  char pattern[] = "/tmp/brellix-gnome-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) Fail("mkdtemp failed");
+  folder_ = pattern;
+  const fs::path runtime = folder_ / "run";
+  for (const char* dir : {"run", "home", "config", "data", "cache", "out"}) fs::create_directory(folder_ / dir);
+  ::chmod(runtime.c_str(), 0700);
+  const fs::path systemBus = folder_ / "system_bus";
+  const std::vector<std::pair<std::string, std::string>> session = {
+      {"XDG_RUNTIME_DIR", runtime.string()},
+      {"HOME", (folder_ / "home").string()},
+      {"XDG_CONFIG_HOME", (folder_ / "config").string()},
+      {"XDG_DATA_HOME", (folder_ / "data").string()},
+      {"XDG_CACHE_HOME", (folder_ / "cache").string()},
+      {"XDG_CURRENT_DESKTOP", "GNOME"},
+      {"XDG_SESSION_TYPE", "wayland"},
+      {"WAYLAND_DISPLAY", kSocketName},
+      {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + systemBus.string()},
+      {"LIBGL_ALWAYS_SOFTWARE", "1"},
+      {"LANG", "C.UTF-8"},
+  };
+  std::vector<std::string> update = {"dbus-update-activation-environment"};
+  for (const auto& [name, value] : session) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+    update.push_back(name + "=" + value);
+  }
+  ::unsetenv("DISPLAY");
+  if (e2e::ChildProcess::Spawn(update).Wait() != 0) Fail("dbus-update-activation-environment failed");
+
+  const fs::path systemLog = folder_ / "system_bus.log";
+  systemBus_ = SpawnLogged("dbus-daemon --nofork --config-file=\"$1\" --address=\"$2\"",
+                           {BRELLIX_PRIVATE_BUS_CONF, "unix:path=" + systemBus.string()}, systemLog);
+  WaitForSocket(systemBus, systemBus_, "the system bus", systemLog);
+
+  const fs::path shellLog = folder_ / "gnome-shell.log";
+  shell_ = SpawnLogged("gnome-shell --headless --wayland --no-x11 --wayland-display=\"$1\" --virtual-monitor 1024x768",
+                       {kSocketName}, shellLog, {"WAYLAND_DISPLAY="});
+  WaitForSocket(runtime / kSocketName, shell_, "gnome-shell", shellLog);
+  ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+}
+
+GnomeDesktop::~GnomeDesktop() {
+  target_.Stop();
+  portal_.Stop();
+  backend_.Stop();
+  shell_.Stop();
+  systemBus_.Stop();
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+void GnomeDesktop::StartPortals() {
+  if (!WaitFor([] { return OnBus("org.gnome.Mutter.RemoteDesktop"); })) Fail("the shell offers no remote desktop");
+  backend_ = StartService({kGnomeBackend}, "org.freedesktop.impl.portal.desktop.gnome");
+  portal_ = StartService({kPortal, "--replace"}, "org.freedesktop.portal.Desktop");
+}
+
+void GnomeDesktop::LeaveOverview() {
+  ConsentAnswerer answerer(1);
+  std::unique_ptr<PortalKeySender> sender = StartSender(kConsentTimeout);
+  if (!answerer.Answered() || !sender) Fail("no portal session to leave the Overview with");
+  // Two, in case the session's first key is lost.
+  for (int i = 0; i < 2; ++i) {
+    if (!sender->Send({KeyStroke::Named(NamedKey::Escape)}).ok) Fail("Escape could not be typed");
+    ProcessEventsFor(kBetweenEscapes);
+  }
+}
+
+void GnomeDesktop::StartTarget() {
+  target_.Stop();
+  ++targetCount_;
+  const std::string appId = "brellix-target-" + std::to_string(targetCount_);
+  received_ = folder_ / "out" / (appId + ".bytes");
+  target_ = e2e::ChildProcess::Spawn(TargetTerminalCommand(appId, received_));
+  if (!WaitFor([&] { return TargetTerminalReady(received_) || !target_.Running(); }) || !target_.Running()) {
+    Fail("foot did not start");
+  }
+  ProcessEventsFor(kTargetMapped);
+}
+
+std::string GnomeDesktop::WaitForReceived(const std::string& expected, milliseconds timeout) {
+  return WaitForFileBytes(received_, expected.size(), timeout);
+}
+
+ConsentAnswerer::ConsentAnswerer(int dialogs)
+    : helper_(e2e::ChildProcess::Spawn({"/usr/bin/python3", BRELLIX_CONSENT_ANSWERER, std::to_string(dialogs),
+                                        std::to_string(kAnswererTimeoutSeconds)})) {}
+
+bool ConsentAnswerer::Answered() { return helper_.Wait() == 0; }
+
+}  // namespace brellix::wayland_test

@@ -1,0 +1,68 @@
+#pragma once
+// A private GNOME for tests of the portal path: gnome-shell headless on a
+// virtual monitor, xdg-desktop-portal with its GNOME backend, and a system bus
+// of the desktop's own (the shell asks it for a login manager and finds none).
+// Run under dbus-run-session; every file of the session is in a folder of its
+// own, and the services the session bus starts are told so too.
+//
+//   GnomeDesktop desktop;                 // before the Qt application
+//   QApplication app(argc, argv);
+//   desktop.StartPortals();
+//   desktop.LeaveOverview();              // the shell starts in its Overview
+//   desktop.StartTarget();                // foot running `cat > file`, focused
+//
+// GNOME asks the user's consent for every portal session; ConsentAnswerer
+// answers the dialog through the accessibility bus, as a user would with the
+// mouse. Set-up failures throw std::runtime_error.
+
+#include <filesystem>
+#include <string>
+
+#include "harness.h"
+
+namespace brellix::wayland_test {
+
+class GnomeDesktop {
+ public:
+  // Starts the system bus and the shell, and points this process at them
+  // (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, QT_QPA_PLATFORM=wayland, ...).
+  GnomeDesktop();
+  ~GnomeDesktop();
+  GnomeDesktop(const GnomeDesktop&) = delete;
+  GnomeDesktop& operator=(const GnomeDesktop&) = delete;
+
+  // The portals, once the shell offers remote desktop on the bus; needs the Qt application.
+  void StartPortals();
+  // Leaves the Overview with Escape, typed through a portal session of the test's own.
+  void LeaveOverview();
+  // Starts a target terminal, which takes the focus as a new window, and
+  // waits until it is ready; forgets what an earlier one received.
+  void StartTarget();
+  // Waits until the target has received at least as many bytes as expected and
+  // has gone quiet, or until the timeout; returns every byte received.
+  std::string WaitForReceived(const std::string& expected,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path received_;
+  int targetCount_ = 0;
+  e2e::ChildProcess systemBus_;
+  e2e::ChildProcess shell_;
+  e2e::ChildProcess backend_;
+  e2e::ChildProcess portal_;
+  e2e::ChildProcess target_;
+};
+
+// Answers the next consent dialogs while a portal session starts.
+class ConsentAnswerer {
+ public:
+  explicit ConsentAnswerer(int dialogs);
+  // True once every dialog has been answered.
+  bool Answered();
+
+ private:
+  e2e::ChildProcess helper_;
+};
+
+}  // namespace brellix::wayland_test
