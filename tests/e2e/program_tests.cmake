@@ -47,6 +47,15 @@ if(TARGET brellix AND TARGET wayland_test_desktop)
     BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
   gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
 
+  # The program on a headless GNOME: key state from a FIFO, typing through the portal.
+  add_executable(gnome_program_e2e gnome_program_e2e.cpp)
+  target_link_libraries(gnome_program_e2e PRIVATE e2e_program_fixture gnome_test_desktop GTest::gtest)
+  target_compile_definitions(gnome_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
+    BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
+  add_test(NAME gnome_program_e2e COMMAND dbus-run-session -- $<TARGET_FILE:gnome_program_e2e>)
+  set_tests_properties(gnome_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} RUN_SERIAL TRUE
+    ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
+
   # --platform x11 in a Wayland session: the X11 program unchanged.
   brellix_program_e2e(platform_choice_e2e wayland_test_desktop)
 endif()
