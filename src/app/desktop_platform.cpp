@@ -64,9 +64,12 @@ class EvdevSampler final : public KeyStateSampler {
 };
 
 // The virtual keyboard where the compositor offers one, else a portal session
-// per keying run; nothing is typed before a run has readied one of them.
+// per keying run; nothing is typed before a run has readied one of them. The
+// portal's keys wait for the user's own Shift and Ctrl, read from the devices;
+// the virtual keyboard's carry modifiers of their own.
 class WaylandSender final : public KeySender {
  public:
+  explicit WaylandSender(KeyStateSampler& userKeys) : userKeys_(userKeys) {}
   // The reason for the user when neither can type here, empty when one can.
   std::string Prepare() {
     if (virtualKeyboard_) return {};
@@ -77,7 +80,9 @@ class WaylandSender final : public KeySender {
     }
     CompositorKeymap::OpenResult keymap = CompositorKeymap::Open();
     if (!keymap.keymap) return NeitherReason(keyboard.error, keymap.error);
-    PortalKeySender::OpenResult portal = PortalKeySender::Start(std::move(keymap.keymap));
+    PortalSessionOptions options;
+    options.userKeys = &userKeys_;
+    PortalKeySender::OpenResult portal = PortalKeySender::Start(std::move(keymap.keymap), options);
     if (!portal.sender) return NeitherReason(keyboard.error, portal.error);
     portal_ = std::move(portal.sender);
     return {};
@@ -109,6 +114,7 @@ class WaylandSender final : public KeySender {
     }
   }
 
+  KeyStateSampler& userKeys_;
   std::unique_ptr<VirtualKeyboardSender> virtualKeyboard_;
   std::unique_ptr<PortalKeySender> portal_;
 };
@@ -130,7 +136,7 @@ class WaylandPlatform final : public DesktopPlatform {
 
  private:
   EvdevSampler sampler_;
-  WaylandSender sender_;
+  WaylandSender sender_{sampler_};
   SystemClock clock_;
   SystemPause pause_;
 };

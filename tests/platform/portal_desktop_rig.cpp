@@ -53,7 +53,9 @@ std::unique_ptr<PortalKeySender> StartSender(milliseconds consentTimeout) {
   CompositorKeymap::OpenResult keymap = CompositorKeymap::Open();
   if (!keymap.keymap) ADD_FAILURE() << keymap.error;
   if (!keymap.keymap) return nullptr;
-  PortalKeySender::OpenResult opened = PortalKeySender::Start(std::move(keymap.keymap), consentTimeout);
+  PortalSessionOptions options;
+  options.consentTimeout = consentTimeout;
+  PortalKeySender::OpenResult opened = PortalKeySender::Start(std::move(keymap.keymap), options);
   if (!opened.sender) ADD_FAILURE() << opened.error;
   return std::move(opened.sender);
 }

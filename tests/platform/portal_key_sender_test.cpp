@@ -9,7 +9,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "platform/wayland/compositor_keymap.h"
 #include "platform/wayland/portal_key_sender.h"
@@ -168,6 +170,23 @@ class FakePortal {
 
 constexpr uint kPressed = 1;
 constexpr uint kReleased = 0;
+using KeyLog = QList<QPair<int, uint>>;
+
+// The user's keys as the devices report them: one sample after another, the
+// last one repeated.
+class ScriptedUserKeys : public KeyStateSampler {
+ public:
+  explicit ScriptedUserKeys(std::vector<KeySample> samples) : samples_(std::move(samples)) {}
+  KeySample Sample() override {
+    const KeySample sample = samples_[std::min(next_, samples_.size() - 1)];
+    ++next_;
+    return sample;
+  }
+
+ private:
+  std::vector<KeySample> samples_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -217,6 +236,45 @@ class PortalKeySenderTest : public QObject {
     std::lock_guard<std::mutex> hold(portal.log.lock);
     const QList<QPair<int, uint>> wakeTapOnly{{0xffe3, kPressed}, {0xffe3, kReleased}};
     QCOMPARE(portal.log.keys, wakeTapOnly);
+  }
+
+  void aKeyWaitsWhileTheUserHoldsShiftOrCtrl_data() {
+    QTest::addColumn<std::vector<KeySample>>("userKeys");
+    QTest::addColumn<KeyLog>("typed");
+    QTest::addColumn<QString>("reason");
+    const KeySample up{};
+    const KeySample shift{false, true, false};
+    const KeySample ctrl{true, false, false};
+    const KeySample button{false, false, true};
+    const KeyLog both{{0x61, kPressed}, {0x61, kReleased}, {0x62, kPressed}, {0x62, kReleased}};
+    const KeyLog first{{0x61, kPressed}, {0x61, kReleased}};
+    const QString stopped = QStringLiteral(
+        "Shift か Ctrl が押されたままのため、続きを入力できません。キーを離してから入力し直してください: ");
+    QTest::newRow("nothing held") << std::vector<KeySample>{up} << both << QString();
+    QTest::newRow("the button held") << std::vector<KeySample>{button} << both << QString();
+    QTest::newRow("Shift let go within the wait") << std::vector<KeySample>{shift, shift, shift, up} << both
+                                                  << QString();
+    QTest::newRow("Ctrl held past the wait") << std::vector<KeySample>{ctrl} << KeyLog{}
+                                             << stopped + QStringLiteral("a");
+    QTest::newRow("Shift pressed after the first key") << std::vector<KeySample>{up, shift} << first
+                                                       << stopped + QStringLiteral("b");
+  }
+  void aKeyWaitsWhileTheUserHoldsShiftOrCtrl() {
+    QFETCH(std::vector<KeySample>, userKeys);
+    QFETCH(KeyLog, typed);
+    QFETCH(QString, reason);
+    FakePortal portal(0);
+    ScriptedUserKeys keys(userKeys);
+    PortalSessionOptions options;
+    options.userKeys = &keys;
+    options.heldKeyWait = std::chrono::milliseconds(30);
+    PortalKeySender::OpenResult opened = PortalKeySender::Start(std::make_unique<FixedKeysyms>(), options);
+    QVERIFY2(opened.sender != nullptr, opened.error.c_str());
+    const SendResult sent = opened.sender->Send({KeyStroke::Char(U'a'), KeyStroke::Char(U'b')});
+    QCOMPARE(sent.ok, reason.isEmpty());
+    QCOMPARE(QString::fromStdString(sent.reason), reason);
+    std::lock_guard<std::mutex> hold(portal.log.lock);
+    QCOMPARE(portal.log.keys.mid(2), typed);  // after the session's wake tap
   }
 
   void aRefusedConsentSaysSoAndTypesNothing() {

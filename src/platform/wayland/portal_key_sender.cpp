@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <optional>
+#include <thread>
 
 #include "platform/wayland/stroke_keysyms.h"
 
@@ -84,6 +85,7 @@ class ResponseWaiter : public QObject {
 struct PortalKeySender::Impl {
   QDBusConnection bus = QDBusConnection::sessionBus();
   std::unique_ptr<CompositorKeysyms> keymap;
+  PortalSessionOptions options;
   QDBusObjectPath session;
   int tokenCount = 0;
 
@@ -128,6 +130,19 @@ struct PortalKeySender::Impl {
     return response->second;
   }
 
+  // Waits for the user to let go of Shift and Ctrl; false when they are still
+  // held once the wait has passed.
+  bool UserModifiersUp() const {
+    if (options.userKeys == nullptr) return true;
+    const auto deadline = std::chrono::steady_clock::now() + options.heldKeyWait;
+    for (;;) {
+      const KeySample held = options.userKeys->Sample();
+      if (!held.shift && !held.ctrl) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(kPortalHeldKeyPollStep);
+    }
+  }
+
   bool Key(std::uint32_t keysym, unsigned state, QString& error) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kRemoteDesktop,
@@ -148,10 +163,10 @@ PortalKeySender::~PortalKeySender() {
                   QDBus::Block, static_cast<int>(kPortalRequestTimeout.count()));
 }
 
-PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKeysyms> keymap,
-                                                   std::chrono::milliseconds consentTimeout) {
+PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKeysyms> keymap, PortalSessionOptions options) {
   auto impl = std::make_unique<Impl>();
   impl->keymap = std::move(keymap);
+  impl->options = options;
   if (!impl->bus.isConnected()) return {nullptr, kNoPortal};
   std::string reason;
   const std::optional<QVariantMap> created =
@@ -167,7 +182,7 @@ PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKey
     return {nullptr, reason};
   }
   const std::optional<QVariantMap> started = self.Request(
-      QStringLiteral("Start"), {QVariant::fromValue(self.session), QString()}, {}, consentTimeout, reason);
+      QStringLiteral("Start"), {QVariant::fromValue(self.session), QString()}, {}, options.consentTimeout, reason);
   if (!started) return {nullptr, reason};
   if ((started->value(QStringLiteral("devices")).toUInt() & kKeyboardDevice) == 0) {
     return {nullptr, "デスクトップがキーボードの入力を許可しなかったため、キーを送れません。"};
@@ -195,6 +210,7 @@ SendResult PortalKeySender::Send(const std::vector<KeyStroke>& strokes) {
   struct Plan {
     std::vector<std::uint32_t> modifiers;
     std::uint32_t keysym = 0;
+    const KeyStroke* stroke = nullptr;  // the stroke the key types
   };
   std::vector<Plan> plans;
   for (const KeyPlan& key : planned.keys) {
@@ -202,7 +218,7 @@ SendResult PortalKeySender::Send(const std::vector<KeyStroke>& strokes) {
       return Fail("デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: " +
                   DescribeStroke(strokes[key.stroke]));
     }
-    Plan plan{{}, key.keysym};
+    Plan plan{{}, key.keysym, &strokes[key.stroke]};
     if (key.modifiers & kAltBit) plan.modifiers.push_back(kAltKeysym);
     if (key.modifiers & kCtrlBit) plan.modifiers.push_back(kCtrlKeysym);
     if (key.modifiers & kShiftBit) plan.modifiers.push_back(kShiftKeysym);
@@ -210,6 +226,10 @@ SendResult PortalKeySender::Send(const std::vector<KeyStroke>& strokes) {
   }
   QString error;
   for (const Plan& plan : plans) {
+    if (!impl_->UserModifiersUp()) {
+      return Fail("Shift か Ctrl が押されたままのため、続きを入力できません。キーを離してから入力し直してください: " +
+                  DescribeStroke(*plan.stroke));
+    }
     std::size_t down = 0;
     bool ok = true;
     while (ok && down < plan.modifiers.size()) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/key_sender.h"
+#include "platform/key_state.h"
 #include "platform/wayland/compositor_keymap.h"
 
 namespace brellix {
@@ -26,6 +27,18 @@ inline constexpr std::chrono::milliseconds kPortalConsentTimeout{120000};
 // four keys of every session). A lone Ctrl tap at the start, and this pause
 // after it, bring the keyboard in before the user's first key.
 inline constexpr std::chrono::milliseconds kPortalSessionWakeSettle{200};
+// The portal's keys take the seat's modifiers, the user's held Shift or Ctrl
+// among them, and cannot release a key held on a device. A key waits this
+// long at most for the user to let go of those; the send stops after that.
+inline constexpr std::chrono::milliseconds kPortalHeldKeyWait{1500};
+inline constexpr std::chrono::milliseconds kPortalHeldKeyPollStep{2};
+
+struct PortalSessionOptions {
+  std::chrono::milliseconds consentTimeout = kPortalConsentTimeout;
+  // The user's own Shift and Ctrl, read before every key; none when null.
+  KeyStateSampler* userKeys = nullptr;
+  std::chrono::milliseconds heldKeyWait = kPortalHeldKeyWait;
+};
 
 class PortalKeySender final : public KeySender {
  public:
@@ -34,12 +47,12 @@ class PortalKeySender final : public KeySender {
     std::string error;                        // why, for the user
   };
 
+
   // Makes a RemoteDesktop session for the keyboard and starts it, which asks
   // the user's consent, then wakes its keyboard with a Ctrl tap; the
   // program's windows stay usable while it waits.
   // Needs a running Qt application (the session bus is reached through it).
-  static OpenResult Start(std::unique_ptr<CompositorKeysyms> keymap,
-                          std::chrono::milliseconds consentTimeout = kPortalConsentTimeout);
+  static OpenResult Start(std::unique_ptr<CompositorKeysyms> keymap, PortalSessionOptions options = {});
 
   // Closes the session.
   ~PortalKeySender() override;
@@ -47,7 +60,8 @@ class PortalKeySender final : public KeySender {
   PortalKeySender& operator=(const PortalKeySender&) = delete;
 
   // Checks every key against the compositor's keymap, then types the strokes in
-  // order, each of its modifiers pressed around it and released after it.
+  // order, each of its modifiers pressed around it and released after it, and
+  // each once the user holds neither Shift nor Ctrl.
   SendResult Send(const std::vector<KeyStroke>& strokes) override;
 
  private:
