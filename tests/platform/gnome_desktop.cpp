@@ -20,7 +20,6 @@ using std::chrono::milliseconds;
 
 constexpr const char* kSocketName = "brellix-gnome";
 constexpr const char* kGnomeBackend = "/usr/libexec/xdg-desktop-portal-gnome";
-constexpr const char* kPortal = "/usr/libexec/xdg-desktop-portal";
 constexpr milliseconds kPollStep{50};
 constexpr milliseconds kConsentTimeout{30000};
 constexpr int kAnswererTimeoutSeconds = 30;
@@ -103,7 +102,7 @@ GnomeDesktop::~GnomeDesktop() {
 void GnomeDesktop::StartPortals() {
   if (!WaitFor([] { return OnBus("org.gnome.Mutter.RemoteDesktop"); })) Fail("the shell offers no remote desktop");
   backend_ = StartService({kGnomeBackend}, "org.freedesktop.impl.portal.desktop.gnome");
-  portal_ = StartService({kPortal, "--replace"}, "org.freedesktop.portal.Desktop");
+  portal_ = StartPortalFrontend();
 }
 
 void GnomeDesktop::LeaveOverview() {

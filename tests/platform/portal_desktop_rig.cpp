@@ -15,6 +15,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
+constexpr const char* kPortal = "/usr/libexec/xdg-desktop-portal";
 constexpr milliseconds kPollStep{50};
 constexpr int kEventSlice = 20;  // ms of events processed at a time
 
@@ -47,6 +48,26 @@ e2e::ChildProcess StartService(const std::vector<std::string>& argv, const char*
     throw std::runtime_error(argv.front() + " did not take " + busName + " on the session bus");
   }
   return service;
+}
+
+e2e::ChildProcess StartPortalFrontend() {
+  return StartService({kPortal, "--replace"}, "org.freedesktop.portal.Desktop");
+}
+
+void ExpectAsciiTypedAndAKanaRefusedWhole(PortalKeySender& sender, const FocusedLineEdit& edit) {
+  const std::string before = edit.Text();
+  SendResult sent = sender.Send({KeyStroke::Char(U'a'), KeyStroke::Char(U'b'), KeyStroke::Char(U'c')});
+  EXPECT_TRUE(sent.ok) << sent.reason;
+  sent = sender.Send({KeyStroke::Char(U'x', kShiftBit)});
+  EXPECT_TRUE(sent.ok) << sent.reason;
+  ProcessEventsFor(kSettle);
+  EXPECT_EQ(edit.Text(), before + "abcX");
+
+  sent = sender.Send({KeyStroke::Char(U'd'), KeyStroke::Char(U'あ')});
+  EXPECT_FALSE(sent.ok);
+  EXPECT_EQ(sent.reason, "デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: あ");
+  ProcessEventsFor(kSettle);
+  EXPECT_EQ(edit.Text(), before + "abcX");  // not even the d before it
 }
 
 std::unique_ptr<PortalKeySender> StartSender(milliseconds consentTimeout) {

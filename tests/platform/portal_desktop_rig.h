@@ -29,9 +29,19 @@ bool OnBus(const char* name);
 // Starts a service and waits until it owns its name; throws std::runtime_error when it does not.
 e2e::ChildProcess StartService(const std::vector<std::string>& argv, const char* busName);
 
+// xdg-desktop-portal itself, in place of any already on the bus, once its
+// desktop's backend is there; throws std::runtime_error when it does not come.
+e2e::ChildProcess StartPortalFrontend();
+
 // Opens the compositor's keymap and starts a portal session with it; null,
 // with a test failure added, when either fails.
 std::unique_ptr<PortalKeySender> StartSender(std::chrono::milliseconds consentTimeout);
+
+class FocusedLineEdit;
+// Types "abc" and a Shift-ed "x", which arrive as "abcX" after what the line
+// edit held; then a "d" and a kana the compositor's keymap lacks, which are
+// refused whole, with the reason, and type nothing.
+void ExpectAsciiTypedAndAKanaRefusedWhole(PortalKeySender& sender, const FocusedLineEdit& edit);
 
 // A line edit of the test's own, shown, with the keyboard focus.
 class FocusedLineEdit {

@@ -30,24 +30,13 @@ TEST(PortalOnGnome, EveryKeyOfANewSessionArrivesAndAKanaIsRefusedWhole) {
 
   std::unique_ptr<PortalKeySender> sender = StartConsentedSender();
   ASSERT_NE(sender, nullptr);
-  SendResult sent = sender->Send({KeyStroke::Char(U'a'), KeyStroke::Char(U'b'), KeyStroke::Char(U'c')});
-  EXPECT_TRUE(sent.ok) << sent.reason;
-  sent = sender->Send({KeyStroke::Char(U'x', kShiftBit)});
-  EXPECT_TRUE(sent.ok) << sent.reason;
-  ProcessEventsFor(kSettle);
-  EXPECT_EQ(edit.Text(), "abcX");
-
-  sent = sender->Send({KeyStroke::Char(U'd'), KeyStroke::Char(U'あ')});
-  EXPECT_FALSE(sent.ok);
-  EXPECT_EQ(sent.reason, "デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: あ");
-  ProcessEventsFor(kSettle);
-  EXPECT_EQ(edit.Text(), "abcX");  // not even the d before it
+  ExpectAsciiTypedAndAKanaRefusedWhole(*sender, edit);
 
   // The next keying run's session: its first key arrives too.
   sender.reset();
   sender = StartConsentedSender();
   ASSERT_NE(sender, nullptr);
-  sent = sender->Send({KeyStroke::Char(U'd')});
+  const SendResult sent = sender->Send({KeyStroke::Char(U'd')});
   EXPECT_TRUE(sent.ok) << sent.reason;
   ProcessEventsFor(kSettle);
   EXPECT_EQ(edit.Text(), "abcXd");

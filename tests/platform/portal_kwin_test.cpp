@@ -26,7 +26,6 @@ using std::chrono::milliseconds;
 
 constexpr const char* kSocketName = "brellix-kwin";
 constexpr const char* kKdeBackend = "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde";
-constexpr const char* kPortal = "/usr/libexec/xdg-desktop-portal";
 constexpr milliseconds kPollStep{50};
 // kwin grants a keyboard-only session without asking.
 constexpr milliseconds kConsentTimeout{20000};
@@ -72,7 +71,7 @@ class KwinDesktop {
   // The portals, once the application's bus connection can watch for their names.
   void StartPortals() {
     backend_ = StartService({kKdeBackend}, "org.freedesktop.impl.portal.desktop.kde");
-    portal_ = StartService({kPortal, "--replace"}, "org.freedesktop.portal.Desktop");
+    portal_ = StartPortalFrontend();
   }
 
  private:
@@ -91,18 +90,7 @@ class PortalOnKwin : public ::testing::Test {
 TEST_F(PortalOnKwin, AsciiArrivesAndAKanaIsRefusedWhole) {
   std::unique_ptr<PortalKeySender> sender = StartSender(kConsentTimeout);
   ASSERT_NE(sender, nullptr);
-  SendResult sent = sender->Send({KeyStroke::Char(U'a'), KeyStroke::Char(U'b'), KeyStroke::Char(U'c')});
-  EXPECT_TRUE(sent.ok) << sent.reason;
-  sent = sender->Send({KeyStroke::Char(U'x', kShiftBit)});
-  EXPECT_TRUE(sent.ok) << sent.reason;
-  ProcessEventsFor(kSettle);
-  EXPECT_EQ(edit_.Text(), "abcX");
-
-  sent = sender->Send({KeyStroke::Char(U'd'), KeyStroke::Char(U'あ')});
-  EXPECT_FALSE(sent.ok);
-  EXPECT_EQ(sent.reason, "デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: あ");
-  ProcessEventsFor(kSettle);
-  EXPECT_EQ(edit_.Text(), "abcX");  // not even the d before it
+  ExpectAsciiTypedAndAKanaRefusedWhole(*sender, edit_);
 }
 
 }  // namespace
