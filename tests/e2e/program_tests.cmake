@@ -52,7 +52,7 @@ if(TARGET brellix AND TARGET wayland_test_desktop)
   target_link_libraries(gnome_program_e2e PRIVATE e2e_program_fixture gnome_test_desktop GTest::gtest)
   target_compile_definitions(gnome_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
     BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
-  add_test(NAME gnome_program_e2e COMMAND dbus-run-session -- $<TARGET_FILE:gnome_program_e2e>)
+  add_test(NAME gnome_program_e2e COMMAND gnome_program_e2e)
   set_tests_properties(gnome_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} RUN_SERIAL TRUE
     ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
 

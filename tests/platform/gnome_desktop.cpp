@@ -25,6 +25,7 @@ constexpr milliseconds kConsentTimeout{30000};
 constexpr int kAnswererTimeoutSeconds = 30;
 // Apart, so that the second Escape finds the first handled.
 constexpr milliseconds kBetweenEscapes{300};
+constexpr milliseconds kServicesGone{3000};
 // The target is a new window: the shell gives it the focus once it has mapped.
 constexpr milliseconds kTargetMapped{1000};
 
@@ -55,6 +56,15 @@ GnomeDesktop::GnomeDesktop() {
   const fs::path runtime = folder_ / "run";
   for (const char* dir : {"run", "home", "config", "data", "cache", "out"}) fs::create_directory(folder_ / dir);
   ::chmod(runtime.c_str(), 0700);
+  // A session bus of the desktop's own, with the standard services to start on
+  // demand: they go with it when the desktop is destroyed.
+  const fs::path sessionBus = folder_ / "session_bus";
+  const fs::path sessionLog = folder_ / "session_bus.log";
+  sessionBus_ = SpawnLogged("dbus-daemon --session --nofork --address=\"$1\"", {"unix:path=" + sessionBus.string()},
+                            sessionLog);
+  WaitForSocket(sessionBus, sessionBus_, "the session bus", sessionLog);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + sessionBus.string()).c_str(), 1);
+
   const fs::path systemBus = folder_ / "system_bus";
   const std::vector<std::pair<std::string, std::string>> session = {
       {"XDG_RUNTIME_DIR", runtime.string()},
@@ -95,8 +105,14 @@ GnomeDesktop::~GnomeDesktop() {
   backend_.Stop();
   shell_.Stop();
   systemBus_.Stop();
+  sessionBus_.Stop();
+  // The services the bus started leave as they lose it, and may write into
+  // the runtime folder until they have gone.
+  const auto deadline = std::chrono::steady_clock::now() + kServicesGone;
   std::error_code ignored;
-  fs::remove_all(folder_, ignored);
+  while (fs::remove_all(folder_, ignored), fs::exists(folder_) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kPollStep);
+  }
 }
 
 void GnomeDesktop::StartPortals() {

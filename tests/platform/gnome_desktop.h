@@ -1,9 +1,9 @@
 #pragma once
 // A private GNOME for tests of the portal path: gnome-shell headless on a
-// virtual monitor, xdg-desktop-portal with its GNOME backend, and a system bus
-// of the desktop's own (the shell asks it for a login manager and finds none).
-// Run under dbus-run-session; every file of the session is in a folder of its
-// own, and the services the session bus starts are told so too.
+// virtual monitor, xdg-desktop-portal with its GNOME backend, and a session
+// bus and a system bus of the desktop's own (the shell asks the system bus
+// for a login manager and finds none). Every file of the session is in a
+// folder of its own, and the services the session bus starts are told so too.
 //
 //   GnomeDesktop desktop;                 // before the Qt application
 //   QApplication app(argc, argv);
@@ -24,8 +24,9 @@ namespace brellix::wayland_test {
 
 class GnomeDesktop {
  public:
-  // Starts the system bus and the shell, and points this process at them
-  // (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, QT_QPA_PLATFORM=wayland, ...).
+  // Starts the buses and the shell, and points this process at them
+  // (DBUS_SESSION_BUS_ADDRESS, WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
+  // QT_QPA_PLATFORM=wayland, ...).
   GnomeDesktop();
   ~GnomeDesktop();
   GnomeDesktop(const GnomeDesktop&) = delete;
@@ -47,6 +48,7 @@ class GnomeDesktop {
   std::filesystem::path folder_;
   std::filesystem::path received_;
   int targetCount_ = 0;
+  e2e::ChildProcess sessionBus_;
   e2e::ChildProcess systemBus_;
   e2e::ChildProcess shell_;
   e2e::ChildProcess backend_;
