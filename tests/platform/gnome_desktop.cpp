@@ -1,6 +1,10 @@
 #include "gnome_desktop.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
+
+#include <csignal>
+#include <sstream>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,12 +24,14 @@ using std::chrono::milliseconds;
 
 constexpr const char* kSocketName = "brellix-gnome";
 constexpr const char* kGnomeBackend = "/usr/libexec/xdg-desktop-portal-gnome";
+constexpr const char* kGnomePortalFile = "/usr/share/xdg-desktop-portal/portals/gnome.portal";
 constexpr milliseconds kPollStep{50};
+// How long the services the session bus started may take to go.
+constexpr milliseconds kServicesGone{3000};
 constexpr milliseconds kConsentTimeout{30000};
 constexpr int kAnswererTimeoutSeconds = 30;
 // Apart, so that the second Escape finds the first handled.
 constexpr milliseconds kBetweenEscapes{300};
-constexpr milliseconds kServicesGone{3000};
 // The target is a new window: the shell gives it the focus once it has mapped.
 constexpr milliseconds kTargetMapped{1000};
 
@@ -37,6 +43,32 @@ void WaitForSocket(const fs::path& socket, e2e::ChildProcess& owner, const std::
     if (i * kPollStep > kStartLimit) Fail(what + " opened no socket:\n" + ReadWholeFile(log));
     std::this_thread::sleep_for(kPollStep);
   }
+}
+
+// Ends every process the bus started for the desktop (settings, accessibility,
+// permission store, ...): SIGTERM, then SIGKILL for what is left after a while.
+void StopChildrenOf(pid_t parent) {
+  const auto children = [parent] {
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      // "pid (comm) state ppid ...": the command may hold spaces and parentheses.
+      const std::string stat = ReadWholeFile(entry.path() / "stat");
+      const std::size_t close = stat.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(stat.substr(close + 1));
+      char state = 0;
+      pid_t ppid = 0;
+      if (rest >> state >> ppid && ppid == parent && state != 'Z') found.push_back(std::stoi(name));
+    }
+    return found;
+  };
+  for (pid_t child : children()) ::kill(child, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + kServicesGone;
+  while (!children().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kPollStep);
+  for (pid_t child : children()) ::kill(child, SIGKILL);
 }
 
 // Runs the command with its output into the log file.
@@ -105,9 +137,9 @@ GnomeDesktop::~GnomeDesktop() {
   backend_.Stop();
   shell_.Stop();
   systemBus_.Stop();
+  StopChildrenOf(sessionBus_.Pid());
   sessionBus_.Stop();
-  // The services the bus started leave as they lose it, and may write into
-  // the runtime folder until they have gone.
+  // Services may still be writing into the runtime folder as they go.
   const auto deadline = std::chrono::steady_clock::now() + kServicesGone;
   std::error_code ignored;
   while (fs::remove_all(folder_, ignored), fs::exists(folder_) && std::chrono::steady_clock::now() < deadline) {
@@ -118,7 +150,12 @@ GnomeDesktop::~GnomeDesktop() {
 void GnomeDesktop::StartPortals() {
   if (!WaitFor([] { return OnBus("org.gnome.Mutter.RemoteDesktop"); })) Fail("the shell offers no remote desktop");
   backend_ = StartService({kGnomeBackend}, "org.freedesktop.impl.portal.desktop.gnome");
-  portal_ = StartPortalFrontend();
+  // GNOME's backend alone: xdg-desktop-portal would otherwise start every other
+  // backend it knows for what GNOME's lacks, and they outlive the desktop.
+  const fs::path portals = folder_ / "portals";
+  fs::create_directory(portals);
+  fs::copy_file(kGnomePortalFile, portals / "gnome.portal");
+  portal_ = StartPortalFrontend({"XDG_DESKTOP_PORTAL_DIR=" + portals.string()});
 }
 
 void GnomeDesktop::LeaveOverview() {

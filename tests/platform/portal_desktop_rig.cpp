@@ -42,16 +42,17 @@ bool OnBus(const char* name) {
   return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromLatin1(name));
 }
 
-e2e::ChildProcess StartService(const std::vector<std::string>& argv, const char* busName) {
-  e2e::ChildProcess service = e2e::ChildProcess::Spawn(argv);
+e2e::ChildProcess StartService(const std::vector<std::string>& argv, const char* busName,
+                               const std::vector<std::string>& extraEnvironment) {
+  e2e::ChildProcess service = e2e::ChildProcess::Spawn(argv, extraEnvironment);
   if (!WaitFor([busName] { return OnBus(busName); })) {
     throw std::runtime_error(argv.front() + " did not take " + busName + " on the session bus");
   }
   return service;
 }
 
-e2e::ChildProcess StartPortalFrontend() {
-  return StartService({kPortal, "--replace"}, "org.freedesktop.portal.Desktop");
+e2e::ChildProcess StartPortalFrontend(const std::vector<std::string>& extraEnvironment) {
+  return StartService({kPortal, "--replace"}, "org.freedesktop.portal.Desktop", extraEnvironment);
 }
 
 void ExpectAsciiTypedAndAKanaRefusedWhole(PortalKeySender& sender, const FocusedLineEdit& edit) {

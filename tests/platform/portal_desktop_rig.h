@@ -27,11 +27,12 @@ void ProcessEventsFor(std::chrono::milliseconds time);
 // True while the name is owned on the application's session bus.
 bool OnBus(const char* name);
 // Starts a service and waits until it owns its name; throws std::runtime_error when it does not.
-e2e::ChildProcess StartService(const std::vector<std::string>& argv, const char* busName);
+e2e::ChildProcess StartService(const std::vector<std::string>& argv, const char* busName,
+                               const std::vector<std::string>& extraEnvironment = {});
 
 // xdg-desktop-portal itself, in place of any already on the bus, once its
 // desktop's backend is there; throws std::runtime_error when it does not come.
-e2e::ChildProcess StartPortalFrontend();
+e2e::ChildProcess StartPortalFrontend(const std::vector<std::string>& extraEnvironment = {});
 
 // Opens the compositor's keymap and starts a portal session with it; null,
 // with a test failure added, when either fails.
