@@ -47,4 +47,24 @@ std::string DescribeStroke(const KeyStroke& stroke) {
 
 std::uint32_t NamedKeyKeysym(NamedKey key) { return kNamedKeyKeysyms.at(static_cast<std::size_t>(key)); }
 
+std::optional<std::uint32_t> ControlCharacterKeysym(char32_t c) {
+  switch (c) {
+    case U'\r':
+    case U'\n': return NamedKeyKeysym(NamedKey::Enter);
+    case U'\t': return NamedKeyKeysym(NamedKey::Tab);
+    case U'\b': return NamedKeyKeysym(NamedKey::Backspace);
+    default: break;
+  }
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return 0;
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
+  return std::nullopt;
+}
+
+bool ContinuesLineBreak(const std::vector<KeyStroke>& strokes, std::size_t index) {
+  const auto isCharacter = [&](std::size_t i, char32_t c) {
+    return strokes[i].kind == KeyStroke::Kind::Character && strokes[i].character == c;
+  };
+  return index > 0 && isCharacter(index, U'\n') && isCharacter(index - 1, U'\r');
+}
+
 }  // namespace brellix

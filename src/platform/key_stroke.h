@@ -2,9 +2,12 @@
 // A key stroke: one key, typed with a set of modifiers held around it.
 // The engine turns key sequences into strokes; a KeySender types them.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brellix {
 
@@ -49,5 +52,14 @@ std::string_view NamedKeyName(NamedKey key);
 
 // The keysym that types the named key.
 std::uint32_t NamedKeyKeysym(NamedKey key);
+
+// The keysym of a character that a text carries as a key of its own (CR and
+// LF as Enter, Tab, Backspace); 0 for a character that is on no key (other
+// control characters, surrogates, beyond Unicode); nothing for any other
+// character, whose keysym is the platform's to work out.
+std::optional<std::uint32_t> ControlCharacterKeysym(char32_t c);
+
+// True for the LF of a CR LF: the pair is one line break, typed once.
+bool ContinuesLineBreak(const std::vector<KeyStroke>& strokes, std::size_t index);
 
 }  // namespace brellix
