@@ -134,16 +134,7 @@ struct KeyPlan {
 // character has the Unicode keysym 0x01000000 + code point. Control characters
 // that a text can carry become their keys.
 KeySym KeysymForCharacter(char32_t c) {
-  switch (c) {
-    case U'\r':
-    case U'\n': return XK_Return;
-    case U'\t': return XK_Tab;
-    case U'\b': return XK_BackSpace;
-    default: break;
-  }
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return NoSymbol;
-  if (c >= 0xD800 && c <= 0xDFFF) return NoSymbol;
-  if (c > 0x10FFFF) return NoSymbol;
+  if (const std::optional<std::uint32_t> control = ControlCharacterKeysym(c)) return *control;
   if (c <= 0xFF) return static_cast<KeySym>(c);
   return 0x01000000UL + static_cast<KeySym>(c);
 }
@@ -182,7 +173,7 @@ class XTestKeySender final : public KeySender {
     if (!RefreshKeymapIfChanged()) return Fail("X サーバーからキー配列を読めません。");
     XkbStateRec state{};
     XkbGetState(display_, XkbUseCoreKbd, &state);
-    const unsigned int numLock = NumLockMask();
+    const unsigned int numLock = numLockMask_;
     const unsigned int keptLocked = state.locked_mods & numLock;
 
     // Every stroke is resolved before the first key goes down, so a stroke that
@@ -190,11 +181,8 @@ class XTestKeySender final : public KeySender {
     std::vector<KeyPlan> plans;
     plans.reserve(strokes.size());
     for (std::size_t i = 0; i < strokes.size(); ++i) {
+      if (ContinuesLineBreak(strokes, i)) continue;
       const KeyStroke& stroke = strokes[i];
-      if (stroke.kind == KeyStroke::Kind::Character && stroke.character == U'\n' && i > 0 &&
-          strokes[i - 1].kind == KeyStroke::Kind::Character && strokes[i - 1].character == U'\r') {
-        continue;  // CR LF is one line break
-      }
       std::optional<KeyPlan> plan = Plan(stroke, state.group, keptLocked);
       if (!plan) return Fail("このキーは入力できません: " + DescribeStroke(stroke));
       plans.push_back(*plan);
@@ -309,6 +297,7 @@ class XTestKeySender final : public KeySender {
     modifiers_.reset(XGetModifierMapping(display_));
     if (!keyboard_ || !modifiers_) return false;
     lookups_.clear();
+    numLockMask_ = NumLockMask();
     ReconcileSpares();
     keymapGeneration_ = generation;
     return true;
@@ -377,12 +366,17 @@ class XTestKeySender final : public KeySender {
     return 0;
   }
 
-  // The real modifier Num Lock sets (Mod2 on most layouts); 0 without one.
+  // The real modifier Num Lock sets (Mod2 on most layouts); 0 without one. Read
+  // from the keymap in hand: Xlib's own copy would be fetched again after
+  // every spare-key write.
   unsigned int NumLockMask() const {
     for (int row = 0; row < 8; ++row) {
       for (int i = 0; i < modifiers_->max_keypermod; ++i) {
         const KeyCode keycode = ModifierKeyAt(row, i);
-        if (keycode != 0 && XkbKeycodeToKeysym(display_, keycode, 0, 0) == XK_Num_Lock) return 1U << row;
+        if (keycode != 0 && XkbKeyNumSyms(keyboard_.get(), keycode) > 0 &&
+            XkbKeySymEntry(keyboard_.get(), keycode, 0, 0) == XK_Num_Lock) {
+          return 1U << row;
+        }
       }
     }
     return 0;
@@ -674,6 +668,7 @@ class XTestKeySender final : public KeySender {
   bool hasXkb_ = false;
   bool hasXTest_ = false;
   std::uint64_t keymapGeneration_ = 0;
+  unsigned int numLockMask_ = 0;  // of the keymap in hand
   KeyboardDescPtr keyboard_;
   ModifierMapPtr modifiers_;
   std::vector<Spare> spares_;  // in keycode order

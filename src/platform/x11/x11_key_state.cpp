@@ -6,7 +6,6 @@
 // button: XQueryPointer reports logical buttons, so its bit is the one the
 // pointer map gives that button (a left-handed map makes it Button3). Both maps
 // are read again whenever the server says they changed.
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
