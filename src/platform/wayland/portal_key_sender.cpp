@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QVariantMap>
+#include <array>
 #include <optional>
 #include <thread>
 
@@ -38,6 +39,11 @@ constexpr const char* kNoPortal =
     "デスクトップのﾎﾟｰﾀﾙ (org.freedesktop.portal.RemoteDesktop) に接続できないため、キーを送れません。";
 
 SendResult Fail(std::string reason) { return SendResult{false, std::move(reason)}; }
+
+// The reason for the user when the portal turned a key down.
+std::string KeyRefused(const QString& error) {
+  return "デスクトップのﾎﾟｰﾀﾙがキーを受け付けません: " + error.toStdString();
+}
 
 // Waits for the Response of one portal request.
 class ResponseWaiter : public QObject {
@@ -193,7 +199,7 @@ PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKey
   // tap latches nothing.
   QString error;
   if (!self.Key(kCtrlKeysym, kKeyPressed, error) || !self.Key(kCtrlKeysym, kKeyReleased, error)) {
-    return {nullptr, "デスクトップのﾎﾟｰﾀﾙがキーを受け付けません: " + error.toStdString()};
+    return {nullptr, KeyRefused(error)};
   }
   QEventLoop settle;
   QTimer::singleShot(static_cast<int>(kPortalSessionWakeSettle.count()), &settle, &QEventLoop::quit);
@@ -207,46 +213,40 @@ SendResult PortalKeySender::Send(const std::vector<KeyStroke>& strokes) {
   if (!keymapError.empty()) return Fail(keymapError);
   const SendPlan planned = PlanSend(strokes);
   if (!planned.error.empty()) return Fail(planned.error);
-  struct Plan {
-    std::vector<std::uint32_t> modifiers;
-    std::uint32_t keysym = 0;
-    const KeyStroke* stroke = nullptr;  // the stroke the key types
-  };
-  std::vector<Plan> plans;
   for (const KeyPlan& key : planned.keys) {
     if (!impl_->keymap->Holds(key.keysym)) {
       return Fail("デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: " +
                   DescribeStroke(strokes[key.stroke]));
     }
-    Plan plan{{}, key.keysym, &strokes[key.stroke]};
-    if (key.modifiers & kAltBit) plan.modifiers.push_back(kAltKeysym);
-    if (key.modifiers & kCtrlBit) plan.modifiers.push_back(kCtrlKeysym);
-    if (key.modifiers & kShiftBit) plan.modifiers.push_back(kShiftKeysym);
-    plans.push_back(std::move(plan));
   }
   QString error;
-  for (const Plan& plan : plans) {
+  for (const KeyPlan& key : planned.keys) {
     if (!impl_->UserModifiersUp()) {
       return Fail("Shift か Ctrl が押されたままのため、続きを入力できません。キーを離してから入力し直してください: " +
-                  DescribeStroke(*plan.stroke));
+                  DescribeStroke(strokes[key.stroke]));
     }
+    std::array<std::uint32_t, 3> modifiers{};
+    std::size_t count = 0;
+    if (key.modifiers & kAltBit) modifiers[count++] = kAltKeysym;
+    if (key.modifiers & kCtrlBit) modifiers[count++] = kCtrlKeysym;
+    if (key.modifiers & kShiftBit) modifiers[count++] = kShiftKeysym;
     std::size_t down = 0;
     bool ok = true;
-    while (ok && down < plan.modifiers.size()) {
-      ok = impl_->Key(plan.modifiers[down], kKeyPressed, error);
+    while (ok && down < count) {
+      ok = impl_->Key(modifiers[down], kKeyPressed, error);
       if (ok) ++down;
     }
-    if (ok) ok = impl_->Key(plan.keysym, kKeyPressed, error);
-    if (ok) ok = impl_->Key(plan.keysym, kKeyReleased, error);
+    if (ok) ok = impl_->Key(key.keysym, kKeyPressed, error);
+    if (ok) ok = impl_->Key(key.keysym, kKeyReleased, error);
     // Whatever went down goes up again, after a failure too.
     while (down > 0) {
       QString releaseError;
-      if (!impl_->Key(plan.modifiers[--down], kKeyReleased, releaseError) && ok) {
+      if (!impl_->Key(modifiers[--down], kKeyReleased, releaseError) && ok) {
         ok = false;
         error = releaseError;
       }
     }
-    if (!ok) return Fail("デスクトップのﾎﾟｰﾀﾙがキーを受け付けません: " + error.toStdString());
+    if (!ok) return Fail(KeyRefused(error));
   }
   return {};
 }
