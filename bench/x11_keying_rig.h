@@ -8,7 +8,7 @@
 #include "engine/keying_loop.h"
 #include "platform/fake/recording_event_pump.h"
 #include "platform/fake/recording_modal_boxes.h"
-#include "platform/x11/system_clock.h"
+#include "platform/posix/system_clock.h"
 #include "platform/x11/x11_session.h"
 
 namespace brellix::bench {

@@ -14,7 +14,7 @@
 
 #include "harness.h"
 #include "x11_keying_rig.h"
-#include "platform/x11/system_clock.h"
+#include "platform/posix/system_clock.h"
 #include "platform/x11/x11_session.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/wayland/compositor_keymap.h"
 #include "platform/wayland/portal_key_sender.h"
 #include "platform/wayland/virtual_keyboard_sender.h"
-#include "platform/x11/system_clock.h"
+#include "platform/posix/system_clock.h"
 #include "platform/x11/x11_session.h"
 
 namespace brellix {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "harness.h"
-#include "platform/x11/system_clock.h"
+#include "platform/posix/system_clock.h"
 #include "platform/x11/x11_session.h"
 #include "x11_session_fixture.h"
 #include "xkb_control.h"

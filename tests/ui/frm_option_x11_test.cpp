@@ -19,7 +19,7 @@
 #include "platform/fake/fake_file_system.h"
 #include "platform/fake/recording_modal_boxes.h"
 #include "platform/qt/qt_event_pump.h"
-#include "platform/x11/system_clock.h"
+#include "platform/posix/system_clock.h"
 #include "platform/x11/x11_session.h"
 #include "ui/frm_option.h"
 

@@ -1,4 +1,4 @@
-#include "platform/x11/system_clock.h"
+#include "platform/posix/system_clock.h"
 
 #include <sched.h>
 #include <time.h>

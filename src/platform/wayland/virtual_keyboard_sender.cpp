@@ -31,11 +31,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <thread>
 
 #include "platform/posix/descriptor.h"
+#include "platform/posix/system_clock.h"
 #include "platform/wayland/stroke_keysyms.h"
 #include "platform/wayland/wayland_handles.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
@@ -123,12 +123,6 @@ std::string MakeKeymapText(const std::vector<xkb_keysym_t>& keysyms, const std::
          symbols + "};\n};\n";
 }
 
-std::uint32_t NowMilliseconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
-}
-
 SendResult Fail(std::string reason) { return SendResult{false, std::move(reason)}; }
 
 }  // namespace
@@ -142,6 +136,7 @@ struct VirtualKeyboardSender::Impl {
   ContextPtr context{xkb_context_new(
       static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES))};
   std::string uploadedKeymap;  // the keymap the compositor has now; empty before the first
+  SystemClock clock;           // the keys' time stamps
   const std::vector<std::uint32_t> characterKeycodes = CharacterKeycodes();
   // Modifier masks of the keymaps we make.
   std::uint32_t shiftMask = 0;
@@ -198,7 +193,7 @@ struct VirtualKeyboardSender::Impl {
   }
 
   void Key(std::uint32_t keycode, bool down) {
-    zwp_virtual_keyboard_v1_key(keyboard.get(), NowMilliseconds(), keycode - kEvdevOffset,
+    zwp_virtual_keyboard_v1_key(keyboard.get(), clock.TickCount(), keycode - kEvdevOffset,
                                 down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
   }
 
