@@ -95,23 +95,12 @@ class WaylandSender final : public KeySender {
     if (portal_) return portal_->Send(strokes);
     return {false, "キーを送る手段が用意されていません。"};
   }
-  void KeyingStopped() override { Active([](KeySender& sender) { sender.KeyingStopped(); }); }
-  void Idle() override { Active([](KeySender& sender) { sender.Idle(); }); }
 
  private:
   static std::string NeitherReason(const std::string& keyboard, const std::string& portal) {
     return "このデスクトップでは文字を入力できません。\n" + keyboard + "\n" + portal +
            "\n仮想キーボードを備えたデスクトップ (sway など) か、デスクトップのﾎﾟｰﾀﾙ "
            "(xdg-desktop-portal と KDE か GNOME のもの) が必要です。";
-  }
-
-  template <typename Call>
-  void Active(Call call) {
-    if (virtualKeyboard_) {
-      call(*virtualKeyboard_);
-    } else if (portal_) {
-      call(*portal_);
-    }
   }
 
   KeyStateSampler& userKeys_;
