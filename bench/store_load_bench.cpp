@@ -16,24 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_file_system.h"
 #include "store/custom_codes.h"
 #include "store/settings.h"
+#include "store/store_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using brellix::PosixFileSystem;
-
-class InFolder : public PosixFileSystem {
- public:
-  explicit InFolder(std::string folder) : folder_(std::move(folder)) {}
-  std::string ExecutableFolder() override { return folder_; }
-  std::string ConfigFolder() override { return {}; }
-
- private:
-  std::string folder_;
-};
 
 long PeakKilobytes() {
   rusage usage{};
@@ -87,12 +76,11 @@ void MakeFile(const std::string& path, const std::vector<char>& head, std::uintm
 }  // namespace
 
 int main() {
-  char pattern[] = "/tmp/brellix-store-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return 1;
-  const std::string folder = pattern;
-  InFolder files(folder);
-  const std::string settings = folder + "/wendix.dat";
-  const std::string codes = folder + "/custom.dat";
+  const brellix::testing::TempFolder folder;
+  if (folder.path().empty()) return 1;
+  brellix::testing::FolderFileSystem files(folder.path().string());
+  const std::string settings = folder.File("wendix.dat");
+  const std::string codes = folder.File("custom.dat");
   constexpr std::uintmax_t k100MB = 100ull << 20;
   constexpr std::uintmax_t k100GB = 100ull << 30;
 
@@ -133,6 +121,5 @@ int main() {
     brellix::LoadCustomCodes(t, files);
   });
   Measure("reference: whole file read, 16 MB", [&] { WholeFile(codes); });
-  fs::remove_all(folder);
   return 0;
 }
