@@ -237,8 +237,7 @@ std::int32_t frmOption::SelectedRole(int source) const {
   return kRoleNone;
 }
 
-void frmOption::LoadOptionsIntoForm() {
-  const Settings& s = data_.settings;
+void frmOption::ShowSettings(const Settings& s) {
   SelectRole(static_cast<int>(KeySource::Click), s.ClickRole);
   SelectRole(static_cast<int>(KeySource::Ctrl), s.CtrlRole);
   SelectRole(static_cast<int>(KeySource::Shift), s.ShiftRole);
@@ -246,6 +245,8 @@ void frmOption::LoadOptionsIntoForm() {
   txtChar->setText(QString::number(s.CharGap));
   txtWait->setText(QString::number(s.Wait));
 }
+
+void frmOption::LoadOptionsIntoForm() { ShowSettings(data_.settings); }
 
 void frmOption::CmdOK() {
   Settings chosen;
@@ -265,14 +266,7 @@ void frmOption::CmdOK() {
   accept();
 }
 
-void frmOption::CmdDefault() {
-  SelectRole(static_cast<int>(KeySource::Click), kDialogDefaults.ClickRole);
-  SelectRole(static_cast<int>(KeySource::Ctrl), kDialogDefaults.CtrlRole);
-  SelectRole(static_cast<int>(KeySource::Shift), kDialogDefaults.ShiftRole);
-  txtToo->setText(QString::number(kDialogDefaults.TooLength));
-  txtChar->setText(QString::number(kDialogDefaults.CharGap));
-  txtWait->setText(QString::number(kDialogDefaults.Wait));
-}
+void frmOption::CmdDefault() { ShowSettings(kDialogDefaults); }
 
 void frmOption::ShowTestRunning(bool running) {
   for (QWidget* fixed : std::initializer_list<QWidget*>{txtToo, udToo, txtChar, udChar, cmdTestStart, cmdDefault}) {
