@@ -70,8 +70,6 @@ constexpr std::array<const char*, 3> kRowLabelNames{"Label1", "Label2", "Label3"
 constexpr std::array<const char*, 3> kRowLabelCaptions{"ｸﾘｯｸ(&C)", "C&trl ｷｰ", "&Shift ｷｰ"};
 constexpr std::array<const char*, 3> kRowNames{"Frame2", "Frame3", "Frame4"};
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // The number a box shows; the boxes hold only numbers the dialog wrote.
 int ShownNumber(const QLineEdit* box) { return box->text().toInt(); }
 
@@ -87,13 +85,6 @@ QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, cons
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   if (buddy != nullptr) label->setBuddy(buddy);
   return label;
-}
-
-QPushButton* MakeButton(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
-                        const char* caption) {
-  auto* button = at.Make<QPushButton>(parent, name, place);
-  button->setText(Text(caption));
-  return button;
 }
 
 // A number box: digits only, never typed into.
