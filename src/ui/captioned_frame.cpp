@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace brellix {
@@ -10,6 +11,8 @@ namespace {
 constexpr int kCaptionIndentTwips = 120;
 
 }  // namespace
+
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 QWidget* MakeCaptionedFrame(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
                             const QString& caption) {
@@ -24,6 +27,14 @@ QWidget* MakeCaptionedFrame(const TwipsPlacer& at, QWidget* parent, const char* 
   title->adjustSize();
   title->move(at.Size(kCaptionIndentTwips, 0).width(), 0);
   return frame;
+}
+
+QPushButton* MakeButton(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
+                        std::string_view caption, const char* tooltip) {
+  auto* button = at.Make<QPushButton>(parent, name, place);
+  button->setText(Text(caption));
+  if (tooltip != nullptr) button->setToolTip(Text(tooltip));
+  return button;
 }
 
 }  // namespace brellix

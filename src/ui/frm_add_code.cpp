@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/key_sequence.h"
+#include "engine/translation.h"
 #include "store/code_page.h"
 #include "ui/captioned_frame.h"
 #include "ui/frm_morse.h"
@@ -49,8 +50,6 @@ constexpr std::int16_t kEnterMeansAdd = 0;
 constexpr std::int16_t kEnterMeansOk = 1;
 
 const QChar kTonSign(0xFF65);  // "･"
-const char* const kTon = "･";
-const char* const kToo = "-";
 
 const char* const kCaption = "ｶｽﾀﾑ符号の設定";
 const char* const kCannotAdd = "追加できません";
@@ -68,8 +67,6 @@ const char* const kListEmpty = "ﾘｽﾄには何も追加されていません
 const char* const kEndOfList = "ﾘｽﾄの終わりまで検索しました。\r\nもう一度ﾘｽﾄの最初から検索しますか？";
 const char* const kNotFound = "指定されたｺｰﾄﾞまたはﾃｷｽﾄが見つかりません。";
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
 QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
                   const char* caption = "") {
   auto* label = at.Make<QLabel>(parent, name, place);
@@ -77,14 +74,6 @@ QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, cons
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setText(Text(caption));
   return label;
-}
-
-QPushButton* MakeButton(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
-                        const char* caption, const char* tooltip = nullptr) {
-  auto* button = at.Make<QPushButton>(parent, name, place);
-  button->setText(Text(caption));
-  if (tooltip != nullptr) button->setToolTip(Text(tooltip));
-  return button;
 }
 
 // A code as the search writes it: a full stop for every ton.

@@ -15,6 +15,7 @@
 #include "store/app_folder.h"
 #include "store/custom_codes.h"
 #include "store/settings.h"
+#include "ui/captioned_frame.h"
 #include "ui/program_version.h"
 #include "ui/sign_label.h"
 #include "ui/twips.h"
@@ -45,8 +46,6 @@ const char* const kIconCaptionToWindow = "ｳｨﾝﾄﾞｳを表示(&W)";
 const char* const kNoTrayText =
     "通知領域が見つかりません。\r\n"
     "ｳｨﾝﾄﾞｳはﾀｽｸﾊﾞｰに入れずに、表示したままにします。";
-
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 template <typename Label = QLabel>
 QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place) {

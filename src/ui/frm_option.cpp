@@ -70,8 +70,6 @@ constexpr std::array<const char*, 3> kRowLabelNames{"Label1", "Label2", "Label3"
 constexpr std::array<const char*, 3> kRowLabelCaptions{"ｸﾘｯｸ(&C)", "C&trl ｷｰ", "&Shift ｷｰ"};
 constexpr std::array<const char*, 3> kRowNames{"Frame2", "Frame3", "Frame4"};
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // The number a box shows; the boxes hold only numbers the dialog wrote.
 int ShownNumber(const QLineEdit* box) { return box->text().toInt(); }
 
@@ -87,13 +85,6 @@ QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, cons
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   if (buddy != nullptr) label->setBuddy(buddy);
   return label;
-}
-
-QPushButton* MakeButton(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
-                        const char* caption) {
-  auto* button = at.Make<QPushButton>(parent, name, place);
-  button->setText(Text(caption));
-  return button;
 }
 
 // A number box: digits only, never typed into.
@@ -237,8 +228,7 @@ std::int32_t frmOption::SelectedRole(int source) const {
   return kRoleNone;
 }
 
-void frmOption::LoadOptionsIntoForm() {
-  const Settings& s = data_.settings;
+void frmOption::ShowSettings(const Settings& s) {
   SelectRole(static_cast<int>(KeySource::Click), s.ClickRole);
   SelectRole(static_cast<int>(KeySource::Ctrl), s.CtrlRole);
   SelectRole(static_cast<int>(KeySource::Shift), s.ShiftRole);
@@ -246,6 +236,8 @@ void frmOption::LoadOptionsIntoForm() {
   txtChar->setText(QString::number(s.CharGap));
   txtWait->setText(QString::number(s.Wait));
 }
+
+void frmOption::LoadOptionsIntoForm() { ShowSettings(data_.settings); }
 
 void frmOption::CmdOK() {
   Settings chosen;
@@ -265,14 +257,7 @@ void frmOption::CmdOK() {
   accept();
 }
 
-void frmOption::CmdDefault() {
-  SelectRole(static_cast<int>(KeySource::Click), kDialogDefaults.ClickRole);
-  SelectRole(static_cast<int>(KeySource::Ctrl), kDialogDefaults.CtrlRole);
-  SelectRole(static_cast<int>(KeySource::Shift), kDialogDefaults.ShiftRole);
-  txtToo->setText(QString::number(kDialogDefaults.TooLength));
-  txtChar->setText(QString::number(kDialogDefaults.CharGap));
-  txtWait->setText(QString::number(kDialogDefaults.Wait));
-}
+void frmOption::CmdDefault() { ShowSettings(kDialogDefaults); }
 
 void frmOption::ShowTestRunning(bool running) {
   for (QWidget* fixed : std::initializer_list<QWidget*>{txtToo, udToo, txtChar, udChar, cmdTestStart, cmdDefault}) {

@@ -83,6 +83,8 @@ class frmOption : public QDialog, public IntervalTestWindow {
  private:
   void BuildControls();
   void LoadOptionsIntoForm();
+  // The controls show these roles and times.
+  void ShowSettings(const Settings& s);
   void SelectRole(int source, std::int32_t role);
   std::int32_t SelectedRole(int source) const;
   void CmdOK();

@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -160,6 +163,35 @@ TEST_F(FileSafety, AReadOnlyFileIsRefusedWithAReasonAndNotReplaced) {
     EXPECT_EQ(testing::ReadBytes(c.path), kOldSettings);
     EXPECT_EQ(StatOf(c.path).st_ino, inode);
   }
+}
+
+// A head replace keeps the old file's tail, so a file that is there but cannot be
+// opened is left as it is: one its mode keeps from being read (root may still read
+// it, and is then refused as its mode forbids writing), and a socket, which no one can open.
+TEST_F(FileSafety, AHeadReplaceOfAFileThatCannotBeOpenedFailsAndLeavesIt) {
+  testing::WriteBytes(settingsPath, kOldSettings);
+  ASSERT_EQ(::chmod(settingsPath.c_str(), 0), 0);
+  const std::string socketPath = folder.File("socket");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ::close(listener);
+
+  for (const std::string& path : {settingsPath, socketPath}) {
+    SCOPED_TRACE(path);
+    const struct stat before = StatOf(path);
+    EXPECT_FALSE(files.ReplaceFileHead(path, kNewSettingsHead).ok);
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+  }
+  ASSERT_EQ(::chmod(settingsPath.c_str(), 0600), 0);
+  EXPECT_EQ(testing::ReadBytes(settingsPath), kOldSettings);
+  EXPECT_EQ(files.ReplaceFileHead(socketPath, kNewSettingsHead).reason, "ﾌｧｲﾙを読み込めません。\n" + socketPath);
 }
 
 // A save killed midway leaves its temporary file; the next save of that file removes

@@ -25,6 +25,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr char kReadOnlyFile[] = "ﾌｧｲﾙは書き込み禁止になっています。";
+constexpr char kUnreadableFile[] = "ﾌｧｲﾙを読み込めません。";
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -210,8 +211,12 @@ class PosixReader : public FileReader {
 
 // Writes the new contents of the file into a temporary file beside the file the
 // path finally names (through any symbolic links), then renames it over that file.
-// `fill` writes the contents into the temporary file and returns 0 or an errno.
-FileResult Replace(const std::string& path, const std::function<int(int fd, int oldFd)>& fill) {
+// `fill` writes the contents into the temporary file and returns 0 or an errno; it
+// is given the old file open for reading and its size, or -1 when there is none.
+// Where the new contents keep the old file's tail, an old file that cannot be
+// opened is left as it is and the replace fails.
+FileResult Replace(const std::string& path, bool keepsTail,
+                   const std::function<int(int fd, int oldFd, off_t oldSize)>& fill) {
   const std::optional<std::string> followed = FollowLinks(path);
   if (!followed) return Failure(ELOOP, path);
   const std::string& target = *followed;
@@ -220,6 +225,10 @@ FileResult Replace(const std::string& path, const std::function<int(int fd, int 
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
 
   Descriptor old(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat present {};
+  if (!old.valid() && keepsTail && ::stat(target.c_str(), &present) == 0) {
+    return {false, std::string(kUnreadableFile) + "\n" + target};
+  }
   struct stat oldInfo {};
   const bool hasOld = old.valid() && ::fstat(old.get(), &oldInfo) == 0 && S_ISREG(oldInfo.st_mode);
   if (hasOld && !ModeAllowsWriting(oldInfo)) return {false, std::string(kReadOnlyFile) + "\n" + target};
@@ -241,7 +250,7 @@ FileResult Replace(const std::string& path, const std::function<int(int fd, int 
   ::flock(file.get(), LOCK_EX | LOCK_NB);
   if (hasOld) ::fchmod(file.get(), oldInfo.st_mode & 07777);
 
-  int error = fill(file.get(), hasOld ? old.get() : -1);
+  int error = fill(file.get(), hasOld ? old.get() : -1, hasOld ? oldInfo.st_size : 0);
   if (error == 0 && ::fsync(file.get()) != 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(temp.c_str());
@@ -267,17 +276,15 @@ std::unique_ptr<FileReader> PosixFileSystem::OpenFile(const std::string& path) {
 }
 
 FileResult PosixFileSystem::ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  return Replace(path, [&](int fd, int) { return WriteAll(fd, bytes.data(), bytes.size()) ? 0 : errno; });
+  return Replace(path, false,
+                 [&](int fd, int, off_t) { return WriteAll(fd, bytes.data(), bytes.size()) ? 0 : errno; });
 }
 
 FileResult PosixFileSystem::ReplaceFileHead(const std::string& path, const std::vector<std::uint8_t>& head) {
-  return Replace(path, [&](int fd, int oldFd) {
+  return Replace(path, true, [&](int fd, int oldFd, off_t oldSize) {
     if (!WriteAll(fd, head.data(), head.size())) return errno;
-    if (oldFd < 0) return 0;
-    struct stat info {};
-    if (::fstat(oldFd, &info) != 0) return errno;
     const auto headSize = static_cast<off_t>(head.size());
-    return info.st_size > headSize ? CopyTail(oldFd, fd, headSize, info.st_size) : 0;
+    return oldFd >= 0 && oldSize > headSize ? CopyTail(oldFd, fd, headSize, oldSize) : 0;
   });
 }
 

@@ -3,13 +3,15 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusServiceWatcher>
 #include <QIcon>
 #include <QString>
 
 namespace brellix {
 namespace {
 
-// How often the icon checks that its notification area is still there.
+// How often the icon checks that its X tray is still there: Qt gives no signal
+// when the tray goes.
 constexpr int kHostCheckMs = 250;
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -48,6 +50,10 @@ QtNotificationIcon::QtNotificationIcon() : statusItem_(StatusItemHostRunning()),
     connect(version, &QAction::triggered, this, [this] { Activated(QSystemTrayIcon::Context); },
             Qt::QueuedConnection);
     icon_.setContextMenu(&statusItemMenu_);
+    // The item lives as long as the watcher of its host: the bus tells when that ends.
+    auto* watcher = new QDBusServiceWatcher(kWatcherService, QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &QtNotificationIcon::CheckHost);
   }
   hostCheck_.setInterval(kHostCheckMs);
   connect(&hostCheck_, &QTimer::timeout, this, &QtNotificationIcon::CheckHost);
@@ -68,7 +74,7 @@ void QtNotificationIcon::Add(const std::string& picture, const std::string& tip)
   icon_.setIcon(QIcon(QString::fromStdString(picture)));
   icon_.setToolTip(QString::fromStdString(tip));
   icon_.show();
-  hostCheck_.start();
+  if (!statusItem_) hostCheck_.start();
 }
 
 void QtNotificationIcon::Modify(const std::string& picture) {

@@ -33,7 +33,7 @@ class QtNotificationIcon : public QObject, public NotificationIcon {
   bool statusItem_;  // decided before icon_ is made, as Qt decides it then
   QSystemTrayIcon icon_;
   QMenu statusItemMenu_;
-  QTimer hostCheck_;
+  QTimer hostCheck_;  // X tray only; a status item watches its host's bus name
   std::function<void()> leftPress_;
   std::function<void()> rightPress_;
   std::function<void()> hostLost_;
