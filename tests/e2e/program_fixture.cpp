@@ -75,13 +75,7 @@ void ProgramTest::SetUp() {
   WriteFileBytes(folder_ / "wendix.dat", settings);
   PrepareFolder(folder_);
 
-  const std::string display = "DISPLAY=" + desktop_.DisplayName();
-  tray_ = ChildProcess::Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                               "--width", "64", "--height", "32", "--SetDockType", "false",
-                               "--transparent", "false"},
-                              {display});
-  ASSERT_TRUE(WaitUntil([&] { return Tree().find("(\"panel\" \"trayer\")") != std::string::npos; }))
-      << "trayer did not come up";
+  ASSERT_TRUE(StartTrayer()) << "trayer did not come up";
   program_ = StartProgram();
   ASSERT_TRUE(WaitForMainWindow()) << "the main window did not appear";
   designIcon_ = Icon();
@@ -109,6 +103,14 @@ ChildProcess ProgramTest::StartProgram(const std::vector<std::string>& arguments
     if (!given) environment.push_back(fallback);
   }
   return ChildProcess::Spawn(argv, environment);
+}
+
+bool ProgramTest::StartTrayer() {
+  tray_ = ChildProcess::Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                               "--width", "64", "--height", "32", "--SetDockType", "false",
+                               "--transparent", "false"},
+                              {"DISPLAY=" + desktop_.DisplayName()});
+  return WaitUntil([&] { return Tree().find("(\"panel\" \"trayer\")") != std::string::npos; });
 }
 
 bool ProgramTest::WaitForMainWindow() {
