@@ -158,6 +158,11 @@ bool ProgramTest::Viewable(const std::string& window) const {
 
 std::string ProgramTest::Icon() const { return X("xprop -id " + mainWindow_ + " _NET_WM_ICON"); }
 
+bool ProgramTest::SendingShown() const {
+  const std::string icon = Icon();
+  return !icon.empty() && icon != designIcon_;
+}
+
 bool ProgramTest::MenuOpen() const {
   static const std::regex window(R"re((0x[0-9a-f]+) "[^"]*": \("brellix" "brellix"\))re");
   const std::string children = X("xwininfo -root -children");
@@ -194,10 +199,7 @@ bool ProgramTest::ChooseFromMainMenu(const char* accessKey, const std::function<
 
 void ProgramTest::StartKeying() {
   // Keying shows sending on in the window's icon.
-  ASSERT_TRUE(ChooseFromMainMenu("s", [&] {
-    const std::string icon = Icon();
-    return !icon.empty() && icon != designIcon_;
-  })) << "keying did not start";
+  ASSERT_TRUE(ChooseFromMainMenu("s", [&] { return SendingShown(); })) << "keying did not start";
   sendingOnIcon_ = Icon();
   desktop_.FocusTarget();
 }
