@@ -39,8 +39,8 @@ constexpr milliseconds kTargetMapped{1000};
 
 void WaitForSocket(const fs::path& socket, e2e::ChildProcess& owner, const std::string& what, const fs::path& log) {
   for (int i = 0; !fs::exists(socket); ++i) {
-    if (!owner.Running()) Fail(what + " exited at start:\n" + ReadWholeFile(log));
-    if (i * kPollStep > kStartLimit) Fail(what + " opened no socket:\n" + ReadWholeFile(log));
+    if (!owner.Running()) Fail(what + " exited at start:\n" + e2e::ReadWholeFile(log));
+    if (i * kPollStep > kStartLimit) Fail(what + " opened no socket:\n" + e2e::ReadWholeFile(log));
     std::this_thread::sleep_for(kPollStep);
   }
 }
@@ -55,7 +55,7 @@ void StopChildrenOf(pid_t parent) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
       // "pid (comm) state ppid ...": the command may hold spaces and parentheses.
-      const std::string stat = ReadWholeFile(entry.path() / "stat");
+      const std::string stat = e2e::ReadWholeFile(entry.path() / "stat");
       const std::size_t close = stat.rfind(')');
       if (close == std::string::npos) continue;
       std::istringstream rest(stat.substr(close + 1));

@@ -83,8 +83,8 @@ SwayDesktop::SwayDesktop() {
 
   const auto deadline = SteadyClock::now() + kStartTimeout;
   while (socketPath_.empty() || ipcSocket_.empty()) {
-    if (!sway_.Running()) Fail("sway exited at start:\n" + ReadWholeFile(log));
-    if (SteadyClock::now() > deadline) Fail("sway did not open its sockets:\n" + ReadWholeFile(log));
+    if (!sway_.Running()) Fail("sway exited at start:\n" + e2e::ReadWholeFile(log));
+    if (SteadyClock::now() > deadline) Fail("sway did not open its sockets:\n" + e2e::ReadWholeFile(log));
     std::this_thread::sleep_for(kPollStep);
     std::error_code ignored;
     for (const fs::directory_entry& entry : fs::directory_iterator(runtimeDir_, ignored)) {
@@ -155,7 +155,7 @@ void SwayDesktop::StartTarget() {
   }
 }
 
-std::string SwayDesktop::Received() const { return ReadWholeFile(received_); }
+std::string SwayDesktop::Received() const { return e2e::ReadWholeFile(received_); }
 
 std::string SwayDesktop::WaitForReceived(const std::string& expected, milliseconds timeout) {
   return WaitForFileBytes(received_, expected.size(), timeout);
