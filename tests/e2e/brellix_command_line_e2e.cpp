@@ -92,7 +92,7 @@ TEST_F(ProgramTest, StartOptionStartsKeyingAtOnce) {
   program_ = StartProgram({"--start"});
   ASSERT_TRUE(WaitForMainWindow());
   // Sending on shows in the window's icon without any menu command.
-  ASSERT_TRUE(WaitUntil([&] { return !Icon().empty() && Icon() != designIcon_; })) << "keying did not start";
+  ASSERT_TRUE(WaitUntil([&] { return SendingShown(); })) << "keying did not start";
   desktop_.FocusTarget();
   Key(Source::ShiftLeft, "-");
   EXPECT_TRUE(desktop_.WaitForReceived("t")) << desktop_.Received();

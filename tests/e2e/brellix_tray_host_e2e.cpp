@@ -38,12 +38,6 @@ class TrayHostTest : public ProgramTest {
     X("xdotool windowfocus --sync " + box + " key Return");
     ASSERT_TRUE(WaitUntil([&] { return VersionBox().empty(); })) << "the version box did not close";
   }
-  void StartTrayer() {
-    tray_ = ChildProcess::Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width",
-                                 "64", "--height", "32", "--SetDockType", "false", "--transparent", "false"},
-                                {"DISPLAY=" + desktop_.DisplayName()});
-    ASSERT_TRUE(WaitUntil([&] { return Tree().find("(\"panel\" \"trayer\")") != std::string::npos; }));
-  }
 };
 
 TEST_F(TrayHostTest, TheWindowComesBackWhenTheTrayGoesAndStaysWhenATrayComesLater) {
@@ -52,7 +46,7 @@ TEST_F(TrayHostTest, TheWindowComesBackWhenTheTrayGoesAndStaysWhenATrayComesLate
   EXPECT_TRUE(WaitUntil([&] { return Viewable(mainWindow_); }, std::chrono::seconds(3)))
       << "the window stayed hidden without a notification area";
 
-  StartTrayer();
+  ASSERT_TRUE(StartTrayer());
   std::this_thread::sleep_for(kSettleTime);
   EXPECT_TRUE(Viewable(mainWindow_));
   EXPECT_FALSE(TrayIcon().has_value()) << "the icon moved into the new tray by itself";

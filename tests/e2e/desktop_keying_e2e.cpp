@@ -16,7 +16,6 @@ namespace {
 
 using brellix::CustomCodeTable;
 using brellix::Settings;
-using brellix::e2e::kControlBit;
 using brellix::e2e::kLockBit;
 using brellix::e2e::kShiftBit;
 using brellix::e2e::ProgramTest;

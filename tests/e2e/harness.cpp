@@ -407,14 +407,9 @@ struct Desktop::Impl {
     XSync(dpy, False);
   }
 
-  static std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-
   std::string ReadAll() const {
     if (inputFile.empty()) return {};
-    const std::string all = ReadFile(inputFile);
+    const std::string all = ReadWholeFile(inputFile);
     return mark < all.size() ? all.substr(mark) : std::string();
   }
 };
@@ -465,7 +460,7 @@ std::vector<std::string> Desktop::RecordedKeys(std::size_t count, milliseconds t
   std::vector<std::string> lines;
   for (;;) {
     lines.clear();
-    std::istringstream all(impl_->recordFile.empty() ? std::string() : Impl::ReadFile(impl_->recordFile));
+    std::istringstream all(impl_->recordFile.empty() ? std::string() : ReadWholeFile(impl_->recordFile));
     std::size_t index = 0;
     for (std::string line; std::getline(all, line); ++index) {
       if (index >= impl_->recordedRead) lines.push_back(line);
@@ -675,6 +670,11 @@ std::string ApplyBackspaces(const std::string& bytes) {
     }
   }
   return text;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace brellix::e2e

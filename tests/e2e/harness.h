@@ -32,6 +32,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -218,5 +219,7 @@ class Desktop {
 
 // Applies Backspace (0x7F, 0x08) to UTF-8 bytes: each removes the character before it.
 std::string ApplyBackspaces(const std::string& bytes);
+// Every byte of the file; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace brellix::e2e

@@ -19,7 +19,7 @@ TEST_F(ProgramTest, ForcedX11InAWaylandSessionKeysThroughTheXServer) {
   program_ = StartProgram({"--platform", "x11", "--start"},
                           {"WAYLAND_DISPLAY=" + wayland.SocketPath(), "XDG_SESSION_TYPE=wayland", "QT_QPA_PLATFORM="});
   ASSERT_TRUE(WaitForMainWindow()) << "the main window did not appear on the X server";
-  ASSERT_TRUE(brellix::e2e::WaitUntil([&] { return !Icon().empty() && Icon() != designIcon_; }))
+  ASSERT_TRUE(brellix::e2e::WaitUntil([&] { return SendingShown(); }))
       << "keying did not start";
   desktop_.FocusTarget();
   Key(Source::ShiftLeft, "\xEF\xBD\xA5\xEF\xBD\xA5\xEF\xBD\xA5");

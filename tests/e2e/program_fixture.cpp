@@ -75,13 +75,7 @@ void ProgramTest::SetUp() {
   WriteFileBytes(folder_ / "wendix.dat", settings);
   PrepareFolder(folder_);
 
-  const std::string display = "DISPLAY=" + desktop_.DisplayName();
-  tray_ = ChildProcess::Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                               "--width", "64", "--height", "32", "--SetDockType", "false",
-                               "--transparent", "false"},
-                              {display});
-  ASSERT_TRUE(WaitUntil([&] { return Tree().find("(\"panel\" \"trayer\")") != std::string::npos; }))
-      << "trayer did not come up";
+  ASSERT_TRUE(StartTrayer()) << "trayer did not come up";
   program_ = StartProgram();
   ASSERT_TRUE(WaitForMainWindow()) << "the main window did not appear";
   designIcon_ = Icon();
@@ -109,6 +103,14 @@ ChildProcess ProgramTest::StartProgram(const std::vector<std::string>& arguments
     if (!given) environment.push_back(fallback);
   }
   return ChildProcess::Spawn(argv, environment);
+}
+
+bool ProgramTest::StartTrayer() {
+  tray_ = ChildProcess::Spawn({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                               "--width", "64", "--height", "32", "--SetDockType", "false",
+                               "--transparent", "false"},
+                              {"DISPLAY=" + desktop_.DisplayName()});
+  return WaitUntil([&] { return Tree().find("(\"panel\" \"trayer\")") != std::string::npos; });
 }
 
 bool ProgramTest::WaitForMainWindow() {
@@ -156,6 +158,11 @@ bool ProgramTest::Viewable(const std::string& window) const {
 
 std::string ProgramTest::Icon() const { return X("xprop -id " + mainWindow_ + " _NET_WM_ICON"); }
 
+bool ProgramTest::SendingShown() const {
+  const std::string icon = Icon();
+  return !icon.empty() && icon != designIcon_;
+}
+
 bool ProgramTest::MenuOpen() const {
   static const std::regex window(R"re((0x[0-9a-f]+) "[^"]*": \("brellix" "brellix"\))re");
   const std::string children = X("xwininfo -root -children");
@@ -192,10 +199,7 @@ bool ProgramTest::ChooseFromMainMenu(const char* accessKey, const std::function<
 
 void ProgramTest::StartKeying() {
   // Keying shows sending on in the window's icon.
-  ASSERT_TRUE(ChooseFromMainMenu("s", [&] {
-    const std::string icon = Icon();
-    return !icon.empty() && icon != designIcon_;
-  })) << "keying did not start";
+  ASSERT_TRUE(ChooseFromMainMenu("s", [&] { return SendingShown(); })) << "keying did not start";
   sendingOnIcon_ = Icon();
   desktop_.FocusTarget();
 }

@@ -68,6 +68,8 @@ class ProgramTest : public ::testing::Test {
                             const std::vector<std::string>& extraEnvironment = {}) const;
   // Waits until the main window is shown and takes it as mainWindow_; false on timeout.
   bool WaitForMainWindow();
+  // Starts trayer as tray_ and waits for its panel; false on timeout.
+  bool StartTrayer();
 
   // Runs an X client command on the test's display and returns its output.
   std::string X(const std::string& command) const;
@@ -80,6 +82,8 @@ class ProgramTest : public ::testing::Test {
   std::optional<TrayIconPlace> TrayIcon() const;
   bool Viewable(const std::string& window) const;
   std::string Icon() const;
+  // True while the window's icon shows sending on (an icon other than the design one).
+  bool SendingShown() const;
 
   // True while a menu of the program (its popup window) is mapped.
   bool MenuOpen() const;

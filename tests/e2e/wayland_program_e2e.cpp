@@ -31,10 +31,7 @@ TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
   // gets the focus back.
   ASSERT_TRUE(WaitUntil([&] { return desktop.SwayMessage("-t get_tree").find("\"Brellix\"") != std::string::npos; }))
       << desktop.SwayMessage("-t get_tree");
-  ASSERT_TRUE(WaitUntil([&] {
-    return desktop.SwayMessage("'[app_id=\"brellix-target-1\"] focus'").find("\"success\": true") !=
-           std::string::npos;
-  }));
+  ASSERT_TRUE(WaitUntil([&] { return desktop.FocusTarget(); }));
   std::this_thread::sleep_for(milliseconds(500));  // the virtual keyboard of --start is made meanwhile
 
   RecordedDevice device(folder.Device());

@@ -37,14 +37,6 @@ constexpr milliseconds kTargetMapped{1000};
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("gnome desktop: " + what); }
 
-void WaitForSocket(const fs::path& socket, e2e::ChildProcess& owner, const std::string& what, const fs::path& log) {
-  for (int i = 0; !fs::exists(socket); ++i) {
-    if (!owner.Running()) Fail(what + " exited at start:\n" + ReadWholeFile(log));
-    if (i * kPollStep > kStartLimit) Fail(what + " opened no socket:\n" + ReadWholeFile(log));
-    std::this_thread::sleep_for(kPollStep);
-  }
-}
-
 // Ends every process the bus started for the desktop (settings, accessibility,
 // permission store, ...): SIGTERM, then SIGKILL for what is left after a while.
 void StopChildrenOf(pid_t parent) {
@@ -55,7 +47,7 @@ void StopChildrenOf(pid_t parent) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
       // "pid (comm) state ppid ...": the command may hold spaces and parentheses.
-      const std::string stat = ReadWholeFile(entry.path() / "stat");
+      const std::string stat = e2e::ReadWholeFile(entry.path() / "stat");
       const std::size_t close = stat.rfind(')');
       if (close == std::string::npos) continue;
       std::istringstream rest(stat.substr(close + 1));
@@ -94,7 +86,7 @@ GnomeDesktop::GnomeDesktop() {
   const fs::path sessionLog = folder_ / "session_bus.log";
   sessionBus_ = SpawnLogged("dbus-daemon --session --nofork --address=\"$1\"", {"unix:path=" + sessionBus.string()},
                             sessionLog);
-  WaitForSocket(sessionBus, sessionBus_, "the session bus", sessionLog);
+  WaitForSocket(sessionBus, sessionBus_, "gnome desktop: the session bus", sessionLog);
   ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + sessionBus.string()).c_str(), 1);
 
   const fs::path systemBus = folder_ / "system_bus";
@@ -122,12 +114,12 @@ GnomeDesktop::GnomeDesktop() {
   const fs::path systemLog = folder_ / "system_bus.log";
   systemBus_ = SpawnLogged("dbus-daemon --nofork --config-file=\"$1\" --address=\"$2\"",
                            {BRELLIX_PRIVATE_BUS_CONF, "unix:path=" + systemBus.string()}, systemLog);
-  WaitForSocket(systemBus, systemBus_, "the system bus", systemLog);
+  WaitForSocket(systemBus, systemBus_, "gnome desktop: the system bus", systemLog);
 
   const fs::path shellLog = folder_ / "gnome-shell.log";
   shell_ = SpawnLogged("gnome-shell --headless --wayland --no-x11 --wayland-display=\"$1\" --virtual-monitor 1024x768",
                        {kSocketName}, shellLog, {"WAYLAND_DISPLAY="});
-  WaitForSocket(runtime / kSocketName, shell_, "gnome-shell", shellLog);
+  WaitForSocket(runtime / kSocketName, shell_, "gnome desktop: gnome-shell", shellLog);
   ::setenv("QT_QPA_PLATFORM", "wayland", 1);
 }
 

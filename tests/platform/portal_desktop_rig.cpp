@@ -32,6 +32,18 @@ bool WaitFor(const std::function<bool()>& done, milliseconds limit) {
   return true;
 }
 
+void WaitForSocket(const std::filesystem::path& socket, e2e::ChildProcess& owner, const std::string& what,
+                   const std::filesystem::path& log) {
+  const auto failure = [&](const std::string& how) {
+    return std::runtime_error(what + " " + how + (log.empty() ? std::string() : ":\n" + e2e::ReadWholeFile(log)));
+  };
+  for (int i = 0; !std::filesystem::exists(socket); ++i) {
+    if (!owner.Running()) throw failure("exited at start");
+    if (i * kPollStep > kStartLimit) throw failure("opened no socket");
+    std::this_thread::sleep_for(kPollStep);
+  }
+}
+
 void ProcessEventsFor(milliseconds time) {
   QElapsedTimer timer;
   timer.start();

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 void ProcessEventsFor(std::chrono::milliseconds time);
 // True while the name is owned on the application's session bus.
 bool OnBus(const char* name);
+// Waits until the owner has made the socket; throws std::runtime_error, its
+// message starting with what and holding the log (when there is one), when the
+// owner exits first or the start limit passes.
+void WaitForSocket(const std::filesystem::path& socket, e2e::ChildProcess& owner, const std::string& what,
+                   const std::filesystem::path& log = {});
 // Starts a service and waits until it owns its name; throws std::runtime_error when it does not.
 e2e::ChildProcess StartService(const std::vector<std::string>& argv, const char* busName,
                                const std::vector<std::string>& extraEnvironment = {});

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
-#include <thread>
 
 #include "harness.h"
 #include "portal_desktop_rig.h"
@@ -26,7 +25,6 @@ using std::chrono::milliseconds;
 
 constexpr const char* kSocketName = "brellix-kwin";
 constexpr const char* kKdeBackend = "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde";
-constexpr milliseconds kPollStep{50};
 // kwin grants a keyboard-only session without asking.
 constexpr milliseconds kConsentTimeout{20000};
 
@@ -52,12 +50,7 @@ class KwinDesktop {
     kwin_ = e2e::ChildProcess::Spawn({(folder_ / "kwin_wayland").string(), "--virtual", "--no-lockscreen",
                                       "--socket", kSocketName, "--width", "1024", "--height", "768"},
                                      {"QT_QPA_PLATFORM="});
-    const fs::path socket = runtime / kSocketName;
-    for (int i = 0; !fs::exists(socket); ++i) {
-      if (!kwin_.Running()) Fail("kwin_wayland exited at start");
-      if (i * kPollStep > kStartLimit) Fail("kwin_wayland opened no socket");
-      std::this_thread::sleep_for(kPollStep);
-    }
+    WaitForSocket(runtime / kSocketName, kwin_, "kwin desktop: kwin_wayland");
     ::setenv("WAYLAND_DISPLAY", kSocketName, 1);
     ::setenv("QT_QPA_PLATFORM", "wayland", 1);
   }

@@ -40,6 +40,9 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
+// Each target terminal of a desktop has an app id of its own.
+std::string TargetAppId(int targetNumber) { return "brellix-target-" + std::to_string(targetNumber); }
+
 }  // namespace
 
 SwayDesktop::SwayDesktop() {
@@ -80,8 +83,8 @@ SwayDesktop::SwayDesktop() {
 
   const auto deadline = SteadyClock::now() + kStartTimeout;
   while (socketPath_.empty() || ipcSocket_.empty()) {
-    if (!sway_.Running()) Fail("sway exited at start:\n" + ReadWholeFile(log));
-    if (SteadyClock::now() > deadline) Fail("sway did not open its sockets:\n" + ReadWholeFile(log));
+    if (!sway_.Running()) Fail("sway exited at start:\n" + e2e::ReadWholeFile(log));
+    if (SteadyClock::now() > deadline) Fail("sway did not open its sockets:\n" + e2e::ReadWholeFile(log));
     std::this_thread::sleep_for(kPollStep);
     std::error_code ignored;
     for (const fs::directory_entry& entry : fs::directory_iterator(runtimeDir_, ignored)) {
@@ -130,10 +133,15 @@ std::string SwayDesktop::SwayMessage(const std::string& arguments) {
   return out;
 }
 
+bool SwayDesktop::FocusTarget() {
+  const std::string appId = TargetAppId(targetCount_);
+  return SwayMessage("'[app_id=\"" + appId + "\"] focus'").find("\"success\": true") != std::string::npos;
+}
+
 void SwayDesktop::StartTarget() {
   target_.Stop();
   ++targetCount_;
-  const std::string appId = "brellix-target-" + std::to_string(targetCount_);
+  const std::string appId = TargetAppId(targetCount_);
   received_ = folder_ / "out" / (appId + ".bytes");
   target_ = e2e::ChildProcess::Spawn(AsUser(TargetTerminalCommand(appId, received_)), UserEnvironment());
   const auto deadline = SteadyClock::now() + kStartTimeout;
@@ -142,15 +150,12 @@ void SwayDesktop::StartTarget() {
     if (SteadyClock::now() > deadline) Fail("foot did not get the focus");
     // The terminal is ready once its shell has set the terminal up, and it has
     // the keyboard once sway can focus its window.
-    if (TargetTerminalReady(received_) &&
-        SwayMessage("'[app_id=\"" + appId + "\"] focus'").find("\"success\": true") != std::string::npos) {
-      break;
-    }
+    if (TargetTerminalReady(received_) && FocusTarget()) break;
     std::this_thread::sleep_for(kPollStep);
   }
 }
 
-std::string SwayDesktop::Received() const { return ReadWholeFile(received_); }
+std::string SwayDesktop::Received() const { return e2e::ReadWholeFile(received_); }
 
 std::string SwayDesktop::WaitForReceived(const std::string& expected, milliseconds timeout) {
   return WaitForFileBytes(received_, expected.size(), timeout);

@@ -44,6 +44,8 @@ class SwayDesktop {
   std::string Received() const;
   // Runs swaymsg with the arguments against this sway; its standard output.
   std::string SwayMessage(const std::string& arguments);
+  // Asks sway to focus the current target's window; true when sway did.
+  bool FocusTarget();
 
  private:
   std::vector<std::string> AsUser(std::vector<std::string> argv) const;

@@ -1,8 +1,8 @@
 #include "terminal_target.h"
 
-#include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "harness.h"
 
 namespace brellix::wayland_test {
 namespace {
@@ -25,18 +25,11 @@ std::vector<std::string> TargetTerminalCommand(const std::string& appId, const f
 
 bool TargetTerminalReady(const fs::path& received) { return fs::exists(ReadyMarker(received)); }
 
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 std::string WaitForFileBytes(const fs::path& path, std::size_t count, milliseconds timeout) {
   const auto deadline = SteadyClock::now() + timeout;
-  while (ReadWholeFile(path).size() < count && SteadyClock::now() < deadline) std::this_thread::sleep_for(kPollStep);
+  while (e2e::ReadWholeFile(path).size() < count && SteadyClock::now() < deadline) std::this_thread::sleep_for(kPollStep);
   std::this_thread::sleep_for(kSettle);
-  return ReadWholeFile(path);
+  return e2e::ReadWholeFile(path);
 }
 
 }  // namespace brellix::wayland_test

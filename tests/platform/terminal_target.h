@@ -15,8 +15,6 @@ namespace brellix::wayland_test {
 std::vector<std::string> TargetTerminalCommand(const std::string& appId, const std::filesystem::path& received);
 // True once the target's shell has set its terminal up.
 bool TargetTerminalReady(const std::filesystem::path& received);
-// Every byte of the file; empty when there is none.
-std::string ReadWholeFile(const std::filesystem::path& path);
 // Waits until the file holds at least the count of bytes and a settle time has
 // passed with nothing more, or until the timeout; returns every byte in it.
 // The settle time is longer than a compositor's key-repeat delay (600 ms), so

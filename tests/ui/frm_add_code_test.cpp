@@ -90,9 +90,7 @@ struct DialogRig {
 
   template <typename T>
   T* Find(const char* name) const {
-    T* found = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) qFatal("no child named %s", name);
-    return found;
+    return FindIn<T>(dialog.get(), QString::fromLatin1(name));
   }
   void Click(const char* button) const { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
   void Build(const QString& code) const {
@@ -708,28 +706,27 @@ class FrmAddCodeTest : public QObject {
       auto* dialog = qobject_cast<frmAddCode*>(QApplication::activeModalWidget());
       if (dialog == nullptr) qFatal("no modal custom code dialog");
       wasModal = dialog->isModal() && dialog->parentWidget() == &window;
-      QTest::mouseClick(dialog->findChild<QPushButton*>("cmdToo"), Qt::LeftButton);
-      QTest::mouseClick(dialog->findChild<QPushButton*>("cmdTon"), Qt::LeftButton);
-      QTest::keyClicks(dialog->findChild<QLineEdit*>("txtChar"), QStringLiteral("ok"));
-      QTest::mouseClick(dialog->findChild<QPushButton*>("cmdAdd"), Qt::LeftButton);
-      QTest::mouseClick(dialog->findChild<QPushButton*>("cmdHelp"), Qt::LeftButton);
-      QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+      QTest::mouseClick(FindIn<QPushButton>(dialog, "cmdToo"), Qt::LeftButton);
+      QTest::mouseClick(FindIn<QPushButton>(dialog, "cmdTon"), Qt::LeftButton);
+      QTest::keyClicks(FindIn<QLineEdit>(dialog, "txtChar"), QStringLiteral("ok"));
+      QTest::mouseClick(FindIn<QPushButton>(dialog, "cmdAdd"), Qt::LeftButton);
+      QTest::mouseClick(FindIn<QPushButton>(dialog, "cmdHelp"), Qt::LeftButton);
+      QTest::mouseClick(FindIn<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
     });
-    window.findChild<QAction*>("Menu_AddCode")->trigger();  // returns when the dialog has closed
+    rig.Trigger("Menu_AddCode");  // returns when the dialog has closed
     QVERIFY(wasModal);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(rig.data.customCodes == Table({{"", ""}, {"-.", "ok"}}));
     QCOMPARE(rig.help.requests().back().context, 12);
 
     // "-･" is "n" in the built-in table; the custom entry wins. First-run times: 10 ms a pass.
-    rig.sampler.Script(kShift);
-    for (int i = 0; i < 15; ++i) rig.sampler.Script(kShift);
+    rig.Script(kShift, 16);
     rig.sampler.Script({kUp, kUp, kShift, kShift, kShift});
     rig.sampler.Script(kUp);
     rig.pump.onPump = [&](int) {
-      if (!rig.sender.sends().empty()) window.findChild<QAction*>("Menu_Stop")->trigger();
+      if (!rig.sender.sends().empty()) rig.Trigger("Menu_Stop");
     };
-    window.findChild<QAction*>("Menu_Start")->trigger();
+    rig.Trigger("Menu_Start");
     QCOMPARE(QString::fromStdString(rig.sender.Typed()), QStringLiteral("ok"));
   }
 };

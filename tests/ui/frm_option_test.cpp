@@ -45,13 +45,6 @@ const KeySample kLeft{false, false, true};
 const std::string kSettingsPath = "/opt/brellix/wendix.dat";
 const QString kTon = QString::fromUtf8("･");
 
-template <typename T>
-T* FindIn(const QWidget* parent, const QString& name) {
-  T* found = parent->findChild<T*>(name);
-  if (found == nullptr) qFatal("no child named %s", qPrintable(name));
-  return found;
-}
-
 // The dialog alone, with every outside facility faked. The pause is a clock of its
 // own: it records the test's pauses and leaves the test's clock where the test set it.
 struct Rig {

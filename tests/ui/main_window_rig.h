@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QString>
+#include <QWidget>
+#include <QtGlobal>
 #include <memory>
 
 #include "engine/morse_data.h"
@@ -18,6 +21,14 @@
 #include "ui/frm_morse.h"
 
 namespace brellix {
+
+// The child of the widget with the name; a missing one ends the test run.
+template <typename T>
+T* FindIn(const QWidget* parent, const QString& name) {
+  T* found = parent->findChild<T*>(name);
+  if (found == nullptr) qFatal("no child named %s", qPrintable(name));
+  return found;
+}
 
 // The window with every outside facility faked; the pump runs the test's actions
 // in the keying loop's turns, as the real pump runs menu commands.
@@ -46,9 +57,7 @@ struct MainWindowRig {
 
   template <typename T>
   T* Find(const char* name) const {
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) qFatal("no child named %s", name);
-    return found;
+    return FindIn<T>(window.get(), QString::fromLatin1(name));
   }
   QString Caption(const char* label) const { return Find<QLabel>(label)->text(); }
   void Trigger(const char* action) const { Find<QAction>(action)->trigger(); }

@@ -40,8 +40,6 @@ std::size_t CharacterCount(std::string_view text) {
   return count;
 }
 
-// The number after the last `marker` in the reason (a quoted part of the
-// sequence comes before it), or 0.
 // The number a reason starts with when the unit follows it ("3 文字目…"); 0 otherwise.
 std::size_t LeadingNumber(const std::string& reason, std::string_view unit) {
   std::size_t value = 0;
