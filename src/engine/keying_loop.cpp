@@ -31,6 +31,7 @@ void KeyingLoop::Start() {
   timeMark_ = 0;
   extendedPressed_ = false;
   keySequence_.clear();
+  ResetKeyingMode(data_);
   window_.UpdateStateIcon(inputEnabled_);
 }
 
@@ -80,6 +81,8 @@ void KeyingLoop::Pass() {
 void KeyingLoop::Run() {
   Start();
   while (window_.Running()) Pass();
+  // Wabun mode lasts until SN or the end of keying.
+  ResetKeyingMode(data_);
   // However the loop ended (stop, unload, a failed send), the sender gives back what it holds.
   io_.sender.KeyingStopped();
 }

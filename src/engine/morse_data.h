@@ -19,10 +19,20 @@ struct ModifierState {
   friend bool operator==(const ModifierState&, const ModifierState&) = default;
 };
 
+// The code table in use: international Morse, or wabun between DO and SN. Keying
+// always starts and ends in international mode.
+struct KeyingMode {
+  bool wabun = false;
+  // What the last finished code typed from the wabun table, without modifiers;
+  // a voiced or semi-voiced mark keyed next may join it. Empty after anything else.
+  std::string kanaBefore;
+};
+
 struct modMorse {
   Settings settings;
   CustomCodeTable customCodes = CustomCodeTable::Blank();
   ModifierState modifiers;
+  KeyingMode mode;
   // Receives the rebuilt status line after every translation or control code.
   std::function<void(const std::string&)> showStatus;
 };

@@ -1,6 +1,9 @@
 #include "engine/translation.h"
 
 #include <array>
+#include <utility>
+
+#include "engine/wabun.h"
 
 namespace brellix {
 namespace {
@@ -75,8 +78,30 @@ constexpr std::string_view kShiftPrefix = "+";
 constexpr std::string_view kCtrlPrefix = "^";
 constexpr std::string_view kAltPrefix = "%";
 
+// A mark that joins the kana before it rubs that kana out and types the joined one.
+constexpr std::string_view kRubOut = "{BACKSPACE}";
+
+// The last piece of the status line while wabun mode is on.
+constexpr std::string_view kWabunStatus = "和文";
+
 void ShowStatus(const modMorse& data) {
-  if (data.showStatus) data.showStatus(StatusLine(data.modifiers));
+  if (data.showStatus) data.showStatus(StatusLine(data.modifiers, data.mode.wabun));
+}
+
+// Each prefix goes in front of what is there so far: Alt, Ctrl, Shift, key.
+std::string Prefixed(std::string_view key, bool shift, bool ctrl, bool alt) {
+  std::string sequence(key);
+  if (shift) sequence.insert(0, kShiftPrefix);
+  if (ctrl) sequence.insert(0, kCtrlPrefix);
+  if (alt) sequence.insert(0, kAltPrefix);
+  return sequence;
+}
+
+// DO enters wabun mode and SN leaves it; true when the code is one of them.
+bool SwitchKeyingMode(KeyingMode& mode, std::string_view code) {
+  if (code != kWabunEnterCode && code != kWabunLeaveCode) return false;
+  mode.wabun = code == kWabunEnterCode;
+  return true;
 }
 
 void ConsumeOneShotModifiers(ModifierState& state) {
@@ -96,17 +121,22 @@ std::string_view BuiltInKeySequence(std::string_view code) {
 
 std::span<const BuiltInCode> BuiltInCodes() { return kBuiltInCodes; }
 
-std::string StatusLine(const ModifierState& state) {
+std::string StatusLine(const ModifierState& state, bool wabun) {
   std::string line;
   if (state.ShiftLock || state.ShiftOnce) line += "Shift ";
   if (state.CtrlOnce) line += "Ctrl ";
   if (state.AltOnce) line += "Alt ";
+  if (wabun) line += kWabunStatus;
   return line;
 }
 
 std::string TranslateCode(modMorse& data, const std::string& code) {
   ModifierState& state = data.modifiers;
+  // Kana take the Shift the user armed, not the lock's.
+  const bool shiftArmed = state.ShiftOnce;
   if (state.ShiftLock) state.ShiftOnce = true;
+  // A mark joins only the kana of the code just before.
+  const std::string kanaBefore = std::exchange(data.mode.kanaBefore, std::string());
 
   // The lowest matching custom entry wins and is sent as stored: it uses up
   // the armed modifiers without applying them.
@@ -119,11 +149,22 @@ std::string TranslateCode(modMorse& data, const std::string& code) {
     }
   }
 
-  // Each prefix goes in front of what is there so far: Alt, Ctrl, Shift, key.
-  std::string sequence(BuiltInKeySequence(code));
-  if (state.ShiftOnce) sequence.insert(0, kShiftPrefix);
-  if (state.CtrlOnce) sequence.insert(0, kCtrlPrefix);
-  if (state.AltOnce) sequence.insert(0, kAltPrefix);
+  // In wabun mode its table comes next; the codes it does not hold (the digits,
+  // the error sign, a few signs) fall through to the built-in table.
+  const std::string_view kana = data.mode.wabun ? WabunKeySequence(code) : std::string_view();
+  std::string sequence;
+  if (!kana.empty() && (shiftArmed || state.CtrlOnce || state.AltOnce)) {
+    // With a modifier the kana is a key for the application, not text a mark may join.
+    sequence = Prefixed(kana, shiftArmed, state.CtrlOnce, state.AltOnce);
+  } else if (!kana.empty()) {
+    const std::string_view joined = JoinedKana(kanaBefore, kana);
+    sequence = joined.empty() ? std::string(kana) : std::string(kRubOut) + std::string(joined);
+    data.mode.kanaBefore = joined.empty() ? kana : joined;
+  } else {
+    // DO and SN are in neither table: they switch the mode and type what an unknown code types.
+    SwitchKeyingMode(data.mode, code);
+    sequence = Prefixed(BuiltInKeySequence(code), state.ShiftOnce, state.CtrlOnce, state.AltOnce);
+  }
 
   ConsumeOneShotModifiers(state);
   ShowStatus(data);
@@ -132,8 +173,11 @@ std::string TranslateCode(modMorse& data, const std::string& code) {
 
 std::int16_t ApplyControlCode(modMorse& data, const std::string& code) {
   ModifierState& state = data.modifiers;
+  data.mode.kanaBefore.clear();
   std::int16_t result = 0;
-  if (code == kAltCode) {
+  if (SwitchKeyingMode(data.mode, code)) {
+    // DO and SN are none of the five control codes below.
+  } else if (code == kAltCode) {
     state.AltOnce = true;
   } else if (code == kCtrlCode) {
     state.CtrlOnce = true;
@@ -146,6 +190,12 @@ std::int16_t ApplyControlCode(modMorse& data, const std::string& code) {
   }
   ShowStatus(data);
   return result;
+}
+
+void ResetKeyingMode(modMorse& data) {
+  const bool wasWabun = data.mode.wabun;
+  data.mode = KeyingMode{};
+  if (wasWabun) ShowStatus(data);
 }
 
 }  // namespace brellix

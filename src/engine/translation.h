@@ -25,6 +25,7 @@ std::span<const BuiltInCode> BuiltInCodes();
 // Each call below hands the rebuilt status line to data.showStatus, when it is set.
 
 // Returns the key sequence for a finished character code; consumes one-shot modifiers.
+// In wabun mode the wabun table is looked up after the custom codes.
 std::string TranslateCode(modMorse& data, const std::string& code);
 
 // What ApplyControlCode returns when the user asks to switch sending on or off.
@@ -33,7 +34,12 @@ inline constexpr std::int16_t kSendingOnOffRequest = 1;
 // Applies a finished control code; returns 1 for the sending on/off request, else 0.
 std::int16_t ApplyControlCode(modMorse& data, const std::string& code);
 
-// The status line for the modifier state, e.g. "Shift Ctrl ".
-std::string StatusLine(const ModifierState& state);
+// International mode again, no kana before: at the start and end of keying.
+// Rebuilds the status line when wabun mode was on.
+void ResetKeyingMode(modMorse& data);
+
+// The status line for the modifier state, e.g. "Shift Ctrl ", ending in "和文"
+// while wabun mode is on.
+std::string StatusLine(const ModifierState& state, bool wabun = false);
 
 }  // namespace brellix

@@ -351,6 +351,29 @@ TEST_F(KeyingLoopTest, RunEndsWhenRunningIsClearedAndRestartsWithSendingOn) {
   EXPECT_EQ(sender.keyingStops(), 2);
 }
 
+TEST_F(KeyingLoopTest, WabunModeEndsWithTheRunAndTheNextRunStartsInternational) {
+  std::vector<std::string> shown;
+  data.showStatus = [&shown](const std::string& line) { shown.push_back(line); };
+  window.code = Code("-..---");  // DO, finished in the first pass
+  clock.Set(T);
+  bool wabunDuringTheRun = false;
+  pump.onPump = [this, &wabunDuringTheRun](int turn) {
+    if (turn == 1) wabunDuringTheRun = data.mode.wabun;
+    if (turn == 3) window.SetRunning(false);
+  };
+  RunKeyingLoop(data, window, Io());
+  EXPECT_TRUE(wabunDuringTheRun);
+  EXPECT_FALSE(data.mode.wabun);
+  EXPECT_EQ(shown, (std::vector<std::string>{"和文", ""})) << "the status line drops 和文 at the stop";
+
+  window.code = Code(".-");
+  pump.onPump = [this](int turn) {
+    if (turn == 4) window.SetRunning(false);
+  };
+  RunKeyingLoop(data, window, Io());
+  EXPECT_EQ(sender.Typed(), "a");
+}
+
 TEST_F(KeyingLoopTest, PauseIsTheWaitSettingAndNegativeOnlyYields) {
   struct Case {
     std::int16_t wait;
