@@ -40,6 +40,7 @@ constexpr int kStatePictureSize = 16;  // the pictures held by imgMinIcon and im
 
 const char* const kWindowCaption = "Brellix";
 const char* const kTrayTip = "Brellix";
+const char* const kWabunTrayTip = "Brellix 和文";  // while wabun mode is on
 const char* const kInformationLine = "ﾓｰﾙｽ符号で文字を入力するﾂｰﾙ";
 const char* const kIconCaptionToTray = "ﾀｽｸﾊﾞｰに入れる(&I)";
 const char* const kIconCaptionToWindow = "ｳｨﾝﾄﾞｳを表示(&W)";
@@ -109,7 +110,7 @@ QFont SignFont(const QFont& base) {
 }
 
 frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* parent)
-    : QMainWindow(parent), data_(data), io_(facilities) {
+    : QMainWindow(parent), data_(data), io_(facilities), trayTip_(kTrayTip) {
   setObjectName(QStringLiteral("frmMorse"));
   setWindowTitle(Text(kWindowCaption));
   // A fixed single border with a close box and neither minimize nor maximize box.
@@ -123,6 +124,7 @@ frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* par
 
   data_.showStatus = [this](const std::string& status) {
     txtStatus->setText(QString::fromStdString(status));
+    ShowModeInTrayTip();
   };
   io_.tray.OnLeftPress([this] { MenuIcon(); });
   io_.tray.OnRightPress([this] { ShowVersionBox(); });
@@ -299,8 +301,16 @@ void frmMorse::MenuIcon() {
 
 void frmMorse::AddTrayIcon() {
   // The icon shows the state the window's icon shows; sending on before keying first starts.
-  io_.tray.Add(statePicture_, kTrayTip);
+  io_.tray.Add(statePicture_, trayTip_);
   trayIconShown_ = true;
+}
+
+void frmMorse::ShowModeInTrayTip() {
+  const std::string tip = data_.mode.wabun ? kWabunTrayTip : kTrayTip;
+  if (tip == trayTip_) return;
+  trayTip_ = tip;
+  // Showing the icon again replaces its tip.
+  if (trayIconShown_) io_.tray.Add(statePicture_, trayTip_);
 }
 
 void frmMorse::RemoveTrayIcon() {

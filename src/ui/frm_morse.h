@@ -101,6 +101,8 @@ class frmMorse : public QMainWindow, public KeyingWindow {
   void SetupVersionAndHelp();
   void AddTrayIcon();
   void RemoveTrayIcon();
+  // The notification icon's tip says whether wabun mode is on.
+  void ShowModeInTrayTip();
   void ShowVersionBox();
   void TrayHostLost();
 
@@ -117,6 +119,7 @@ class frmMorse : public QMainWindow, public KeyingWindow {
   bool unloadPending_ = false;   // closed while the loop ran; unloaded once it returns
   bool trayIconShown_ = false;
   std::string statePicture_ = kSendingOnPicture;  // the picture the icons show for sending
+  std::string trayTip_;                           // the tip the notification icon shows
   std::string helpFile_;
   std::function<void()> openOptionDialog_;
   KeyingPreparation* preparation_ = nullptr;

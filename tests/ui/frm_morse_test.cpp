@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "engine/morse_data.h"
+#include "engine/translation.h"
+#include "engine/wabun.h"
 #include "main_window_rig.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_file_system.h"
@@ -365,6 +367,35 @@ class FrmMorseTest : public QObject {
     QCOMPARE(menuIcon->text(), QStringLiteral("ﾀｽｸﾊﾞｰに入れる(&I)"));
     QVERIFY(rig.window->isVisible());
     QVERIFY(rig.boxes.messages().empty());
+  }
+
+  // Wabun mode shows at the end of txtStatus and in the icon's tip, the icon
+  // keeping its picture; the end of keying takes both away, not armed modifiers.
+  void statusLineAndTrayTipShowWabunModeUntilKeyingEnds() {
+    Rig rig;
+    rig.Trigger("Menu_Icon");
+    QCOMPARE(rig.tray.tip, std::string("Brellix"));
+    ApplyControlCode(rig.data, std::string(kWabunEnterCode));
+    QCOMPARE(rig.Caption("txtStatus"), QStringLiteral("和文"));
+    QCOMPARE(rig.tray.tip, std::string("Brellix 和文"));
+    QVERIFY(rig.tray.shown);
+    QCOMPARE(rig.tray.picture, std::string(kSendingOnPicture));
+    const int adds = rig.tray.addCount;
+    ApplyControlCode(rig.data, "-･-･");
+    QCOMPARE(rig.Caption("txtStatus"), QStringLiteral("Ctrl 和文"));
+    QCOMPARE(rig.tray.addCount, adds);  // the tip is set again only when the mode changes
+
+    rig.Trigger("Menu_Icon");  // out of the notification area and back in: the tip stays
+    rig.Trigger("Menu_Icon");
+    QCOMPARE(rig.tray.tip, std::string("Brellix 和文"));
+
+    rig.pump.onPump = [&](int turn) {
+      if (turn == 1) rig.Trigger("Menu_Stop");
+    };
+    rig.Trigger("Menu_Start");
+    QCOMPARE(rig.Caption("txtStatus"), QStringLiteral("Ctrl "));
+    QCOMPARE(rig.tray.tip, std::string("Brellix"));
+    QVERIFY(rig.tray.shown);
   }
 
   void trayPressesBringTheWindowBackOrShowTheVersion() {
