@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/translation.h"
+#include "engine/wabun.h"
 #include "platform/qt/qt_help_viewer.h"
 
 using namespace brellix;
@@ -90,6 +91,38 @@ class HelpFileTest : public QObject {
       QVERIFY2(found != listed.end(), qPrintable(code));
       QCOMPARE(found->second, ShownAs(entry.keySequence));
     }
+  }
+
+  void codeListShowsTheWabunTableBesideTheInternationalOne() {
+    const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), 10);
+    QVERIFY(topic.has_value());
+    const std::map<QString, QString> listed = TableRows(*topic, QStringLiteral("wabun-code"));
+    QCOMPARE(listed.size(), WabunCodes().size());
+    for (const WabunCode& entry : WabunCodes()) {
+      const QString code = QString::fromUtf8(entry.code.data(), static_cast<qsizetype>(entry.code.size()));
+      const auto found = listed.find(code);
+      QVERIFY2(found != listed.end(), qPrintable(code));
+      // The paragraph is Enter in the key-sequence notation.
+      const QString shown = entry.keySequence == "~" ? QStringLiteral("改行") : ShownAs(entry.keySequence);
+      QCOMPARE(found->second, shown);
+    }
+  }
+
+  void codeListSaysHowToEnterAndLeaveWabunMode() {
+    const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), 10);
+    QVERIFY(topic.has_value());
+    const std::map<QString, QString> listed = TableRows(*topic, QStringLiteral("mode-code"));
+    const std::map<QString, QString> expected{
+        {QString::fromUtf8(kWabunEnterCode.data(), kWabunEnterCode.size()), QStringLiteral("和文")},
+        {QString::fromUtf8(kWabunLeaveCode.data(), kWabunLeaveCode.size()), QStringLiteral("英字")},
+    };
+    QVERIFY(listed == expected);
+    // And they do what the list says, on either source.
+    modMorse data;
+    ApplyControlCode(data, std::string(kWabunEnterCode));
+    QVERIFY(data.mode.wabun);
+    TranslateCode(data, std::string(kWabunLeaveCode));
+    QVERIFY(!data.mode.wabun);
   }
 
   void codeListShowsTheFiveControlCodes() {
