@@ -37,6 +37,7 @@ if(TARGET brellix)
   target_compile_definitions(brellix_install_e2e PRIVATE
     BRELLIX_CMAKE="${CMAKE_COMMAND}" BRELLIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
   brellix_program_e2e(desktop_keying_e2e e2e_xkb_control)
+  brellix_program_e2e(wabun_e2e)
 endif()
 
 # The program on a headless sway: key state from a FIFO, typing through the virtual keyboard.

@@ -1,0 +1,41 @@
+// The real program keying Japanese Morse on the us and jp layouts: DO on the
+// Input key enters wabun mode, kana and their voiced and semi-voiced forms reach
+// the xterm as hiragana, and SN brings the letters back.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_fixture.h"
+
+namespace {
+
+using brellix::e2e::ProgramTest;
+using brellix::e2e::Source;
+
+const std::string kTonText(brellix::e2e::kTon);
+
+// Codes written with "." for the ton, one space between two codes.
+std::string Codes(const std::string& dots) {
+  std::string codes;
+  for (char c : dots) codes += c == '.' ? kTonText : std::string(1, c);
+  return codes;
+}
+
+class WabunKeyingTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WabunKeyingTest, DoKanaMarksSnAndLettersTypeHiraganaThenLetters) {
+  desktop_.SetLayout(GetParam());
+  StartKeying();
+  // DO, イ ロ ハ, カ and the voiced mark, ハ and the semi-voiced mark, SN, a b c.
+  Key(Source::ShiftLeft,
+      Codes("-..--- .- .-.- -... .-.. .. -... ..--. ...-. .- -... -.-."));
+  EXPECT_TRUE(desktop_.WaitForText("いろはがぱabc")) << desktop_.Received() << KeyingReport();
+  // A mark rubs out the kana before it and types the joined one.
+  EXPECT_EQ(desktop_.Received(), "いろはか\x7fがは\x7fぱabc");
+  EXPECT_FALSE(desktop_.AnyKeyDown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WabunKeyingTest, ::testing::Values("us", "jp"));
+
+}  // namespace
