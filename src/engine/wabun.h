@@ -6,12 +6,12 @@
 #include <span>
 #include <string_view>
 
+#include "engine/translation.h"
+
 namespace brellix {
 
-struct WabunCode {
-  std::string_view code;
-  std::string_view keySequence;
-};
+// A code and the key sequence it types, as in the built-in table.
+using WabunCode = BuiltInCode;
 
 // The 55 codes of the wabun table: 48 kana (typed as hiragana), the voiced and
 // the semi-voiced mark, the long-vowel mark, the comma, the paragraph and the two brackets.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,17 +45,24 @@ TEST(BuiltInCodes, EachOfTheFortyNineCodesGivesItsKeySequence) {
   }
 }
 
-TEST(BuiltInCodes, TableHoldsExactlyTheExpectedDistinctEntries) {
+// Every entry of the table is one of the expected ones, and its codes are distinct.
+std::set<std::string> ExpectTableHoldsOnly(std::span<const BuiltInCode> table,
+                                           const std::vector<CodeCase>& expected) {
   std::set<std::string> codes;
-  for (const BuiltInCode& entry : BuiltInCodes()) {
+  for (const BuiltInCode& entry : table) {
     codes.insert(std::string(entry.code));
     bool listed = false;
-    for (const CodeCase& c : kExpectedBuiltIns) {
+    for (const CodeCase& c : expected) {
       listed = listed || (Code(c.code) == entry.code && c.sequence == entry.keySequence);
     }
     EXPECT_TRUE(listed) << entry.code << " -> " << entry.keySequence;
   }
-  EXPECT_EQ(codes.size(), 49u);
+  EXPECT_EQ(codes.size(), expected.size());
+  return codes;
+}
+
+TEST(BuiltInCodes, TableHoldsExactlyTheExpectedDistinctEntries) {
+  EXPECT_EQ(ExpectTableHoldsOnly(BuiltInCodes(), kExpectedBuiltIns).size(), 49u);
 }
 
 TEST(BuiltInCodes, NearMissesGiveTheEmptySequence) {
@@ -159,23 +167,29 @@ TEST(ModifierFlows, StepsGiveTheirResultsAndStatusLines) {
   RunFlows(cases);
 }
 
-TEST(StatusLine, PiecesKeepTheirOrderAndTrailingBlanks) {
+TEST(StatusLine, PiecesKeepTheirOrderAndTrailingBlanksAndWabunComesLast) {
   struct Case {
     ModifierState state;
     const char* line;
+    const char* wabunLine;
   };
   const std::vector<Case> cases = {
-      {{false, false, false, false}, ""},
-      {{true, false, false, false}, "Shift "},
-      {{false, true, false, false}, "Shift "},
-      {{true, true, false, false}, "Shift "},
-      {{false, false, true, false}, "Ctrl "},
-      {{false, false, false, true}, "Alt "},
-      {{false, false, true, true}, "Ctrl Alt "},
-      {{false, true, false, true}, "Shift Alt "},
-      {{true, false, true, true}, "Shift Ctrl Alt "},
+      {{false, false, false, false}, "", "和文"},
+      {{true, false, false, false}, "Shift ", "Shift 和文"},
+      {{false, true, false, false}, "Shift ", "Shift 和文"},
+      {{true, true, false, false}, "Shift ", "Shift 和文"},
+      {{false, false, true, false}, "Ctrl ", "Ctrl 和文"},
+      {{false, false, false, true}, "Alt ", "Alt 和文"},
+      {{true, false, true, false}, "Shift Ctrl ", "Shift Ctrl 和文"},
+      {{false, false, true, true}, "Ctrl Alt ", "Ctrl Alt 和文"},
+      {{false, true, false, true}, "Shift Alt ", "Shift Alt 和文"},
+      {{true, false, true, true}, "Shift Ctrl Alt ", "Shift Ctrl Alt 和文"},
+      {{true, true, true, true}, "Shift Ctrl Alt ", "Shift Ctrl Alt 和文"},
   };
-  for (const Case& c : cases) EXPECT_EQ(StatusLine(c.state), c.line);
+  for (const Case& c : cases) {
+    EXPECT_EQ(StatusLine(c.state), c.line);
+    EXPECT_EQ(StatusLine(c.state, true), c.wabunLine);
+  }
 }
 
 TEST(ModifierFlows, WorkWithoutAStatusReceiver) {
@@ -223,15 +237,7 @@ TEST(WabunCodes, EveryCodeOfTheTableTypesItsCharacterInWabunMode) {
 }
 
 TEST(WabunCodes, TableHoldsExactlyTheExpectedDistinctEntries) {
-  std::set<std::string> codes;
-  for (const WabunCode& entry : WabunCodes()) {
-    codes.insert(std::string(entry.code));
-    bool listed = false;
-    for (const CodeCase& c : kExpectedWabun) {
-      listed = listed || (Code(c.code) == entry.code && c.sequence == entry.keySequence);
-    }
-    EXPECT_TRUE(listed) << entry.code << " -> " << entry.keySequence;
-  }
+  const std::set<std::string> codes = ExpectTableHoldsOnly(WabunCodes(), kExpectedWabun);
   EXPECT_EQ(codes.size(), 55u);
   EXPECT_EQ(codes.count(Code(kDo)) + codes.count(Code(kSn)), 0u) << "DO and SN are no wabun codes";
 }
@@ -328,28 +334,6 @@ TEST(WabunFlows, StepsGiveTheirResultsAndStatusLines) {
        {w, w, w}, kNothingArmed, CustomCodeTable{{Code(".-")}, {"XY"}}},
   };
   RunFlows(cases);
-}
-
-TEST(StatusLine, EndsWithWabunInEveryCombinationOfModifiers) {
-  struct Case {
-    ModifierState state;
-    const char* line;
-  };
-  const std::vector<Case> cases = {
-      {{false, false, false, false}, "和文"},
-      {{true, false, false, false}, "Shift 和文"},
-      {{false, true, false, false}, "Shift 和文"},
-      {{false, false, true, false}, "Ctrl 和文"},
-      {{false, false, false, true}, "Alt 和文"},
-      {{true, false, true, false}, "Shift Ctrl 和文"},
-      {{false, true, false, true}, "Shift Alt 和文"},
-      {{false, false, true, true}, "Ctrl Alt 和文"},
-      {{true, true, true, true}, "Shift Ctrl Alt 和文"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(StatusLine(c.state, true), c.line);
-    EXPECT_EQ(StatusLine(c.state, false) + "和文", c.line);
-  }
 }
 
 TEST(KeyingMode, ResetLeavesWabunAndShowsTheLineOnlyWhenItWasOn) {

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QtTest>
 #include <map>
+#include <span>
 
 #include "engine/translation.h"
 #include "engine/wabun.h"
@@ -42,8 +43,24 @@ std::map<QString, QString> TableRows(const QString& topic, const QString& codeCl
 QString ShownAs(std::string_view keySequence) {
   const QString sequence = QString::fromUtf8(keySequence.data(), static_cast<qsizetype>(keySequence.size()));
   if (sequence == QStringLiteral("{BACKSPACE}")) return QStringLiteral("Backspace");
+  if (sequence == QStringLiteral("~")) return QStringLiteral("改行");  // Enter
   if (sequence.size() == 3 && sequence.startsWith('{')) return sequence.mid(1, 1);
   return sequence;
+}
+
+// The rows of the topic-10 table of that class list exactly the table's codes,
+// each with what it types.
+void CheckCodeList(const QString& codeClass, std::span<const BuiltInCode> table) {
+  const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), 10);
+  QVERIFY(topic.has_value());
+  const std::map<QString, QString> listed = TableRows(*topic, codeClass);
+  QCOMPARE(listed.size(), table.size());
+  for (const BuiltInCode& entry : table) {
+    const QString code = QString::fromUtf8(entry.code.data(), static_cast<qsizetype>(entry.code.size()));
+    const auto found = listed.find(code);
+    QVERIFY2(found != listed.end(), qPrintable(code));
+    QCOMPARE(found->second, ShownAs(entry.keySequence));
+  }
 }
 
 }  // namespace
@@ -81,31 +98,11 @@ class HelpFileTest : public QObject {
   }
 
   void codeListShowsEveryBuiltInCodeAndWhatItTypes() {
-    const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), 10);
-    QVERIFY(topic.has_value());
-    const std::map<QString, QString> listed = TableRows(*topic, QStringLiteral("code"));
-    QCOMPARE(listed.size(), BuiltInCodes().size());
-    for (const BuiltInCode& entry : BuiltInCodes()) {
-      const QString code = QString::fromUtf8(entry.code.data(), static_cast<qsizetype>(entry.code.size()));
-      const auto found = listed.find(code);
-      QVERIFY2(found != listed.end(), qPrintable(code));
-      QCOMPARE(found->second, ShownAs(entry.keySequence));
-    }
+    CheckCodeList(QStringLiteral("code"), BuiltInCodes());
   }
 
   void codeListShowsTheWabunTableBesideTheInternationalOne() {
-    const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), 10);
-    QVERIFY(topic.has_value());
-    const std::map<QString, QString> listed = TableRows(*topic, QStringLiteral("wabun-code"));
-    QCOMPARE(listed.size(), WabunCodes().size());
-    for (const WabunCode& entry : WabunCodes()) {
-      const QString code = QString::fromUtf8(entry.code.data(), static_cast<qsizetype>(entry.code.size()));
-      const auto found = listed.find(code);
-      QVERIFY2(found != listed.end(), qPrintable(code));
-      // The paragraph is Enter in the key-sequence notation.
-      const QString shown = entry.keySequence == "~" ? QStringLiteral("改行") : ShownAs(entry.keySequence);
-      QCOMPARE(found->second, shown);
-    }
+    CheckCodeList(QStringLiteral("wabun-code"), WabunCodes());
   }
 
   void codeListSaysHowToEnterAndLeaveWabunMode() {
