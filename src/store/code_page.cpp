@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -173,6 +174,17 @@ std::string DecodeCp932(std::span<const std::uint8_t> bytes) {
     }
   }
   return out;
+}
+
+DecodedText DecodeCp932Exactly(std::span<const std::uint8_t> bytes) {
+  DecodedText decoded{DecodeCp932(bytes)};
+  // Single bytes always decode to a character that encodes back to them; only a
+  // string with a lead byte needs the round trip.
+  if (std::any_of(bytes.begin(), bytes.end(), IsLeadByte)) {
+    const EncodedText again = EncodeCp932(decoded.text);
+    decoded.exact = again.ok() && std::equal(again.bytes.begin(), again.bytes.end(), bytes.begin(), bytes.end());
+  }
+  return decoded;
 }
 
 EncodedText EncodeStorable(const std::string& utf8) {
