@@ -231,14 +231,11 @@ TEST(DeleteCustomCodes, DeletesTheFileAndReportsAFailure) {
 // text of the code page or that a save of its text would write otherwise, and
 // whatever entries are added after it.
 TEST(SaveCustomCodes, EntriesReadAreWrittenBackByteForByte) {
-  Bytes longKanji;  // 127 double-byte characters and "a": 255 bytes
-  for (int i = 0; i < 127; ++i) longKanji.insert(longKanji.end(), {0x8E, 0x9A});
-  longKanji.push_back(0x61);
-  const Bytes entries = Concat(
-      Concat(Hex("01 2D 04 61 82 20 62"),                           // a lead byte without its trail byte
-             Concat(Hex("02 A5 2D FF"), longKanji)),                // 255 bytes
-      Concat(Hex("01 A5 0A 82 B1 82 F1 82 C9 82 BF 82 CD"),         // "こんにちは"
-             Hex("02 85 40 04 ED 40 FA 5C")));                      // an unassigned pair; a character twice
+  const Bytes unreadable = Hex("01 2D 04 61 82 20 62");  // a lead byte without its trail byte
+  const Bytes long255 = Concat(Hex("02 A5 2D FF"), testing::LongestDoubleByteText());
+  const Bytes japanese = Hex("01 A5 0A 82 B1 82 F1 82 C9 82 BF 82 CD");  // "こんにちは"
+  const Bytes twoForms = Hex("02 85 40 04 ED 40 FA 5C");  // an unassigned pair; one character in two forms
+  const Bytes entries = Concat(Concat(unreadable, long255), Concat(japanese, twoForms));
   const Bytes file = Concat(Hex("04 00"), entries);
   FakeFileSystem files;
   files.files[kCodePath] = file;
@@ -262,8 +259,7 @@ TEST(SaveCustomCodes, EntriesReadAreWrittenBackByteForByte) {
   AppendEntry(reordered, table, 3);
   AppendEntry(reordered, table, 2);
   ASSERT_TRUE(SaveCustomCodes(reordered, files).ok);
-  EXPECT_EQ(files.files.at(kCodePath),
-            Hex("02 00 02 85 40 04 ED 40 FA 5C 01 A5 0A 82 B1 82 F1 82 C9 82 BF 82 CD"));
+  EXPECT_EQ(files.files.at(kCodePath), Concat(Hex("02 00"), Concat(twoForms, japanese)));
 }
 
 TEST(LoadCustomCodes, DamagedFilesKeepTheEntriesReadWhole) {

@@ -50,32 +50,31 @@ struct Rig {
         AddCodeDialogOpener(*main.window, main.data.customCodes, main.files, qtBoxes));
   }
 
-  // The buttons of the first box that `open` shows; the box is closed again.
-  static QString ButtonsOfBox(const std::function<void()>& open) {
-    QString shown = QStringLiteral("no box");
-    WhenModalOpens([&](QWidget* box) { shown = StandardButtonTexts(box); });
-    open();
+  // The buttons of every message box and text-input box shown while `run` runs, in
+  // order. Each box is answered: a text box with "zzz" and OK, a question with Yes,
+  // any other box with OK.
+  static QStringList ButtonsOfBoxes(const std::function<void()>& run) {
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      const bool isBox = qobject_cast<QMessageBox*>(box) != nullptr || qobject_cast<QInputDialog*>(box) != nullptr;
+      if (!isBox || !box->isVisible()) return;
+      shown << StandardButtonTexts(box);
+      Answer(box);
+    });
+    watch.start(brellix::testing::kModalPollMs);
+    run();
     return shown;
   }
 
-  // The buttons of every box that `act` shows from inside the dialog that the menu
-  // command opens, in order. Each box is answered: a text box with "zzz" and OK, a
-  // question with Yes, any other box with OK. The dialog is closed afterwards.
+  // The same for the boxes that `act` shows from inside the dialog that the menu
+  // command opens; the dialog is closed afterwards.
   QStringList ButtonsOfBoxesIn(const char* command, const std::function<void(QWidget*)>& act) {
-    QStringList shown;
-    WhenModalOpens([&](QWidget* dialog) {
-      QTimer watch;
-      QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (box == nullptr || box == dialog || !box->isVisible()) return;
-        shown << StandardButtonTexts(box);
-        Answer(box);
-      });
-      watch.start(brellix::testing::kModalPollMs);
-      act(dialog);
+    return ButtonsOfBoxes([&] {
+      WhenModalOpens(act);
+      main.Trigger(command);
     });
-    main.Trigger(command);
-    return shown;
   }
 
   static void Answer(QWidget* box) {
@@ -99,13 +98,13 @@ class BoxButtonsTest : public QObject {
  private slots:
   void mainWindowBoxesHaveJapaneseButtons() {
     Rig rig;
-    QCOMPARE(Rig::ButtonsOfBox([&] { rig.main.Trigger("Help_Version"); }), kOk);
+    QCOMPARE(Rig::ButtonsOfBoxes([&] { rig.main.Trigger("Help_Version"); }), QStringList{kOk});
 
     rig.main.tray.available = false;
-    QCOMPARE(Rig::ButtonsOfBox([&] { rig.main.Trigger("Menu_Icon"); }), kOk);
+    QCOMPARE(Rig::ButtonsOfBoxes([&] { rig.main.Trigger("Menu_Icon"); }), QStringList{kOk});
 
     rig.main.window->SetKeyingPreparation(&rig.unready);
-    QCOMPARE(Rig::ButtonsOfBox([&] { rig.main.Trigger("Menu_Start"); }), kOk);
+    QCOMPARE(Rig::ButtonsOfBoxes([&] { rig.main.Trigger("Menu_Start"); }), QStringList{kOk});
     rig.main.window->SetKeyingPreparation(nullptr);
 
     // A failed send: a ton keyed on Shift, and the sender fails.
@@ -117,9 +116,9 @@ class BoxButtonsTest : public QObject {
       rig.main.clock.Set(rig.main.clock.Now() + 20);
       if (turn > 50) rig.main.Trigger("Menu_Stop");  // no box came: the check below fails
     };
-    const QString failedSend = Rig::ButtonsOfBox([&] { rig.main.Trigger("Menu_Start"); });
+    const QStringList failedSend = Rig::ButtonsOfBoxes([&] { rig.main.Trigger("Menu_Start"); });
     QCOMPARE(rig.main.sender.sends().size(), std::size_t{1});
-    QCOMPARE(failedSend, kOk);
+    QCOMPARE(failedSend, QStringList{kOk});
   }
 
   void optionDialogBoxesHaveJapaneseButtons() {

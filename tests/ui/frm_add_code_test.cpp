@@ -421,11 +421,8 @@ class FrmAddCodeTest : public QObject {
   // is no character (shown with the mark 〓), a row of 255 bytes and a Japanese row,
   // with a row added after them and one of them removed.
   void rowsFromTheFileAreWrittenBackByteForByte() {
-    Bytes longText{0xFF};  // the length byte: 127 double-byte characters and "a"
-    for (int i = 0; i < 127; ++i) longText.insert(longText.end(), {0x8E, 0x9A});
-    longText.push_back(0x61);
     const Bytes unreadable = Hex("01 2D 04 61 82 20 62");  // "a", a lead byte without its trail byte, " b"
-    const Bytes long255 = Concat(Hex("02 A5 2D"), longText);
+    const Bytes long255 = Concat(Hex("02 A5 2D FF"), testing::LongestDoubleByteText());
     const Bytes japanese = Hex("01 A5 0A 82 B1 82 F1 82 C9 82 BF 82 CD");  // "こんにちは"
     const Bytes removed = Hex("02 2D 2D 01 78");
     DialogRig rig;
