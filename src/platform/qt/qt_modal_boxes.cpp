@@ -1,6 +1,5 @@
 #include "platform/qt/qt_modal_boxes.h"
 
-#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,11 +19,10 @@ QString DisplayText(const std::string& text) {
 // half-width forms of the program's own captions. Set here rather than taken from
 // a Qt catalogue, so they are the same on every system; through the translation
 // system, so that another catalogue can give them in another language.
-constexpr char kContext[] = "brellix::QtModalBoxes";
-QString YesText() { return QCoreApplication::translate(kContext, "はい(&Y)"); }
-QString NoText() { return QCoreApplication::translate(kContext, "いいえ(&N)"); }
-QString OkText() { return QCoreApplication::translate(kContext, "OK"); }
-QString CancelText() { return QCoreApplication::translate(kContext, "ｷｬﾝｾﾙ"); }
+QString YesText() { return QtModalBoxes::tr("はい(&Y)"); }
+QString NoText() { return QtModalBoxes::tr("いいえ(&N)"); }
+QString OkText() { return QtModalBoxes::tr("OK"); }
+QString CancelText() { return QtModalBoxes::tr("ｷｬﾝｾﾙ"); }
 
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
   switch (icon) {
