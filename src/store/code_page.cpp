@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -144,11 +143,13 @@ EncodedText EncodeCp932(const std::string& utf8) {
   return result;
 }
 
-std::string DecodeCp932(std::span<const std::uint8_t> bytes) {
-  std::string out;
+DecodedText DecodeCp932Exactly(std::span<const std::uint8_t> bytes) {
+  DecodedText result;
+  std::string& out = result.text;
   std::size_t i = 0;
   while (i < bytes.size()) {
     const std::uint8_t b = bytes[i];
+    // Single bytes decode to characters that EncodeCp932 writes back as the same byte.
     if (b < 0x80) {
       out += static_cast<char>(b);
       ++i;
@@ -164,28 +165,24 @@ std::string DecodeCp932(std::span<const std::uint8_t> bytes) {
       if (decoded && !decoded->empty()) {
         out += *decoded;
         i += 2;
+        // EncodeCp932 writes a character back as this pair exactly when iconv does:
+        // the pair reads back as the character, which is none of the single bytes.
+        if (result.exact) result.exact = ToCp932().Convert(*decoded) == std::string_view(pair, 2);
       } else {
         AppendUtf8(out, kReplacement);
+        result.exact = false;
         ++i;
       }
     } else {
       AppendUtf8(out, kReplacement);
+      result.exact = false;
       ++i;
     }
   }
-  return out;
+  return result;
 }
 
-DecodedText DecodeCp932Exactly(std::span<const std::uint8_t> bytes) {
-  DecodedText decoded{DecodeCp932(bytes)};
-  // Single bytes always decode to a character that encodes back to them; only a
-  // string with a lead byte needs the round trip.
-  if (std::any_of(bytes.begin(), bytes.end(), IsLeadByte)) {
-    const EncodedText again = EncodeCp932(decoded.text);
-    decoded.exact = again.ok() && std::equal(again.bytes.begin(), again.bytes.end(), bytes.begin(), bytes.end());
-  }
-  return decoded;
-}
+std::string DecodeCp932(std::span<const std::uint8_t> bytes) { return DecodeCp932Exactly(bytes).text; }
 
 EncodedText EncodeStorable(const std::string& utf8) {
   EncodedText encoded = EncodeCp932(utf8);
