@@ -121,5 +121,21 @@ int main() {
     brellix::LoadCustomCodes(t, files);
   });
   Measure("reference: whole file read, 16 MB", [&] { WholeFile(codes); });
+
+  // The same with every text of 127 double-byte characters and "a": each such text
+  // is also encoded again, to learn whether it saves back as it was read.
+  std::vector<char> kanji{static_cast<char>(0xFF), 0x7F};
+  for (int i = 0; i < 32767; ++i) {
+    kanji.push_back(static_cast<char>(255));
+    kanji.insert(kanji.end(), 255, '-');
+    kanji.push_back(static_cast<char>(255));
+    for (int k = 0; k < 127; ++k) kanji.insert(kanji.end(), {static_cast<char>(0x8E), static_cast<char>(0x9A)});
+    kanji.push_back('a');
+  }
+  MakeFile(codes, kanji, kanji.size(), false);
+  Measure("LoadCustomCodes, largest file of double-byte texts", [&] {
+    brellix::CustomCodeTable t;
+    brellix::LoadCustomCodes(t, files);
+  });
   return 0;
 }

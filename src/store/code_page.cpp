@@ -143,11 +143,13 @@ EncodedText EncodeCp932(const std::string& utf8) {
   return result;
 }
 
-std::string DecodeCp932(std::span<const std::uint8_t> bytes) {
-  std::string out;
+DecodedText DecodeCp932Exactly(std::span<const std::uint8_t> bytes) {
+  DecodedText result;
+  std::string& out = result.text;
   std::size_t i = 0;
   while (i < bytes.size()) {
     const std::uint8_t b = bytes[i];
+    // Single bytes decode to characters that EncodeCp932 writes back as the same byte.
     if (b < 0x80) {
       out += static_cast<char>(b);
       ++i;
@@ -163,17 +165,24 @@ std::string DecodeCp932(std::span<const std::uint8_t> bytes) {
       if (decoded && !decoded->empty()) {
         out += *decoded;
         i += 2;
+        // EncodeCp932 writes a character back as this pair exactly when iconv does:
+        // the pair reads back as the character, which is none of the single bytes.
+        if (result.exact) result.exact = ToCp932().Convert(*decoded) == std::string_view(pair, 2);
       } else {
         AppendUtf8(out, kReplacement);
+        result.exact = false;
         ++i;
       }
     } else {
       AppendUtf8(out, kReplacement);
+      result.exact = false;
       ++i;
     }
   }
-  return out;
+  return result;
 }
+
+std::string DecodeCp932(std::span<const std::uint8_t> bytes) { return DecodeCp932Exactly(bytes).text; }
 
 EncodedText EncodeStorable(const std::string& utf8) {
   EncodedText encoded = EncodeCp932(utf8);

@@ -29,6 +29,16 @@ EncodedText EncodeCp932(const std::string& utf8);
 // U+FFFD and decoding goes on with the next byte.
 std::string DecodeCp932(std::span<const std::uint8_t> bytes);
 
+struct DecodedText {
+  std::string text;
+  bool exact = true;  // encoding the text gives the bytes back
+};
+
+// DecodeCp932, and whether EncodeCp932 of the result writes these very bytes:
+// not when a byte starts no character, nor for a character the code page also
+// holds in another form (the NEC and IBM rows hold some twice).
+DecodedText DecodeCp932Exactly(std::span<const std::uint8_t> bytes);
+
 // The bytes a length byte can announce: EncodeCp932, also refusing more than 255 bytes.
 EncodedText EncodeStorable(const std::string& utf8);
 

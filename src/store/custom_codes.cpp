@@ -13,18 +13,29 @@ constexpr std::size_t kCountSize = 2;
 
 std::string CustomCodePath(FileSystem& files) { return DataFolder(files) + kCustomCodeFileName; }
 
-// Reads one length-prefixed string; nothing when the file ends first or cannot be read.
-std::optional<std::string> ReadString(FileReader& file, std::vector<std::uint8_t>& buffer) {
+// Reads one length-prefixed string, keeping its bytes in `kept` when its text
+// would not save back as them; nothing when the file ends first or cannot be read.
+std::optional<std::string> ReadString(FileReader& file, std::vector<std::uint8_t>& buffer,
+                                      std::optional<std::vector<std::uint8_t>>& kept) {
   buffer.clear();
   if (!file.Read(1, buffer) || buffer.size() != 1) return std::nullopt;
   const std::size_t length = buffer[0];
   buffer.clear();
   if (!file.Read(length, buffer) || buffer.size() != length) return std::nullopt;
-  return DecodeCp932(buffer);
+  DecodedText decoded = DecodeCp932Exactly(buffer);
+  if (!decoded.exact) kept = buffer;
+  return std::move(decoded.text);
 }
 
-// Appends the length byte and the bytes of one string, or says why it cannot.
-std::string AppendString(std::vector<std::uint8_t>& out, const std::string& text) {
+// Appends the length byte and the bytes of one string, the kept bytes it was read
+// from when there are any, or says why it cannot.
+std::string AppendString(std::vector<std::uint8_t>& out, const std::string& text,
+                         const std::optional<std::vector<std::uint8_t>>* kept) {
+  if (kept != nullptr && kept->has_value()) {
+    out.push_back(static_cast<std::uint8_t>((*kept)->size()));  // at most 255: a length byte announced it
+    out.insert(out.end(), (*kept)->begin(), (*kept)->end());
+    return {};
+  }
   EncodedText encoded = EncodeStorable(text);
   if (!encoded.ok()) return std::move(encoded.refusal);
   out.push_back(static_cast<std::uint8_t>(encoded.bytes.size()));
@@ -42,6 +53,13 @@ std::optional<std::string> UnreadFileRefusal(const CustomCodeTable& table, FileS
 
 }  // namespace
 
+void AppendEntry(CustomCodeTable& to, const CustomCodeTable& from, std::size_t index) {
+  const auto kept = from.keptBytes.find(index);
+  if (kept != from.keptBytes.end()) to.keptBytes[to.CustomCodes.size()] = kept->second;
+  to.CustomCodes.push_back(from.CustomCodes[index]);
+  to.CustomTexts.push_back(from.CustomTexts[index]);
+}
+
 CustomCodeTable ParseCustomCodes(FileReader& file) {
   CustomCodeTable table;
   std::vector<std::uint8_t> buffer;
@@ -49,10 +67,12 @@ CustomCodeTable ParseCustomCodes(FileReader& file) {
     const std::int16_t count = detail::ReadLittleEndian<std::int16_t>(buffer, 0);
     // Reading stops after the last announced entry: what follows it is never read.
     for (std::int16_t i = 0; i < count; ++i) {
-      std::optional<std::string> code = ReadString(file, buffer);
+      StoredStrings stored;
+      std::optional<std::string> code = ReadString(file, buffer, stored.code);
       if (!code) break;
-      std::optional<std::string> text = ReadString(file, buffer);
+      std::optional<std::string> text = ReadString(file, buffer, stored.text);
       if (!text) break;
+      if (stored.code || stored.text) table.keptBytes.emplace(table.CustomCodes.size(), std::move(stored));
       table.CustomCodes.push_back(std::move(*code));
       table.CustomTexts.push_back(std::move(*text));
     }
@@ -79,9 +99,11 @@ EncodedCustomCodes CustomCodeFileBytes(const CustomCodeTable& table) {
   detail::WriteLittleEndian(result.bytes, 0, static_cast<std::int16_t>(table.CustomCodes.size()));
   for (std::size_t i = 0; i < table.CustomCodes.size(); ++i) {
     const std::string number = "番号 : " + std::to_string(i + 1);
-    std::string refusal = AppendString(result.bytes, table.CustomCodes[i]);
+    const auto kept = table.keptBytes.find(i);
+    const StoredStrings* stored = kept != table.keptBytes.end() ? &kept->second : nullptr;
+    std::string refusal = AppendString(result.bytes, table.CustomCodes[i], stored ? &stored->code : nullptr);
     if (refusal.empty()) {
-      refusal = AppendString(result.bytes, table.CustomTexts[i]);
+      refusal = AppendString(result.bytes, table.CustomTexts[i], stored ? &stored->text : nullptr);
       if (!refusal.empty()) refusal = number + " のﾃｷｽﾄ : " + refusal;
     } else {
       refusal = number + " のｺｰﾄﾞ : " + refusal;

@@ -76,6 +76,20 @@ QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, cons
   return label;
 }
 
+// A byte of the file that starts no character of code page 932 (read as U+FFFD)
+// shows as the geta mark, the mark Japanese text puts where a character cannot be
+// shown. Such an entry is written back to the file as it was read.
+const QChar kUnreadable(0xFFFD);
+const QChar kUnreadableMark(0x3013);  // "〓"
+
+// The role of an item of lstCode that holds the index of the table entry it shows;
+// rows the user added have none.
+constexpr int kEntryIndexRole = Qt::UserRole;
+
+QString Shown(const std::string& stored) {
+  return QString::fromStdString(stored).replace(kUnreadable, kUnreadableMark);
+}
+
 // A code as the search writes it: a full stop for every ton.
 QString SearchForm(QString code) { return code.replace(kTonSign, QLatin1Char('.')); }
 
@@ -159,8 +173,10 @@ void frmAddCode::BuildControls() {
 void frmAddCode::FillLists() {
   // A table never loaded has no entries, and the lists stay empty.
   for (std::size_t i = 0; i < table_.CustomCodes.size() && i < table_.CustomTexts.size(); ++i) {
-    lstCode->addItem(QString::fromStdString(table_.CustomCodes[i]));
-    lstChar->addItem(QString::fromStdString(table_.CustomTexts[i]));
+    auto* code = new QListWidgetItem(Shown(table_.CustomCodes[i]));
+    code->setData(kEntryIndexRole, QVariant::fromValue<qulonglong>(i));
+    lstCode->addItem(code);
+    lstChar->addItem(Shown(table_.CustomTexts[i]));
   }
   // No row is current either, so that the focus does not mark the first row as if chosen.
   lstCode->setCurrentIndex(QModelIndex());
@@ -287,10 +303,17 @@ void frmAddCode::Ok() {
     }
     table_ = CustomCodeTable::Blank();
   } else {
+    // The dialog only adds and removes rows: a row from the table is written as it
+    // was read, so a row that cannot be shown as it is never stops the save.
     CustomCodeTable next;
     for (int row = 0; row < lstCode->count(); ++row) {
-      next.CustomCodes.push_back(lstCode->item(row)->text().toStdString());
-      next.CustomTexts.push_back(lstChar->item(row)->text().toStdString());
+      const QVariant entry = lstCode->item(row)->data(kEntryIndexRole);
+      if (entry.isValid()) {
+        AppendEntry(next, table_, entry.value<qulonglong>());
+      } else {
+        next.CustomCodes.push_back(lstCode->item(row)->text().toStdString());
+        next.CustomTexts.push_back(lstChar->item(row)->text().toStdString());
+      }
     }
     next.fileUnread = table_.fileUnread;  // the save keeps a file the load could not read
     const SaveResult saved = SaveCustomCodes(next, io_.files);

@@ -1,5 +1,6 @@
 #include "ui/frm_option.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -156,12 +157,14 @@ void frmOption::BuildControls() {
     optDontUse[i]->setText(Text("使用しない"));
     rowLabels_[i] = MakeLabel(at, row, kRowLabelNames[i], {kRowLabelLeft, top, kRowLabelWidth, kRowControlHeight},
                               kRowLabelCaptions[i]);
-    // The row's access key goes to the button selected in it, as a group of option buttons does.
+    // The label's buddy is the row's selected button: the label's access key is registered,
+    // and eventFilter gives that button the focus.
     for (QRadioButton* button : {optInput[i], optOnOff[i], optDontUse[i]}) {
       connect(button, &QRadioButton::toggled, this, [this, i, button](bool on) {
         if (on) rowLabels_[i]->setBuddy(button);
       });
     }
+    rowLabels_[i]->installEventFilter(this);
   }
   rows_[static_cast<int>(KeySource::Ctrl)]->raise();  // Frame3 lies over Frame1
 
@@ -302,6 +305,17 @@ std::uint32_t frmOption::ShownTooLength() const { return ShownLimit(txtToo); }
 std::uint32_t frmOption::ShownCharGap() const { return ShownLimit(txtChar); }
 
 bool frmOption::eventFilter(QObject* watched, QEvent* event) {
+  // A row's access key gives the focus to its selected button at once, as a group of
+  // option buttons does. A label would also click its buddy button 100 ms later, which
+  // would undo an arrow key pressed meanwhile.
+  if (event->type() == QEvent::Shortcut) {
+    for (int i = 0; i < 3; ++i) {
+      if (watched != rowLabels_[i]) continue;
+      window()->setAttribute(Qt::WA_KeyboardFocusChange);  // the focus frame shows where it went
+      if (QWidget* selected = rowLabels_[i]->buddy()) selected->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+  }
   if (watched == txtTestSymbol && event->type() == QEvent::MouseButtonRelease &&
       static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton) {
     txtTestSymbol->clear();

@@ -113,6 +113,29 @@ TEST(CodePage932, UndecodableBytesBecomeOneReplacementCharacterEach) {
   }
 }
 
+// Exact: the decoded text encodes back to the very bytes it was read from.
+TEST(CodePage932, DecodingSaysWhetherTheTextEncodesBackToTheSameBytes) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool exact;
+  } cases[] = {
+      {"ASCII, kana and the five lone single bytes", Hex("61 5C 7E B1 A5 80 A0 FD FE FF"), true},
+      {"double-byte characters", Hex("93 FA 96 7B 82 CC"), true},
+      {"nothing", {}, true},
+      {"a lead byte at the end", Hex("61 82"), false},
+      {"a lead byte without a trail byte", Hex("82 20"), false},
+      {"a pair the code page leaves unassigned", Hex("85 40"), false},
+      {"an NEC-selected IBM character, written in the IBM row", Hex("ED 40"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedText decoded = DecodeCp932Exactly(c.bytes);
+    EXPECT_EQ(decoded.text, DecodeCp932(c.bytes));
+    EXPECT_EQ(decoded.exact, c.exact);
+  }
+}
+
 // The single bytes that iconv leaves out are mapped as the code page maps them.
 TEST(CodePage932, TheFiveSingleBytesIconvLacksRoundTrip) {
   const struct {

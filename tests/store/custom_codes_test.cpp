@@ -9,6 +9,7 @@ namespace brellix {
 namespace {
 
 using testing::Bytes;
+using testing::Concat;
 using testing::Hex;
 
 constexpr char kCodePath[] = "/opt/brellix/custom.dat";
@@ -20,6 +21,12 @@ CustomCodeTable Table(std::vector<std::pair<std::string, std::string>> entries) 
     table.CustomCodes.push_back(code);
     table.CustomTexts.push_back(text);
   }
+  return table;
+}
+
+// The table with the bytes entry `entry`'s text was read from kept.
+CustomCodeTable KeptText(CustomCodeTable table, std::size_t entry, const Bytes& text) {
+  table.keptBytes[entry].text = text;
   return table;
 }
 
@@ -220,6 +227,41 @@ TEST(DeleteCustomCodes, DeletesTheFileAndReportsAFailure) {
   EXPECT_TRUE(files.FileExists(kCodePath));
 }
 
+// Every entry read is written back as it was read, also one whose bytes are no
+// text of the code page or that a save of its text would write otherwise, and
+// whatever entries are added after it.
+TEST(SaveCustomCodes, EntriesReadAreWrittenBackByteForByte) {
+  const Bytes unreadable = Hex("01 2D 04 61 82 20 62");  // a lead byte without its trail byte
+  const Bytes long255 = Concat(Hex("02 A5 2D FF"), testing::LongestDoubleByteText());
+  const Bytes japanese = Hex("01 A5 0A 82 B1 82 F1 82 C9 82 BF 82 CD");  // "こんにちは"
+  const Bytes twoForms = Hex("02 85 40 04 ED 40 FA 5C");  // an unassigned pair; one character in two forms
+  const Bytes entries = Concat(Concat(unreadable, long255), Concat(japanese, twoForms));
+  const Bytes file = Concat(Hex("04 00"), entries);
+  FakeFileSystem files;
+  files.files[kCodePath] = file;
+  CustomCodeTable table;
+  LoadCustomCodes(table, files);
+  ASSERT_EQ(table.CustomCodes.size(), 4u);
+  EXPECT_EQ(table.CustomTexts[2], "こんにちは");
+  EXPECT_EQ(table.keptBytes.size(), 2u);  // only where the strings would not save back as read
+
+  ASSERT_TRUE(SaveCustomCodes(table, files).ok);
+  EXPECT_EQ(files.files.at(kCodePath), file);
+
+  CustomCodeTable grown;
+  for (std::size_t i : {0u, 1u, 2u, 3u}) AppendEntry(grown, table, i);
+  grown.CustomCodes.push_back("--");
+  grown.CustomTexts.push_back("ｱ");
+  ASSERT_TRUE(SaveCustomCodes(grown, files).ok);
+  EXPECT_EQ(files.files.at(kCodePath), Concat(Concat(Hex("05 00"), entries), Hex("02 2D 2D 01 B1")));
+
+  CustomCodeTable reordered;  // the kept bytes go with their entry to its new place
+  AppendEntry(reordered, table, 3);
+  AppendEntry(reordered, table, 2);
+  ASSERT_TRUE(SaveCustomCodes(reordered, files).ok);
+  EXPECT_EQ(files.files.at(kCodePath), Concat(Hex("02 00"), Concat(twoForms, japanese)));
+}
+
 TEST(LoadCustomCodes, DamagedFilesKeepTheEntriesReadWhole) {
   const std::string bad = "\uFFFD";
   const struct {
@@ -242,9 +284,9 @@ TEST(LoadCustomCodes, DamagedFilesKeepTheEntriesReadWhole) {
       {"count 1, bytes after the entry ignored", Hex("01 00 01 2D 01 61 01 A5 01 62"), Table({{"-", "a"}})},
       {"the single bytes iconv lacks", Hex("01 00 01 80 04 A0 FD FE FF"),
        Table({{"\u0080", "\uF8F0\uF8F1\uF8F2\uF8F3"}})},
-      {"a lead byte at the end of a string", Hex("01 00 01 2D 02 61 82"), Table({{"-", "a" + bad}})},
-      {"a lead byte without a trail byte", Hex("01 00 01 2D 02 82 20"), Table({{"-", bad + " "}})},
-      {"a pair code page 932 leaves unassigned", Hex("01 00 01 2D 02 85 40"), Table({{"-", bad + "@"}})},
+      {"a lead byte at the end of a string", Hex("01 00 01 2D 02 61 82"), KeptText(Table({{"-", "a" + bad}}), 0, Hex("61 82"))},
+      {"a lead byte without a trail byte", Hex("01 00 01 2D 02 82 20"), KeptText(Table({{"-", bad + " "}}), 0, Hex("82 20"))},
+      {"a pair code page 932 leaves unassigned", Hex("01 00 01 2D 02 85 40"), KeptText(Table({{"-", bad + "@"}}), 0, Hex("85 40"))},
       {"a NUL byte is a character", Hex("01 00 01 2D 03 61 00 62"), Table({{"-", std::string("a\0b", 3)}})},
   };
   for (const auto& c : cases) {

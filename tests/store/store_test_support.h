@@ -30,6 +30,15 @@ inline Bytes Concat(Bytes a, const Bytes& b) {
   return a;
 }
 
+// The longest string a length byte can announce, in code page 932: 127 times
+// "字" (8E 9A) and "a", 255 bytes.
+inline Bytes LongestDoubleByteText() {
+  Bytes bytes;
+  for (int i = 0; i < 127; ++i) bytes.insert(bytes.end(), {0x8E, 0x9A});
+  bytes.push_back(0x61);
+  return bytes;
+}
+
 // A fresh folder under the temporary folder, removed with everything in it.
 class TempFolder {
  public:

@@ -33,6 +33,7 @@
 using namespace brellix;
 using Message = RecordingModalBoxes::Message;
 using testing::Bytes;
+using testing::Concat;
 using testing::Hex;
 
 Q_DECLARE_METATYPE(std::vector<Message>)
@@ -414,6 +415,35 @@ class FrmAddCodeTest : public QObject {
     rig.Click("cmdOK");
     QVERIFY(rig.boxes.messages().empty());
     QCOMPARE(rig.files.files.at(kCodePath), Hex("01 00 01 2D 04 7B 61 62 63"));
+  }
+
+  // Rows from the file are written back as they were read: a row with a byte that
+  // is no character (shown with the mark 〓), a row of 255 bytes and a Japanese row,
+  // with a row added after them and one of them removed.
+  void rowsFromTheFileAreWrittenBackByteForByte() {
+    const Bytes unreadable = Hex("01 2D 04 61 82 20 62");  // "a", a lead byte without its trail byte, " b"
+    const Bytes long255 = Concat(Hex("02 A5 2D FF"), testing::LongestDoubleByteText());
+    const Bytes japanese = Hex("01 A5 0A 82 B1 82 F1 82 C9 82 BF 82 CD");  // "こんにちは"
+    const Bytes removed = Hex("02 2D 2D 01 78");
+    DialogRig rig;
+    rig.StartWithFile(Concat(Concat(Hex("04 00"), Concat(unreadable, long255)), Concat(japanese, removed)));
+    rig.Open();
+    QCOMPARE(rig.Rows("lstCode"), (QStringList{"-", Code(".-"), Code("."), "--"}));
+    rig.Select(0);
+    QCOMPARE(rig.Caption("lblChar"), QStringLiteral("a〓 b"));
+    rig.Select(2);
+    QCOMPARE(rig.Caption("lblChar"), QStringLiteral("こんにちは"));
+    rig.Select(3);
+    rig.Click("cmdRemove");
+    rig.AddEntry("---", "ｱ");
+    rig.Click("cmdOK");
+    QVERIFY(rig.boxes.messages().empty());
+    QVERIFY(rig.dialog->result() == QDialog::Accepted);
+    QCOMPARE(rig.files.files.at(kCodePath),
+             Concat(Concat(Hex("04 00"), Concat(unreadable, long255)), Concat(japanese, Hex("03 2D 2D 2D 01 B1"))));
+    // The table keyed from holds what was read, and saves the same bytes again.
+    QCOMPARE(rig.table.CustomTexts[0], std::string("a\uFFFD b"));
+    QCOMPARE(CustomCodeFileBytes(rig.table).bytes, rig.files.files.at(kCodePath));
   }
 
   void searchFindsCodesAndWholeTexts_data() {

@@ -222,6 +222,42 @@ class FrmOptionTest : public QObject {
     QCOMPARE(rig.Selected(), QStringLiteral("optInput0 optDontUse1 optInput2"));
   }
 
+  // A row's access key gives the focus to the row's selected button at once, and an
+  // arrow key pressed 10 ms later changes the row for good: nothing clicks the old
+  // button afterwards.
+  void accessKeyFocusesTheRowsSelectionAndAnArrowRightAfterChangesIt_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("arrow");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("selected");
+    // The first-run roles: Click none, Ctrl extended, Shift input.
+    QTest::newRow("Alt+C") << int(Qt::Key_C) << int(Qt::Key_Left) << "optDontUse0"
+                           << "optOnOff0 optOnOff1 optInput2";
+    QTest::newRow("Alt+T") << int(Qt::Key_T) << int(Qt::Key_Right) << "optOnOff1"
+                           << "optDontUse0 optDontUse1 optInput2";
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::Key_Right) << "optInput2"
+                           << "optDontUse0 optOnOff1 optOnOff2";
+  }
+  void accessKeyFocusesTheRowsSelectionAndAnArrowRightAfterChangesIt() {
+    QFETCH(int, key);
+    QFETCH(int, arrow);
+    QFETCH(QString, focused);
+    QFETCH(QString, selected);
+    constexpr int kArrowAfterMs = 10;
+    constexpr int kLongAfterMs = 300;  // well past any delayed click of the access key
+    Rig rig;
+    QApplication::setActiveWindow(rig.dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
+    rig.Find<QWidget>("cmdHelp")->setFocus();
+    QTest::keyClick(rig.dialog.get(), static_cast<Qt::Key>(key), Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), rig.Find<QWidget>(focused));
+    QTest::qWait(kArrowAfterMs);
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(arrow));
+    QTest::qWait(kLongAfterMs);
+    QCOMPARE(rig.Selected(), selected);
+    QVERIFY(rig.helpRequests.empty());
+  }
+
   void storedRolesSelectTheirButtonsAndOkStoresZeroOneOrTwo_data() {
     QTest::addColumn<std::int32_t>("stored");
     QTest::addColumn<QString>("array");

@@ -10,6 +10,7 @@
 
 #include "engine/translation.h"
 #include "engine/wabun.h"
+#include "store/settings.h"
 #include "platform/qt/qt_help_viewer.h"
 
 using namespace brellix;
@@ -145,6 +146,18 @@ class HelpFileTest : public QObject {
     QVERIFY(data.modifiers.ShiftLock);
     ApplyControlCode(data, "･･･");
     QVERIFY(data.modifiers.ShiftOnce);
+  }
+
+  // The contents give the times a first start uses, as the program has them.
+  void contentsGiveTheFirstStartTimes() {
+    const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), 1);
+    QVERIFY(topic.has_value());
+    const QString text = PlainText(*topic).remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString times = QStringLiteral("\"ﾂｰ\"の長さ%1ﾐﾘ秒、文字と文字の間の長さ%2ﾐﾘ秒、ｳｪｲﾄ%3ﾐﾘ秒")
+                              .arg(kFirstRunSettings.TooLength)
+                              .arg(kFirstRunSettings.CharGap)
+                              .arg(kFirstRunSettings.Wait);
+    QVERIFY2(text.contains(times), qPrintable(times));
   }
 };
 

@@ -45,10 +45,12 @@ struct MainWindowRig {
   std::unique_ptr<frmMorse> window;
 
   // A window loaded and shown, as at program start; or only made, to load later.
-  explicit MainWindowRig(bool loadAndShow = true) {
+  // Its boxes are the recording ones, or `shownBoxes` when given.
+  explicit MainWindowRig(bool loadAndShow = true, ModalBoxes* shownBoxes = nullptr) {
     clock.Set(100000);
+    ModalBoxes& usedBoxes = shownBoxes != nullptr ? *shownBoxes : boxes;
     window = std::make_unique<frmMorse>(
-        data, MainWindowFacilities{KeyingFacilities{sampler, clock, clock, pump, sender, boxes},
+        data, MainWindowFacilities{KeyingFacilities{sampler, clock, clock, pump, sender, usedBoxes},
                                    files, help, tray});
     if (!loadAndShow) return;
     window->Load();

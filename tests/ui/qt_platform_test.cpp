@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 #include <functional>
 
@@ -30,6 +31,7 @@
 #include "when_modal_opens.h"
 
 using namespace brellix;
+using brellix::testing::StandardButtonTexts;
 using brellix::testing::WhenModalOpens;
 
 Q_DECLARE_METATYPE(brellix::MessageIcon)
@@ -101,6 +103,7 @@ class QtPlatformTest : public QObject {
     QString text;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons seenButtons;
+    QString buttonTexts;
     WhenModalOpens([&](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       QVERIFY(box != nullptr);
@@ -108,6 +111,7 @@ class QtPlatformTest : public QObject {
       text = box->text();
       seenIcon = box->icon();
       seenButtons = box->standardButtons();
+      buttonTexts = StandardButtonTexts(box);
       box->button(static_cast<QMessageBox::StandardButton>(press))->click();
     });
     QtModalBoxes boxes;
@@ -119,6 +123,35 @@ class QtPlatformTest : public QObject {
     QCOMPARE(seenButtons, buttons == MessageButtons::Ok
                               ? QMessageBox::StandardButtons(QMessageBox::Ok)
                               : QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(buttonTexts,
+             buttons == MessageButtons::Ok ? QStringLiteral("OK") : QStringLiteral("はい(&Y) いいえ(&N)"));
+  }
+
+  // The buttons' texts come through the translation system: a catalogue for
+  // another language names them in it.
+  void boxButtonsAreTranslatable() {
+    struct English : QTranslator {
+      bool isEmpty() const override { return false; }
+      QString translate(const char* context, const char* source, const char*, int) const override {
+        if (QLatin1String(context) != QLatin1String("brellix::QtModalBoxes")) return {};
+        const QString japanese = QString::fromUtf8(source);
+        if (japanese == QStringLiteral("はい(&Y)")) return QStringLiteral("&Yes");
+        if (japanese == QStringLiteral("いいえ(&N)")) return QStringLiteral("&No");
+        if (japanese == QStringLiteral("ｷｬﾝｾﾙ")) return QStringLiteral("Cancel");
+        return {};
+      }
+    } english;
+    QCoreApplication::installTranslator(&english);
+    QtModalBoxes boxes;
+    QString question;
+    WhenModalOpens([&](QWidget* modal) { question = StandardButtonTexts(modal); });
+    boxes.ShowMessage(MessageIcon::Question, "検索", "もう一度?", MessageButtons::YesNo);
+    QString input;
+    WhenModalOpens([&](QWidget* modal) { input = StandardButtonTexts(modal); });
+    boxes.AskText("検索するﾃｷｽﾄ", "検索", "");
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(question, QStringLiteral("&Yes &No"));
+    QCOMPARE(input, QStringLiteral("OK Cancel"));
   }
 
   // A callback that returns early, as a failing check inside it does, still
@@ -157,9 +190,11 @@ class QtPlatformTest : public QObject {
     QString title;
     QString prompt;
     QString offered;
+    QString buttonTexts;
     WhenModalOpens([&](QWidget* modal) {
       auto* dialog = qobject_cast<QInputDialog*>(modal);
       QVERIFY(dialog != nullptr);
+      buttonTexts = StandardButtonTexts(dialog);
       title = dialog->windowTitle();
       prompt = dialog->labelText();
       offered = dialog->textValue();
@@ -176,6 +211,7 @@ class QtPlatformTest : public QObject {
     QCOMPARE(title, QStringLiteral("検索"));
     QCOMPARE(prompt, QStringLiteral("検索するﾃｷｽﾄ\n2行目"));
     QCOMPARE(offered, QStringLiteral("･-"));
+    QCOMPARE(buttonTexts, QStringLiteral("OK ｷｬﾝｾﾙ"));
   }
 
   void helpTopicIsCutFromTheDocument_data() {

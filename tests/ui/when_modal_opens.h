@@ -10,8 +10,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -47,6 +50,19 @@ inline void WhenModalOpens(std::function<void(QWidget*)> act) {
     }
   });
   poll->start(kModalPollMs);
+}
+
+// The texts of a box's standard buttons, in the order of the buttons' values
+// (OK, Yes, No, Cancel), e.g. "はい(&Y) いいえ(&N)".
+inline QString StandardButtonTexts(const QWidget* box) {
+  const auto* buttons = box->findChild<QDialogButtonBox*>();
+  if (buttons == nullptr) return QString();
+  QStringList texts;
+  for (unsigned bit = 1; bit != 0; bit <<= 1) {
+    const auto which = static_cast<QDialogButtonBox::StandardButton>(bit);
+    if (buttons->standardButtons().testFlag(which)) texts << buttons->button(which)->text();
+  }
+  return texts.join(' ');
 }
 
 }  // namespace brellix::testing

@@ -2,6 +2,7 @@
 
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 
 namespace brellix {
@@ -13,6 +14,15 @@ QString DisplayText(const std::string& text) {
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return shown;
 }
+
+// The standard buttons as the desktop's Japanese programs name them, in the
+// half-width forms of the program's own captions. Set here rather than taken from
+// a Qt catalogue, so they are the same on every system; through the translation
+// system, so that another catalogue can give them in another language.
+QString YesText() { return QtModalBoxes::tr("はい(&Y)"); }
+QString NoText() { return QtModalBoxes::tr("いいえ(&N)"); }
+QString OkText() { return QtModalBoxes::tr("OK"); }
+QString CancelText() { return QtModalBoxes::tr("ｷｬﾝｾﾙ"); }
 
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
   switch (icon) {
@@ -36,8 +46,11 @@ MessageAnswer QtModalBoxes::ShowMessage(MessageIcon icon, const std::string& tit
   if (buttons == MessageButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
+    box.button(QMessageBox::Yes)->setText(YesText());
+    box.button(QMessageBox::No)->setText(NoText());
   } else {
     box.setStandardButtons(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(OkText());
   }
   const int chosen = box.exec();
   if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
@@ -46,11 +59,16 @@ MessageAnswer QtModalBoxes::ShowMessage(MessageIcon icon, const std::string& tit
 
 std::string QtModalBoxes::AskText(const std::string& prompt, const std::string& title,
                                   const std::string& defaultAnswer) {
-  bool accepted = false;
-  const QString answer =
-      QInputDialog::getText(nullptr, QString::fromStdString(title), DisplayText(prompt),
-                            QLineEdit::Normal, QString::fromStdString(defaultAnswer), &accepted);
-  return accepted ? answer.toStdString() : std::string();
+  QInputDialog box;
+  box.setObjectName(QStringLiteral("inputBox"));
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setInputMode(QInputDialog::TextInput);
+  box.setWindowTitle(QString::fromStdString(title));
+  box.setLabelText(DisplayText(prompt));
+  box.setTextValue(QString::fromStdString(defaultAnswer));
+  box.setOkButtonText(OkText());
+  box.setCancelButtonText(CancelText());
+  return box.exec() == QDialog::Accepted ? box.textValue().toStdString() : std::string();
 }
 
 }  // namespace brellix

@@ -1,11 +1,16 @@
 #pragma once
 // Message boxes and the text-input box as Qt dialogs.
 
+#include <QCoreApplication>
+
 #include "platform/modal_boxes.h"
 
 namespace brellix {
 
 class QtModalBoxes : public ModalBoxes {
+  // The boxes' own texts (the standard buttons) go through the translation system.
+  Q_DECLARE_TR_FUNCTIONS(brellix::QtModalBoxes)
+
  public:
   MessageAnswer ShowMessage(MessageIcon icon, const std::string& title, const std::string& text,
                             MessageButtons buttons) override;

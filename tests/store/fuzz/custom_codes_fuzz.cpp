@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the custom code reader and checks the table's invariants.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -38,20 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each entry needs at least its two length bytes in the file.
   FUZZ_CHECK(table.CustomCodes.size() == 1 || 2 + 2 * table.CustomCodes.size() <= size);
 
-  bool replaced = false;  // bytes no character starts with
   for (std::size_t i = 0; i < table.CustomCodes.size(); ++i) {
-    for (const std::string* s : {&table.CustomCodes[i], &table.CustomTexts[i]}) {
-      FUZZ_CHECK(IsUtf8(*s));
-      replaced = replaced || s->find("\uFFFD") != std::string::npos;
-    }
+    for (const std::string* s : {&table.CustomCodes[i], &table.CustomTexts[i]}) FUZZ_CHECK(IsUtf8(*s));
   }
 
-  // Whatever was read without a replacement character can be saved, and reads back the same.
+  // Whatever was read can be saved, reads back the same, and its entries are
+  // written back byte for byte as they were read.
   const EncodedCustomCodes saved = CustomCodeFileBytes(table);
-  if (!replaced) FUZZ_CHECK(saved.refusal.empty());
-  if (saved.refusal.empty()) {
-    FUZZ_CHECK(saved.bytes.size() <= size || table == CustomCodeTable::Blank());
-    FUZZ_CHECK(ParseCustomCodes(saved.bytes) == table);
+  FUZZ_CHECK(saved.refusal.empty());
+  FUZZ_CHECK(ParseCustomCodes(saved.bytes) == table);
+  if (table != CustomCodeTable::Blank()) {
+    FUZZ_CHECK(saved.bytes.size() <= size);
+    FUZZ_CHECK(std::equal(saved.bytes.begin() + 2, saved.bytes.end(), data + 2));
   }
   return 0;
 }
