@@ -2,6 +2,8 @@
 # with trayer as the notification area, driven by keyboard and mouse through XTest.
 add_library(e2e_program_fixture STATIC program_fixture.cpp)
 target_link_libraries(e2e_program_fixture PUBLIC e2e_harness store GTest::gtest)
+# skip_or_fail.h, shared by the tests of every layer.
+target_include_directories(e2e_program_fixture PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(e2e_program_fixture PRIVATE
   BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
   BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")

@@ -400,7 +400,11 @@ class QtPlatformTest : public QObject {
     QFETCH(bool, runtimeOfAnother);
     QFETCH(bool, cacheVariable);
     QFETCH(bool, homeIsAFile);
-    if (::geteuid() != 0) QSKIP("making a folder of another user needs root");
+    if (::geteuid() != 0) {
+      // As everywhere in the tests: CI (BRELLIX_NO_SKIPS=1) must run this, not skip it.
+      if (qgetenv("BRELLIX_NO_SKIPS") == "1") QFAIL("making a folder of another user needs root");
+      QSKIP("making a folder of another user needs root");
+    }
     QTemporaryDir scratch;
     const QString taken = scratch.filePath(QStringLiteral("brellix-%1").arg(::geteuid()));
     QVERIFY(QDir().mkdir(taken));
