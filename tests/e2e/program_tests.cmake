@@ -51,8 +51,8 @@ target_link_libraries(gnome_program_e2e PRIVATE e2e_program_fixture gnome_test_d
 target_compile_definitions(gnome_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
   BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
 add_test(NAME gnome_program_e2e COMMAND gnome_program_e2e)
-set_tests_properties(gnome_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} RUN_SERIAL TRUE
-  ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
+set_tests_properties(gnome_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT}
+  ${BRELLIX_DESKTOP_TEST_PROPERTIES} ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
 
 # --platform x11 in a Wayland session: the X11 program unchanged.
 brellix_program_e2e(platform_choice_e2e wayland_test_desktop)
