@@ -62,6 +62,7 @@ TEST_F(InstanceTest, WithoutARuntimeFolderAFolderAnotherUserMadeFirstIsNotUsed) 
   const fs::path tmp = folder_ / "tmp";
   const fs::path taken = tmp / ("brellix-" + std::to_string(::geteuid()));
   fs::create_directories(taken);
+  fs::create_directories(folder_ / "home");
   ASSERT_EQ(::chmod(taken.c_str(), 0777), 0);
   ASSERT_EQ(::chown(taken.c_str(), kNobody, kNobody), 0);
   const std::vector<std::string> environment = {"XDG_RUNTIME_DIR=", "XDG_CACHE_HOME=", "TMPDIR=" + tmp.string(),

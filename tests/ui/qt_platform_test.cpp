@@ -390,16 +390,17 @@ class QtPlatformTest : public QObject {
   void withoutARuntimeFolderTheLockGoesIntoTheUsersOwnCacheFolder_data() {
     QTest::addColumn<bool>("runtimeOfAnother");
     QTest::addColumn<bool>("cacheVariable");
-    QTest::addColumn<bool>("homeIsAFile");
-    QTest::newRow("no runtime folder") << false << false << false;
-    QTest::newRow("runtime folder of another user") << true << false << false;
-    QTest::newRow("XDG_CACHE_HOME") << false << true << false;
-    QTest::newRow("no cache folder can be made") << false << false << true;
+    QTest::addColumn<QString>("homeIs");  // what HOME names: a folder, a file or nothing
+    QTest::newRow("no runtime folder") << false << false << "folder";
+    QTest::newRow("runtime folder of another user") << true << false << "folder";
+    QTest::newRow("XDG_CACHE_HOME") << false << true << "missing";
+    QTest::newRow("home a file: no cache folder can be made") << false << false << "file";
+    QTest::newRow("home missing: not made") << false << false << "missing";
   }
   void withoutARuntimeFolderTheLockGoesIntoTheUsersOwnCacheFolder() {
     QFETCH(bool, runtimeOfAnother);
     QFETCH(bool, cacheVariable);
-    QFETCH(bool, homeIsAFile);
+    QFETCH(QString, homeIs);
     if (::geteuid() != 0) {
       // As everywhere in the tests: CI (BRELLIX_NO_SKIPS=1) must run this, not skip it.
       if (qgetenv("BRELLIX_NO_SKIPS") == "1") QFAIL("making a folder of another user needs root");
@@ -415,9 +416,11 @@ class QtPlatformTest : public QObject {
     QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
     QCOMPARE(::chown(QFile::encodeName(runtime).constData(), kNobody, kNobody), 0);
     const QString home = scratch.filePath(QStringLiteral("home"));
-    if (homeIsAFile) {
+    if (homeIs == QLatin1String("file")) {
       QFile file(home);
       QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (homeIs == QLatin1String("folder")) {
+      QVERIFY(QDir().mkdir(home));
     }
     const QString cache = scratch.filePath(QStringLiteral("cache"));
 
@@ -430,8 +433,9 @@ class QtPlatformTest : public QObject {
     const QString folder = InstanceFolder();
 
     QVERIFY(QDir(taken).isEmpty());
-    if (homeIsAFile) {
+    if (homeIs != QLatin1String("folder") && !cacheVariable) {
       QCOMPARE(folder, QString());
+      QCOMPARE(QFileInfo(home).isDir(), false);
       return;
     }
     QCOMPARE(folder, (cacheVariable ? cache : home + QStringLiteral("/.cache")) + QStringLiteral("/brellix/instance-") +

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace brellix {
 namespace {
@@ -61,10 +62,12 @@ QString InstanceFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   const char* home = std::getenv("HOME");
   std::string base;
+  std::size_t madeFrom = 1;  // where the parts this may make begin: never the home itself
   if (cache != nullptr && cache[0] == '/') {
     base = cache;
   } else if (home != nullptr && home[0] == '/') {
     base = std::string(home) + "/.cache";
+    madeFrom = std::strlen(home) + 1;
   } else {
     return {};
   }
@@ -72,7 +75,7 @@ QString InstanceFolder() {
   if (::gethostname(host.data(), host.size() - 1) != 0) host[0] = '\0';
   const std::string own = base + "/brellix/instance-" + PlainKey(host.data());
   // Every missing part private, as a cache folder should be; the last is checked after.
-  for (std::size_t slash = own.find('/', 1); slash != std::string::npos; slash = own.find('/', slash + 1)) {
+  for (std::size_t slash = own.find('/', madeFrom); slash != std::string::npos; slash = own.find('/', slash + 1)) {
     ::mkdir(own.substr(0, slash).c_str(), 0700);
   }
   ::mkdir(own.c_str(), 0700);
