@@ -1,20 +1,16 @@
 # Start-up cost of the program: time from start to the window shown, and peak
 # memory, beside a minimal Qt Widgets program that shows one empty window.
 # The private X server and the children come from the end-to-end harness.
-if(BRELLIX_GUI AND TARGET brellix AND TARGET e2e_harness)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
-  add_executable(startup_floor startup_floor.cpp)
-  set_target_properties(startup_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  target_link_libraries(startup_floor PRIVATE Qt6::Widgets)
+add_executable(startup_floor startup_floor.cpp)
+target_link_libraries(startup_floor PRIVATE Qt6::Widgets)
 
-  add_executable(startup_bench startup_bench.cpp)
-  set_target_properties(startup_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  target_link_libraries(startup_bench PRIVATE e2e_harness PkgConfig::XCB)
-  target_compile_definitions(startup_bench PRIVATE
-    BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
-    BRELLIX_FLOOR_PROGRAM="$<TARGET_FILE:startup_floor>")
-  add_dependencies(startup_bench brellix startup_floor)
-endif()
+add_executable(startup_bench startup_bench.cpp)
+target_link_libraries(startup_bench PRIVATE e2e_harness PkgConfig::XCB)
+target_compile_definitions(startup_bench PRIVATE
+  BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
+  BRELLIX_FLOOR_PROGRAM="$<TARGET_FILE:startup_floor>")
+add_dependencies(startup_bench brellix startup_floor)

@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Brellix need.
-# Only what is missing is installed; nothing comes from anywhere but apt.
+# Installs the Debian 12 packages that Brellix needs, only those missing; nothing
+# comes from anywhere but apt.
+#
+#   scripts/setup.sh           building and running the program (scripts/run.sh)
+#   scripts/setup.sh --tests   that, and what the tests need (scripts/test.sh):
+#                              GoogleTest, X and Wayland desktops, portals, clang
 set -euo pipefail
 
-packages=(
+# Building the program, and what it loads at run time without linking it.
+run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins
-  libx11-dev libxtst-dev libxkbfile-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins qt6-wayland
+  libx11-dev libxtst-dev
+  libwayland-dev libwayland-bin libxkbcommon-dev
+  fonts-ipafont-gothic
+)
+
+# The tests: GoogleTest, the fuzzing compiler, private X desktops with a target
+# terminal and a tray, the installed-program checks, and the Wayland desktops
+# (sway, kwin, GNOME) with their portals.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xterm xdotool x11-xkb-utils x11-utils imagemagick trayer
-  fonts-ipafont-gothic locales
-  desktop-file-utils appstream dpkg-dev file dbus-daemon libglib2.0-bin
-  libwayland-dev libwayland-bin libxkbcommon-dev sway foot wtype
-  qt6-wayland kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
+  xvfb xterm xdotool x11-xkb-utils x11-utils imagemagick trayer libxkbfile-dev
+  locales desktop-file-utils appstream dpkg-dev file dbus-daemon libglib2.0-bin
+  sway foot wtype
+  kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   gnome-shell xdg-desktop-portal-gnome at-spi2-core python3-gi gir1.2-atspi-2.0
 )
+
+packages=("${run_packages[@]}")
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -33,6 +52,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The end-to-end tests run xterm in a UTF-8 locale.
-if ! locale -a 2>/dev/null | grep -qi '^C\.utf-\?8$'; then
+if [ "${1:-}" = --tests ] && ! locale -a 2>/dev/null | grep -qi '^C\.utf-\?8$'; then
   echo "warning: no C.UTF-8 locale found" >&2
 fi

@@ -27,7 +27,7 @@ else
   unset BRELLIX_NO_SKIPS
 fi
 
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 
 # At most 6 jobs: more X servers at once gain little time and make the timed presses of the end-to-end tests less steady.
 jobs=$(nproc)
@@ -54,14 +54,15 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== build (warnings as errors)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLIX_WERROR=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLIX_WERROR=ON \
+  -DBUILD_TESTING=ON -DBRELLIX_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 run_ctest --test-dir build --output-on-failure -j "$jobs" -LE fuzz
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLIX_WERROR=ON \
-  -DBRELLIX_SANITIZE=ON -DBRELLIX_BENCH=OFF >/dev/null
+  -DBRELLIX_SANITIZE=ON -DBUILD_TESTING=ON -DBRELLIX_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 echo "== tests under the sanitizers"
 run_ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz

@@ -30,6 +30,9 @@ namespace {
 
 // Japanese text in a Japanese face at the size the window's twips were laid out for.
 constexpr int kProgramFontPoints = 9;
+constexpr char kUnguardedText[] =
+    "二重起動を防げません（ﾛｯｸ ﾌｧｲﾙを置けるﾌｫﾙﾀﾞがありません）。\n"
+    "Brellix を 2 つ起動すると、文字が 2 回ずつ入力されます。";
 
 // Without a display there is no window to show a box in: the reason goes to
 // standard error, each line after the program's name.
@@ -95,6 +98,7 @@ int main(int argc, char* argv[]) {
     instance = std::make_unique<brellix::QtSingleInstance>(
         instanceFolder, io.SessionKey());
   }
+  bool guarded = true;
   switch (instance ? instance->Claim() : brellix::QtSingleInstance::Outcome::Unavailable) {
     case brellix::QtSingleInstance::Outcome::First:
       break;
@@ -107,10 +111,16 @@ int main(int argc, char* argv[]) {
     case brellix::QtSingleInstance::Outcome::Unavailable:
       std::cerr << "brellix: 二重起動を防げません（ﾛｯｸ ﾌｧｲﾙを作れません）。\n"
                    "brellix: cannot guard against a second start (no lock file can be made).\n";
+      guarded = false;
       break;
   }
 
   brellix::QtModalBoxes boxes;
+  // Said in a window too: a user who starts the program from a menu sees no stderr,
+  // and two programs would type every letter twice.
+  if (!guarded) {
+    boxes.ShowMessage(brellix::MessageIcon::Warning, "Brellix", kUnguardedText, brellix::MessageButtons::Ok);
+  }
   brellix::QtEventPump pump;
   brellix::PosixFileSystem files;
   brellix::QtHelpViewer help;

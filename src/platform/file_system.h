@@ -33,7 +33,8 @@ class FileSystem {
   // Opens the file for reading; null when there is none or it cannot be opened.
   virtual std::unique_ptr<FileReader> OpenFile(const std::string& path) = 0;
   // Replaces the file by the bytes through a flushed temporary file renamed over it;
-  // on failure the old file is left as it was.
+  // on failure the old file is left as it was. Anything under the path (through
+  // its links) that is not a regular file, such as a FIFO or a folder, is refused.
   virtual FileResult ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
   // As ReplaceFile, but the new file goes on with the old file's bytes past the
   // head's length; fails, leaving the file, when those cannot be read.

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <iterator>
 #include <vector>
-#include <thread>
 
 #include "program_fixture.h"
 
@@ -82,7 +81,7 @@ TEST_F(InstalledProgramTest, RunsFromThePrefixWithValidDesktopFilesAndReadsTheIn
   struct stat before {};
   ASSERT_EQ(stat(help.c_str(), &before), 0);
   X("xdotool windowfocus --sync " + mainWindow_ + " key alt+h");
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(WaitUntil([&] { return MenuOpen(); })) << "the help menu did not open";
   X("xdotool key h");
   ASSERT_TRUE(WaitUntil([&] { return !ProgramWindow("Brellix ﾍﾙﾌﾟ").empty(); })) << "no help window";
   EXPECT_TRUE(WaitUntil([&] {

@@ -1,13 +1,18 @@
 // One program per user and desktop: a second start brings the first forward and
-// ends, a crashed run's lock does not stop the next start, and another desktop
-// of the same user runs a program of its own.
+// ends, a crashed run's lock does not stop the next start, another desktop of
+// the same user runs a program of its own, and without a runtime folder the
+// lock lies where no other user can take it, or a window says there is none.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "program_fixture.h"
+#include "skip_or_fail.h"
 
 namespace {
 
@@ -17,8 +22,20 @@ using brellix::e2e::Desktop;
 using brellix::e2e::ProgramTest;
 using brellix::e2e::Source;
 using brellix::e2e::WaitUntil;
+using brellix::e2e::WriteFileBytes;
 
 using InstanceTest = ProgramTest;
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+// How often the program's windows captioned "Brellix" (the main window and its boxes) are on the desktop.
+int BrellixWindows(const std::string& tree) {
+  const std::string needle = "\"Brellix\": (\"brellix\" \"brellix\")";
+  int count = 0;
+  for (std::size_t at = tree.find(needle); at != std::string::npos; at = tree.find(needle, at + 1)) ++count;
+  return count;
+}
 
 TEST_F(InstanceTest, ASecondStartShowsTheFirstWindowKeysNothingAndExits0) {
   StartKeying();
@@ -35,6 +52,58 @@ TEST_F(InstanceTest, ASecondStartShowsTheFirstWindowKeysNothingAndExits0) {
   EXPECT_TRUE(desktop_.WaitForReceived("t")) << desktop_.Received();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(desktop_.Received(), "t");  // one program keys: one letter per code
+}
+
+// The shared temporary folder's brellix-<uid>, made first by another user (as
+// any local user may), is not used: the lock goes into the user's own cache
+// folder, and a second start still only brings the first forward.
+TEST_F(InstanceTest, WithoutARuntimeFolderAFolderAnotherUserMadeFirstIsNotUsed) {
+  if (::geteuid() != 0) BRELLIX_SKIP_OR_FAIL("making a folder of another user needs root");
+  const fs::path tmp = folder_ / "tmp";
+  const fs::path taken = tmp / ("brellix-" + std::to_string(::geteuid()));
+  fs::create_directories(taken);
+  fs::create_directories(folder_ / "home");
+  ASSERT_EQ(::chmod(taken.c_str(), 0777), 0);
+  ASSERT_EQ(::chown(taken.c_str(), kNobody, kNobody), 0);
+  const std::vector<std::string> environment = {"XDG_RUNTIME_DIR=", "XDG_CACHE_HOME=", "TMPDIR=" + tmp.string(),
+                                                "HOME=" + (folder_ / "home").string()};
+  program_.Stop();
+  ASSERT_TRUE(WaitUntil([&] { return MainWindow().empty(); }));
+  program_ = StartProgram({}, environment);
+  ASSERT_TRUE(WaitForMainWindow());
+
+  ChildProcess second = StartProgram({}, environment);
+  ASSERT_TRUE(WaitUntil([&] { return !second.Running(); })) << "a second program runs beside the first";
+  EXPECT_EQ(second.Wait(), 0);
+  EXPECT_EQ(BrellixWindows(Tree()), 1) << "the second start showed a window";
+  StartKeying();
+  Key(Source::ShiftLeft, "-");
+  Key(Source::ShiftLeft, "･");
+  EXPECT_TRUE(desktop_.WaitForReceived("te")) << desktop_.Received();  // one letter per code
+  EXPECT_TRUE(fs::is_empty(taken));
+}
+
+// Where no folder for the lock can be had, the program runs unguarded and says so in a window.
+TEST_F(InstanceTest, WithoutAnyFolderForTheLockAWindowSaysSo) {
+  const fs::path home = folder_ / "home";
+  WriteFileBytes(home, {});  // a file: no cache folder can be made in it
+  program_.Stop();
+  ASSERT_TRUE(WaitUntil([&] { return MainWindow().empty(); }));
+  program_ = StartProgram({}, {"XDG_RUNTIME_DIR=", "XDG_CACHE_HOME=", "HOME=" + home.string()});
+  auto isDialog = [&](const std::string& window) {
+    return X("xprop -id " + window + " _NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+  };
+  std::string box;
+  ASSERT_TRUE(WaitUntil([&] {
+    box = MainWindow();
+    return !box.empty() && isDialog(box);
+  })) << "no window said so";
+  X("xdotool windowfocus --sync " + box + " key Return");
+  ASSERT_TRUE(WaitUntil([&] {
+    mainWindow_ = MainWindow();
+    return !mainWindow_.empty() && !isDialog(mainWindow_) && Viewable(mainWindow_);
+  })) << "the main window did not follow";
+  EXPECT_TRUE(program_.Running());
 }
 
 TEST_F(InstanceTest, ACrashedRunsLockDoesNotStopTheNextStart) {

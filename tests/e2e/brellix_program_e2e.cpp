@@ -66,10 +66,14 @@ TEST_F(ProgramTest, KeyingGoesOnWhileTheWindowIsInTheNotificationArea) {
 }
 
 // "S" chooses whichever of start and stop can be chosen: a second "s" sent
-// because the first one's effect was not seen would stop keying again.
+// because the first one's effect was not seen would stop keying again. The
+// effect is never seen here, so the wait is short; keying starts meanwhile.
+constexpr std::chrono::milliseconds kEffectNeverSeen{1000};
+
 TEST_F(ProgramTest, AnAccessKeyIsSentOnceEvenWhenItsEffectIsNotSeen) {
-  EXPECT_FALSE(ChooseFromMainMenu("s", [] { return false; }));
+  EXPECT_FALSE(ChooseFromMainMenu("s", [] { return false; }, kEffectNeverSeen));
   EXPECT_FALSE(MenuOpen());
+  EXPECT_TRUE(WaitUntil([&] { return SendingShown(); })) << "keying did not start";
   desktop_.FocusTarget();
   Key(Source::ShiftLeft, "･");
   EXPECT_TRUE(desktop_.WaitForReceived("e")) << desktop_.Received() << KeyingReport();

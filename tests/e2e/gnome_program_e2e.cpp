@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "gnome_desktop.h"
 #include "wayland_program_rig.h"
@@ -16,15 +15,11 @@
 namespace brellix::e2e {
 namespace {
 
-using std::chrono::milliseconds;
 using wayland_test::ConsentAnswerer;
 using wayland_test::GnomeDesktop;
 
 GnomeDesktop* desktop = nullptr;
 
-// Long enough for the program's window to map and take the focus, which the
-// target then takes from it.
-constexpr milliseconds kProgramMapped{2000};
 
 TEST(GnomeProgram, MorseFromTheInputDeviceArrivesInFootThroughThePortal) {
   WaylandProgramFolder folder;
@@ -36,7 +31,8 @@ TEST(GnomeProgram, MorseFromTheInputDeviceArrivesInFootThroughThePortal) {
       {"DISPLAY=", "BRELLIX_INPUT_DEVICES=" + folder.Device().string(), "HOME=" + folder.Folder().string(),
        "QT_QPA_PLATFORM="});
   ASSERT_TRUE(answerer.Answered()) << "the consent dialog was not answered";
-  std::this_thread::sleep_for(kProgramMapped);
+  // The program's window maps and takes the focus; the target then takes it from it.
+  ASSERT_TRUE(desktop->WaitForFocusedWindow("Brellix")) << "the program's window did not take the focus";
   ASSERT_TRUE(program.Running());
   desktop->StartTarget();
 

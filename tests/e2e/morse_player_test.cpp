@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -82,6 +83,10 @@ const PlayCase kPlays[] = {
     {"fortyWpmWithJitter", MorseTiming{30, 90, 30, 90, 0.12, 7, 50}, {60, 60, "-･･ -･･"},
      {150, 400, "･･････"}},
 };
+// By its name: the test's name in ctest holds what GoogleTest prints of the
+// parameter, which must stay the same from build to build.
+void PrintTo(const PlayCase& play, std::ostream* out) { *out << play.name; }
+
 class MorsePlayerTest : public ::testing::TestWithParam<PlayCase> {};
 
 TEST_P(MorsePlayerTest, ReportsTheLengthsAPollerSees) {

@@ -26,7 +26,6 @@ constexpr int kCodeGapBeyondCharGap = 500;  // after a code, this much longer th
 constexpr int kSamplingSlack = 30;
 // How long Alt+M may take to open the menu on a loaded machine.
 constexpr milliseconds kMenuOpens{10000};
-constexpr milliseconds kCommandLimit{10000};
 // Alt+M opens the menu and chooses nothing, so it alone may be sent again.
 constexpr int kMenuAttempts = 3;
 constexpr milliseconds kPollStep{50};
@@ -182,7 +181,8 @@ bool ProgramTest::MenuOpen() const {
 
 // The access key goes only to an open menu, and only once: a second one could
 // choose another item (or, for "s", stop what the first started).
-bool ProgramTest::ChooseFromMainMenu(const char* accessKey, const std::function<bool()>& done) {
+bool ProgramTest::ChooseFromMainMenu(const char* accessKey, const std::function<bool()>& done,
+                                     milliseconds limit) {
   // A menu closed by the last choice may still be going away.
   if (!WaitUntil([&] { return !MenuOpen(); }, kMenuOpens)) return false;
   for (int attempt = 0; attempt < kMenuAttempts; ++attempt) {
@@ -190,7 +190,7 @@ bool ProgramTest::ChooseFromMainMenu(const char* accessKey, const std::function<
     X("xdotool key alt+m");
     if (!WaitUntil([&] { return MenuOpen(); }, kMenuOpens)) continue;
     X(std::string("xdotool key ") + accessKey);
-    if (WaitUntil(done, kCommandLimit)) return true;
+    if (WaitUntil(done, limit)) return true;
     if (MenuOpen()) X("xdotool key Escape");  // the key chose nothing; leave the menu closed
     return false;
   }

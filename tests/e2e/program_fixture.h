@@ -35,6 +35,8 @@ namespace brellix::e2e {
 // first-run ones so that a loaded machine still keys what the test means.
 inline constexpr Settings kTestSettings{0, 2, 1, 150, 400, 5};
 inline constexpr std::chrono::milliseconds kWaitLimit{10000};
+// How long a menu command's effect may take to show on a loaded machine.
+inline constexpr std::chrono::milliseconds kCommandLimit{10000};
 inline constexpr std::string_view kTon = "\xEF\xBD\xA5";
 
 struct TrayIconPlace {
@@ -89,7 +91,8 @@ class ProgramTest : public ::testing::Test {
   bool MenuOpen() const;
   // Alt+M typed into the main window, then, once the menu's popup is mapped,
   // the access key, sent once; true when done() becomes true within the limit.
-  bool ChooseFromMainMenu(const char* accessKey, const std::function<bool()>& done);
+  bool ChooseFromMainMenu(const char* accessKey, const std::function<bool()>& done,
+                          std::chrono::milliseconds limit = kCommandLimit);
   // Starts keying from the menu and gives the target the focus.
   void StartKeying();
   bool InNotificationArea() const;

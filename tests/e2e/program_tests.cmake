@@ -1,62 +1,59 @@
 # End-to-end tests of the real program: brellix started on the harness's desktop,
 # with trayer as the notification area, driven by keyboard and mouse through XTest.
-if(TARGET brellix)
-  add_library(e2e_program_fixture STATIC program_fixture.cpp)
-  target_link_libraries(e2e_program_fixture PUBLIC e2e_harness store GTest::gtest)
-  target_compile_definitions(e2e_program_fixture PRIVATE
-    BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
-    BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
-  add_dependencies(e2e_program_fixture brellix help_file)
+add_library(e2e_program_fixture STATIC program_fixture.cpp)
+target_link_libraries(e2e_program_fixture PUBLIC e2e_harness store GTest::gtest)
+# skip_or_fail.h, shared by the tests of every layer.
+target_include_directories(e2e_program_fixture PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(e2e_program_fixture PRIVATE
+  BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
+  BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
+add_dependencies(e2e_program_fixture brellix help_file)
 
-  # One executable per file of program tests: brellix_program_e2e(<name>)
-  function(brellix_program_e2e name)
-    add_executable(${name} ${name}.cpp)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    target_link_libraries(${name} PRIVATE e2e_program_fixture GTest::gtest_main ${ARGN})
-    target_compile_definitions(${name} PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>")
-    gtest_discover_tests(${name} PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
-  endfunction()
+# One executable per file of program tests: brellix_program_e2e(<name>)
+function(brellix_program_e2e name)
+  add_executable(${name} ${name}.cpp)
+  target_link_libraries(${name} PRIVATE e2e_program_fixture GTest::gtest_main ${ARGN})
+  target_compile_definitions(${name} PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>")
+  gtest_discover_tests(${name} PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
+endfunction()
 
-  brellix_program_e2e(custom_codes_e2e platform_x11)
-  brellix_program_e2e(brellix_program_e2e)
-  brellix_program_e2e(options_e2e)
+brellix_program_e2e(custom_codes_e2e platform_x11)
+brellix_program_e2e(brellix_program_e2e)
+brellix_program_e2e(options_e2e)
 
-  # A status-item host of the tests' own, for the program's icon as a D-Bus status item.
-  find_package(Qt6 REQUIRED COMPONENTS Core DBus)
-  add_executable(brellix_status_item_host status_item_host.cpp)
-  set_target_properties(brellix_status_item_host PROPERTIES AUTOMOC ON)
-  target_link_libraries(brellix_status_item_host PRIVATE Qt6::Core Qt6::DBus)
+# A status-item host of the tests' own, for the program's icon as a D-Bus status item.
+find_package(Qt6 REQUIRED COMPONENTS Core DBus)
+add_executable(brellix_status_item_host status_item_host.cpp)
+set_target_properties(brellix_status_item_host PROPERTIES AUTOMOC ON)
+target_link_libraries(brellix_status_item_host PRIVATE Qt6::Core Qt6::DBus)
 
-  brellix_program_e2e(brellix_command_line_e2e)
-  brellix_program_e2e(brellix_instance_e2e)
-  brellix_program_e2e(brellix_tray_host_e2e)
-  target_compile_definitions(brellix_tray_host_e2e PRIVATE
-    BRELLIX_STATUS_ITEM_HOST="$<TARGET_FILE:brellix_status_item_host>")
-  add_dependencies(brellix_tray_host_e2e brellix_status_item_host)
-  brellix_program_e2e(brellix_install_e2e)
-  target_compile_definitions(brellix_install_e2e PRIVATE
-    BRELLIX_CMAKE="${CMAKE_COMMAND}" BRELLIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  brellix_program_e2e(desktop_keying_e2e e2e_xkb_control)
-  brellix_program_e2e(wabun_e2e)
-endif()
+brellix_program_e2e(brellix_command_line_e2e)
+brellix_program_e2e(brellix_instance_e2e)
+brellix_program_e2e(brellix_tray_host_e2e)
+target_compile_definitions(brellix_tray_host_e2e PRIVATE
+  BRELLIX_STATUS_ITEM_HOST="$<TARGET_FILE:brellix_status_item_host>")
+add_dependencies(brellix_tray_host_e2e brellix_status_item_host)
+brellix_program_e2e(brellix_install_e2e)
+target_compile_definitions(brellix_install_e2e PRIVATE
+  BRELLIX_CMAKE="${CMAKE_COMMAND}" BRELLIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
+brellix_program_e2e(desktop_keying_e2e e2e_xkb_control)
+brellix_program_e2e(wabun_e2e)
 
 # The program on a headless sway: key state from a FIFO, typing through the virtual keyboard.
-if(TARGET brellix AND TARGET wayland_test_desktop)
-  add_executable(wayland_program_e2e wayland_program_e2e.cpp)
-  target_link_libraries(wayland_program_e2e PRIVATE e2e_program_fixture wayland_test_desktop GTest::gtest_main)
-  target_compile_definitions(wayland_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
-    BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
-  gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
+add_executable(wayland_program_e2e wayland_program_e2e.cpp)
+target_link_libraries(wayland_program_e2e PRIVATE e2e_program_fixture wayland_test_desktop GTest::gtest_main)
+target_compile_definitions(wayland_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
+  BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
+gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
 
-  # The program on a headless GNOME: key state from a FIFO, typing through the portal.
-  add_executable(gnome_program_e2e gnome_program_e2e.cpp)
-  target_link_libraries(gnome_program_e2e PRIVATE e2e_program_fixture gnome_test_desktop GTest::gtest)
-  target_compile_definitions(gnome_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
-    BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
-  add_test(NAME gnome_program_e2e COMMAND gnome_program_e2e)
-  set_tests_properties(gnome_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} RUN_SERIAL TRUE
-    ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
+# The program on a headless GNOME: key state from a FIFO, typing through the portal.
+add_executable(gnome_program_e2e gnome_program_e2e.cpp)
+target_link_libraries(gnome_program_e2e PRIVATE e2e_program_fixture gnome_test_desktop GTest::gtest)
+target_compile_definitions(gnome_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
+  BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
+add_test(NAME gnome_program_e2e COMMAND gnome_program_e2e)
+set_tests_properties(gnome_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT}
+  ${BRELLIX_DESKTOP_TEST_PROPERTIES} ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
 
-  # --platform x11 in a Wayland session: the X11 program unchanged.
-  brellix_program_e2e(platform_choice_e2e wayland_test_desktop)
-endif()
+# --platform x11 in a Wayland session: the X11 program unchanged.
+brellix_program_e2e(platform_choice_e2e wayland_test_desktop)

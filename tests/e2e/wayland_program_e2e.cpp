@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "sway_desktop.h"
 #include "wayland_program_rig.h"
@@ -12,7 +11,6 @@
 namespace brellix::e2e {
 namespace {
 
-using std::chrono::milliseconds;
 
 TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
   wayland_test::SwayDesktop desktop;
@@ -32,7 +30,10 @@ TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
   ASSERT_TRUE(WaitUntil([&] { return desktop.SwayMessage("-t get_tree").find("\"Brellix\"") != std::string::npos; }))
       << desktop.SwayMessage("-t get_tree");
   ASSERT_TRUE(WaitUntil([&] { return desktop.FocusTarget(); }));
-  std::this_thread::sleep_for(milliseconds(500));  // the virtual keyboard of --start is made meanwhile
+  // --start makes the program's virtual keyboard just before keying starts; the
+  // headless sway has no keyboard of its own.
+  ASSERT_TRUE(WaitUntil([&] { return desktop.SwayMessage("-t get_inputs").find("\"keyboard\"") != std::string::npos; }))
+      << desktop.SwayMessage("-t get_inputs");
 
   RecordedDevice device(folder.Device());
   ASSERT_TRUE(device.Open());

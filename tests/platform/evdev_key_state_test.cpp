@@ -182,6 +182,11 @@ const StreamCase kStreamCases[] = {
       Write(0, Join({kDropped, {Record(EV_KEY, KEY_LEFTCTRL, 1)}}), kButton),
       Write(0, {Record(EV_SYN, SYN_REPORT, 0)}, kButton), Write(0, Key(KEY_LEFTCTRL, 1), kCtrl | kButton),
       Write(0, Key(KEY_LEFTCTRL, 0), kButton), Write(1, Button(BTN_LEFT, 0), kNone)}},
+    // A SYN_DROPPED alone (the kernel sends one when it flushed the queue): the
+    // report after it is whole and counts.
+    {"SynDroppedWithNoReportAfterIt",
+     {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(0, kDropped, kNone), Write(0, Key(KEY_LEFTCTRL, 1), kCtrl),
+      Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
     {"SynDroppedInTheMiddleOfAReport",
      {Write(0, Join({kDropped, Key(KEY_LEFTSHIFT, 1), Key(KEY_LEFTCTRL, 1)}), kCtrl),
       Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},

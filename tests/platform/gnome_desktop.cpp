@@ -177,6 +177,11 @@ std::string GnomeDesktop::WaitForReceived(const std::string& expected, milliseco
   return WaitForFileBytes(received_, expected.size(), timeout);
 }
 
+bool GnomeDesktop::WaitForFocusedWindow(const std::string& title, std::chrono::seconds timeout) {
+  return e2e::ChildProcess::Spawn({"/usr/bin/python3", BRELLIX_FOCUS_WAITER, title, std::to_string(timeout.count())})
+             .Wait() == 0;
+}
+
 ConsentAnswerer::ConsentAnswerer(int dialogs)
     : helper_(e2e::ChildProcess::Spawn({"/usr/bin/python3", BRELLIX_CONSENT_ANSWERER, std::to_string(dialogs),
                                         std::to_string(kAnswererTimeoutSeconds)})) {}

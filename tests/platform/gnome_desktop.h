@@ -15,6 +15,7 @@
 // answers the dialog through the accessibility bus, as a user would with the
 // mouse. Set-up failures throw std::runtime_error.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -39,6 +40,9 @@ class GnomeDesktop {
   // Starts a target terminal, which takes the focus as a new window, and
   // waits until it is ready; forgets what an earlier one received.
   void StartTarget();
+  // Waits until the shell has given the keyboard focus to a window with the
+  // title; false when the timeout passes first.
+  bool WaitForFocusedWindow(const std::string& title, std::chrono::seconds timeout = std::chrono::seconds(30));
   // Waits until the target has received at least as many bytes as expected and
   // has gone quiet, or until the timeout; returns every byte received.
   std::string WaitForReceived(const std::string& expected,

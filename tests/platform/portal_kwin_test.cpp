@@ -24,7 +24,7 @@ using namespace portal_test;
 using std::chrono::milliseconds;
 
 constexpr const char* kSocketName = "brellix-kwin";
-constexpr const char* kKdeBackend = "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde";
+constexpr const char* kKdeBackend = BRELLIX_KDE_PORTAL_BACKEND;
 // kwin grants a keyboard-only session without asking.
 constexpr milliseconds kConsentTimeout{20000};
 

@@ -165,6 +165,29 @@ TEST_F(FileSafety, AReadOnlyFileIsRefusedWithAReasonAndNotReplaced) {
   }
 }
 
+// Something other than a file under the file's name (a FIFO, here also reached
+// through a link) is the user's, not ours to replace: refused with a reason, kept.
+TEST_F(FileSafety, AFifoInTheFilesPlaceIsRefusedWithAReasonAndKept) {
+  const std::string fifo = folder.File("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;   // what the save finds under the file's name
+    std::string named;  // what the reason names
+  } cases[] = {{codesPath, codesPath}, {settingsPath, fifo}};
+  ASSERT_EQ(::mkfifo(codesPath.c_str(), 0600), 0);
+  fs::create_symlink("pipe", settingsPath);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ino_t inode = StatOf(c.named).st_ino;
+    const SaveResult result = c.path == codesPath ? SaveCustomCodes(CustomCodeTable::Blank(), files)
+                                                  : SaveSettings(kFirstRunSettings, files);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.reason.ends_with("\n同じ名前でﾌｧｲﾙ以外のものがあります。\n" + c.named)) << result.reason;
+    EXPECT_TRUE(fs::is_fifo(c.named));
+    EXPECT_EQ(StatOf(c.named).st_ino, inode);
+  }
+}
+
 // A head replace keeps the old file's tail, so a file that is there but cannot be
 // opened is left as it is: one its mode keeps from being read (root may still read
 // it, and is then refused as its mode forbids writing), and a socket, which no one can open.

@@ -1,6 +1,7 @@
 // The Qt adapters: the event pump, the modal boxes, the help viewer and the
 // notification-area icon.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +22,9 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
+#include <array>
 #include <functional>
+#include <optional>
 
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_help_viewer.h"
@@ -45,6 +48,42 @@ const char* const kTwoTopics =
     "<section id=\"context-1\"><h1>Contents</h1><p>first topic <a href=\"#context-10\">codes</a></p></section>"
     "<section id=\"context-10\"><h1>Codes</h1><p>tenth topic</p></section>"
     "</body></html>";
+
+// An environment variable set (or, with nullopt, unset) for one scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::optional<QByteArray>& value)
+      : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+    if (value) {
+      qputenv(name, *value);
+    } else {
+      qunsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (had_) {
+      qputenv(name_, old_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  QByteArray old_;
+  bool had_;
+};
+
+QString HostPart() {
+  std::array<char, 256> host{};
+  if (::gethostname(host.data(), host.size() - 1) != 0) host[0] = '\0';
+  return QString::fromLocal8Bit(host.data()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")),
+                                                     QStringLiteral("_"));
+}
+
+constexpr uid_t kNobody = 65534;
 
 }  // namespace
 
@@ -377,8 +416,74 @@ class QtPlatformTest : public QObject {
     QTemporaryDir folder;
     QLockFile held(folder.filePath(QStringLiteral("brellix-x11-5.lock")));
     QVERIFY(held.tryLock(0));
-    QtSingleInstance late(folder.path(), "x11-5");
+    QtSingleInstance late(folder.path(), "x11-5", std::chrono::milliseconds(300));
     QCOMPARE(late.Claim(), QtSingleInstance::Outcome::NoAnswer);
+  }
+
+  // Without a runtime folder of the user's own, the lock goes into the user's
+  // cache folder; the shared temporary folder's brellix-<uid>, which any user may
+  // make first, is not used, even when it is there.
+  void withoutARuntimeFolderTheLockGoesIntoTheUsersOwnCacheFolder_data() {
+    QTest::addColumn<bool>("runtimeOfAnother");
+    QTest::addColumn<bool>("cacheVariable");
+    QTest::addColumn<QString>("homeIs");  // what HOME names: a folder, a file or nothing
+    QTest::newRow("no runtime folder") << false << false << "folder";
+    QTest::newRow("runtime folder of another user") << true << false << "folder";
+    QTest::newRow("XDG_CACHE_HOME") << false << true << "missing";
+    QTest::newRow("home a file: no cache folder can be made") << false << false << "file";
+    QTest::newRow("home missing: not made") << false << false << "missing";
+  }
+  void withoutARuntimeFolderTheLockGoesIntoTheUsersOwnCacheFolder() {
+    QFETCH(bool, runtimeOfAnother);
+    QFETCH(bool, cacheVariable);
+    QFETCH(QString, homeIs);
+    if (::geteuid() != 0) {
+      // As everywhere in the tests: CI (BRELLIX_NO_SKIPS=1) must run this, not skip it.
+      if (qgetenv("BRELLIX_NO_SKIPS") == "1") QFAIL("making a folder of another user needs root");
+      QSKIP("making a folder of another user needs root");
+    }
+    QTemporaryDir scratch;
+    const QString taken = scratch.filePath(QStringLiteral("brellix-%1").arg(::geteuid()));
+    QVERIFY(QDir().mkdir(taken));
+    QCOMPARE(::chmod(QFile::encodeName(taken).constData(), 0777), 0);
+    QCOMPARE(::chown(QFile::encodeName(taken).constData(), kNobody, kNobody), 0);
+    const QString runtime = scratch.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkdir(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    QCOMPARE(::chown(QFile::encodeName(runtime).constData(), kNobody, kNobody), 0);
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    if (homeIs == QLatin1String("file")) {
+      QFile file(home);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (homeIs == QLatin1String("folder")) {
+      QVERIFY(QDir().mkdir(home));
+    }
+    const QString cache = scratch.filePath(QStringLiteral("cache"));
+
+    const ScopedVariable tmpdir("TMPDIR", QFile::encodeName(scratch.path()));
+    const ScopedVariable xdgRuntime("XDG_RUNTIME_DIR",
+                                    runtimeOfAnother ? std::optional(QFile::encodeName(runtime)) : std::nullopt);
+    const ScopedVariable xdgCache("XDG_CACHE_HOME",
+                                  cacheVariable ? std::optional(QFile::encodeName(cache)) : std::nullopt);
+    const ScopedVariable homeVariable("HOME", QFile::encodeName(home));
+    const QString folder = InstanceFolder();
+
+    QVERIFY(QDir(taken).isEmpty());
+    if (homeIs != QLatin1String("folder") && !cacheVariable) {
+      QCOMPARE(folder, QString());
+      QCOMPARE(QFileInfo(home).isDir(), false);
+      return;
+    }
+    QCOMPARE(folder, (cacheVariable ? cache : home + QStringLiteral("/.cache")) + QStringLiteral("/brellix/instance-") +
+                         HostPart());
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    QCOMPARE(info.st_uid, ::geteuid());
+    QCOMPARE(info.st_mode & 07777, 0700U);
+    QtSingleInstance first(folder, "x11-3");
+    QCOMPARE(first.Claim(), QtSingleInstance::Outcome::First);
+    QtSingleInstance second(folder, "x11-3");
+    QCOMPARE(second.Claim(), QtSingleInstance::Outcome::AnotherRuns);
   }
 };
 

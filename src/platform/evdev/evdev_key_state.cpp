@@ -10,7 +10,9 @@
 // When the kernel's buffer for us overflowed it sends SYN_DROPPED: the events up
 // to the next SYN_REPORT are incomplete and are discarded, then the state is read
 // again with EVIOCGKEY, or, from a device that cannot be asked, everything it
-// held is let go (a key stuck down would key a too that never ends).
+// held is let go (a key stuck down would key a too that never ends). A
+// SYN_DROPPED with nothing queued after it (the kernel flushed the queue) ends
+// the drop at once: the next report is whole and is applied.
 //
 // Only what the keying loop needs is read: real devices are told (EVIOCSMASK) to
 // deliver the five keys alone, and no key is ever written anywhere.
@@ -98,6 +100,7 @@ struct Device {
   Descriptor fd;
   bool askable = false;   // EVIOCGKEY answers: a real evdev node
   bool dropping = false;  // after SYN_DROPPED, until the next SYN_REPORT
+  bool dropAlone = false;  // nothing came after the SYN_DROPPED yet
   std::uint8_t held = 0;  // HeldBits
   std::array<unsigned char, sizeof(input_event)> partial{};  // a record cut by a short read
   std::size_t partialSize = 0;
@@ -105,6 +108,7 @@ struct Device {
   void Forget() {
     held = 0;
     dropping = false;
+    dropAlone = false;
     partialSize = 0;
   }
 
@@ -116,17 +120,27 @@ struct Device {
     return true;
   }
 
+  void EndDrop() {
+    dropping = false;
+    dropAlone = false;
+    if (askable && !AskKernel()) held = 0;
+  }
+
+  // The queue is empty: a SYN_DROPPED that nothing followed has ended.
+  void Drained() {
+    if (dropping && dropAlone && partialSize == 0) EndDrop();
+  }
+
   void Apply(const input_event& event) {
     if (event.type == EV_SYN && event.code == SYN_DROPPED) {
       dropping = true;
+      dropAlone = true;
       if (!askable) held = 0;
       return;
     }
     if (dropping) {
-      if (event.type == EV_SYN && event.code == SYN_REPORT) {
-        dropping = false;
-        if (askable && !AskKernel()) held = 0;
-      }
+      dropAlone = false;
+      if (event.type == EV_SYN && event.code == SYN_REPORT) EndDrop();
       return;
     }
     if (event.type != EV_KEY) return;
@@ -192,7 +206,10 @@ ReadEnd ReadDevice(Device& device) {
     if (got == 0) return ReadEnd::StreamEnded;
     if (got < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN) return ReadEnd::Drained;
+      if (errno == EAGAIN) {
+        device.Drained();
+        return ReadEnd::Drained;
+      }
       return ReadEnd::DeviceGone;  // ENODEV: unplugged
     }
     const std::size_t total = device.partialSize + static_cast<std::size_t>(got);

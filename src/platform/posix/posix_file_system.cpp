@@ -26,6 +26,7 @@ constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr char kReadOnlyFile[] = "ﾌｧｲﾙは書き込み禁止になっています。";
 constexpr char kUnreadableFile[] = "ﾌｧｲﾙを読み込めません。";
+constexpr char kNotAFile[] = "同じ名前でﾌｧｲﾙ以外のものがあります。";
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -228,6 +229,11 @@ FileResult Replace(const std::string& path, bool keepsTail,
   struct stat present {};
   if (!old.valid() && keepsTail && ::stat(target.c_str(), &present) == 0) {
     return {false, std::string(kUnreadableFile) + "\n" + target};
+  }
+  // A FIFO, socket or device under the name is the user's, not a file of ours to
+  // replace; a folder is refused by the rename below.
+  if (::lstat(target.c_str(), &present) == 0 && !S_ISREG(present.st_mode) && !S_ISDIR(present.st_mode)) {
+    return {false, std::string(kNotAFile) + "\n" + target};
   }
   struct stat oldInfo {};
   const bool hasOld = old.valid() && ::fstat(old.get(), &oldInfo) == 0 && S_ISREG(oldInfo.st_mode);

@@ -3,18 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QThread>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace brellix {
 namespace {
 
-// A second start may come while the first is between taking the lock and
-// listening; it tries for this long before it gives up.
-constexpr int kAnswerLimitMs = 5000;
 constexpr int kConnectAttemptMs = 500;
 constexpr int kRetryPauseMs = 100;
 
@@ -59,13 +57,34 @@ std::string WaylandSessionKey(const std::string& waylandDisplay) {
 QString InstanceFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/' && OwnPrivateFolder(runtime)) return QString::fromLocal8Bit(runtime);
-  const QString own = QDir::tempPath() + QStringLiteral("/brellix-%1").arg(::geteuid());
-  const QByteArray path = QFile::encodeName(own);
-  ::mkdir(path.constData(), 0700);
-  return OwnPrivateFolder(path) ? own : QString();
+  // Not a name in the shared temporary folder: another user could make that
+  // first. One folder per host, as a home may be shared between machines.
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base;
+  std::size_t madeFrom = 1;  // where the parts this may make begin: never the home itself
+  if (cache != nullptr && cache[0] == '/') {
+    base = cache;
+  } else if (home != nullptr && home[0] == '/') {
+    base = std::string(home) + "/.cache";
+    madeFrom = std::strlen(home) + 1;
+  } else {
+    return {};
+  }
+  std::array<char, 256> host{};
+  if (::gethostname(host.data(), host.size() - 1) != 0) host[0] = '\0';
+  const std::string own = base + "/brellix/instance-" + PlainKey(host.data());
+  // Every missing part private, as a cache folder should be; the last is checked after.
+  for (std::size_t slash = own.find('/', madeFrom); slash != std::string::npos; slash = own.find('/', slash + 1)) {
+    ::mkdir(own.substr(0, slash).c_str(), 0700);
+  }
+  ::mkdir(own.c_str(), 0700);
+  return OwnPrivateFolder(QByteArray::fromStdString(own)) ? QString::fromLocal8Bit(own.c_str()) : QString();
 }
 
-QtSingleInstance::QtSingleInstance(QString folder, const std::string& sessionKey) {
+QtSingleInstance::QtSingleInstance(QString folder, const std::string& sessionKey,
+                                   std::chrono::milliseconds answerLimit)
+    : answerLimit_(answerLimit) {
   const QString base = folder + QStringLiteral("/brellix-") + QString::fromStdString(sessionKey);
   lockPath_ = base + QStringLiteral(".lock");
   serverPath_ = base + QStringLiteral(".socket");
@@ -101,7 +120,7 @@ QtSingleInstance::Outcome QtSingleInstance::Claim() {
 bool QtSingleInstance::AskRunningProgram() {
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < kAnswerLimitMs) {
+  while (waited.elapsed() < answerLimit_.count()) {
     QLocalSocket socket;
     socket.connectToServer(serverPath_);
     if (socket.waitForConnected(kConnectAttemptMs)) {

@@ -11,6 +11,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -25,9 +26,15 @@ std::string X11SessionKey(const std::string& displayName);
 std::string WaylandSessionKey(const std::string& waylandDisplay);
 
 // The folder of the lock and the server: $XDG_RUNTIME_DIR when it is an absolute
-// folder of the user's own, else <temporary folder>/brellix-<uid>, made with mode
-// 0700 and used only while it is the user's and no one else's. "" when neither is.
+// private folder of the user's own; else <cache>/brellix/instance-<host> in the
+// user's own cache folder ($XDG_CACHE_HOME, else ~/.cache), where no other user
+// can make it first, made with mode 0700 and used only while it is the user's
+// and private. "" when neither is.
 QString InstanceFolder();
+
+// How long a second start tries to reach the running program, which may be
+// between taking the lock and listening.
+inline constexpr std::chrono::milliseconds kInstanceAnswerLimit{5000};
 
 class QtSingleInstance : public QObject {
   Q_OBJECT
@@ -40,7 +47,8 @@ class QtSingleInstance : public QObject {
   };
 
   // `folder` is where the lock and the server go (InstanceFolder() for the program).
-  QtSingleInstance(QString folder, const std::string& sessionKey);
+  QtSingleInstance(QString folder, const std::string& sessionKey,
+                   std::chrono::milliseconds answerLimit = kInstanceAnswerLimit);
   ~QtSingleInstance() override;
 
   Outcome Claim();
@@ -55,6 +63,7 @@ class QtSingleInstance : public QObject {
  private:
   bool AskRunningProgram();
 
+  std::chrono::milliseconds answerLimit_;
   QString lockPath_;
   QString serverPath_;
   std::unique_ptr<QLockFile> lock_;
