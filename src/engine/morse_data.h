@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/custom_codes.h"
+#include "store/extra_settings.h"
 #include "store/settings.h"
 
 namespace brellix {
@@ -21,6 +22,7 @@ struct ModifierState {
 
 struct modMorse {
   Settings settings;
+  ExtraSettings extras;  // the settings beyond the settings file, in a file of their own
   CustomCodeTable customCodes = CustomCodeTable::Blank();
   ModifierState modifiers;
   // Receives the rebuilt status line after every translation or control code.

@@ -1,0 +1,89 @@
+#pragma once
+// The one place that judges a press as a ton or a too and a silence as the end
+// of a code, for the keying loop and the interval test alike.
+//
+// The fixed form is the rule of the settings: a press of at most TooLength ms is
+// a ton, a silence of more than CharGap ms ends the code; the two limits are
+// asked for afresh at every judgement. The adaptive form starts from the limits
+// in force and then follows the user: it learns the lengths of their tons and
+// toos and of their silences inside and between codes, and puts each limit
+// between the two classes it has learned.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace brellix {
+
+// The two limits a press and a silence are judged by, in milliseconds.
+struct SignLimits {
+  std::uint32_t tooLength = 0;  // longest press that is a ton
+  std::uint32_t charGap = 0;    // longest silence that does not end a code
+  friend bool operator==(const SignLimits&, const SignLimits&) = default;
+};
+
+// Learned limits never leave this range, the range of the settings' times.
+inline constexpr std::uint32_t kShortestLearnedLimit = 10;
+inline constexpr std::uint32_t kLongestLearnedLimit = 1000;
+
+// Follows one quantity that comes in two classes, a short and a long one (tons
+// and toos; silences between signs and between codes), and gives the limit
+// between them. It keeps the last observations, splits them where the two
+// groups lie furthest apart (on a logarithmic scale, as lengths vary by a
+// share of themselves), and moves each class's estimate towards the median of
+// its group, by a bounded factor per observation. Without two clear groups it
+// teaches only the class the observations lie in, so a run of one class never
+// drags the limit through it.
+class TwoClassTracker {
+ public:
+  // Observations remembered; about five characters of signs.
+  static constexpr std::size_t kWindow = 16;
+
+  // Starts with the limit given, assuming the long class three times the short one.
+  explicit TwoClassTracker(std::uint32_t limit);
+
+  // Learns one observation, in milliseconds.
+  void Learn(std::uint32_t length);
+  // The limit between the classes, ms, within 10..1000.
+  std::uint32_t Limit() const;
+  // The estimates of the two classes, ms.
+  double ShortClass() const { return short_; }
+  double LongClass() const { return long_; }
+
+ private:
+  std::array<double, kWindow> window_{};  // logarithms of the lengths, oldest overwritten first
+  std::size_t count_ = 0;
+  std::size_t next_ = 0;
+  double short_;
+  double long_;
+};
+
+class SignClassifier {
+ public:
+  // The fixed form: `limits` is asked at every judgement.
+  explicit SignClassifier(std::function<SignLimits()> limits);
+  // The adaptive form, starting from these limits.
+  static SignClassifier Adaptive(SignLimits start);
+
+  bool IsAdaptive() const { return adaptive_; }
+  // The ton "･" or the too "-" for a press held this long; the adaptive form learns from it.
+  std::string_view Press(std::uint32_t held);
+  // True when a silence this long ends the code being keyed.
+  bool EndsCode(std::uint32_t silence) const;
+  // A whole silence, from a release to the next press; the adaptive form learns from it.
+  void Silence(std::uint32_t silence);
+  // The limits judged by now.
+  SignLimits InForce() const;
+
+ private:
+  SignClassifier(bool adaptive, std::function<SignLimits()> limits, SignLimits start);
+
+  bool adaptive_;
+  std::function<SignLimits()> limits_;
+  TwoClassTracker presses_;
+  TwoClassTracker silences_;
+};
+
+}  // namespace brellix
