@@ -9,14 +9,23 @@
 namespace brellix {
 namespace {
 
-// A too is taken as three tons, and a silence between codes as three between
-// signs, when the learning starts from a single limit.
-const double kAssumedClassRatio = std::log(3.0);
+// Learning starts from a single limit, taken as lying between a short class of
+// two thirds of it and a long class three times as long (a too of three tons,
+// a silence between codes of three between signs).
+const double kShortBelowLimit = std::log(1.5);
+const double kLongAboveLimit = std::log(2.0);
+// The share of the way to their groups' medians that the estimates go per
+// observation: tons and toos straight (within the largest step); silences,
+// which vary more, by an eighth, so that their limit is steady.
+constexpr double kPressShare = 1;
+constexpr double kSilenceShare = 0.125;
 // Two groups count as two classes only this far apart (as a factor of their
 // medians); the two estimates are kept at least this far apart as well.
 const double kLeastClassRatio = std::log(1.6);
+// The limit stays at least this factor away from either class's estimate.
+const double kLimitMargin = std::log(1.15);
 // One observation moves an estimate by at most this factor.
-const double kLargestStep = std::log(1.25);
+const double kLargestStep = std::log(1.5);
 // An observation further than this factor outside the two classes counts as this far.
 const double kWildFactor = std::log(3.0);
 // Observations needed before anything is learned.
@@ -42,13 +51,21 @@ std::uint32_t ClampedLimit(double logLimit) {
 // The settings' rule for a negative or zero limit holds: such a limit is 0 ms.
 double LogOf(std::uint32_t ms) { return std::log(static_cast<double>(std::max<std::uint32_t>(ms, 1))); }
 
+// The limit between two classes: the harmonic mean of their estimates, where a
+// length is as many of its own spreads from each when both vary by the same share.
+double LimitBetween(double logShort, double logLong) {
+  const double s = std::exp(logShort);
+  const double l = std::exp(logLong);
+  return std::log(2 * s * l / (s + l));
+}
+
 }  // namespace
 
-TwoClassTracker::TwoClassTracker(std::uint32_t limit)
-    : short_(LogOf(limit) - kAssumedClassRatio / 2), long_(LogOf(limit) + kAssumedClassRatio / 2) {}
+TwoClassTracker::TwoClassTracker(double logLimit, double share)
+    : short_(logLimit - kShortBelowLimit), long_(logLimit + kLongAboveLimit), limit_(logLimit), share_(share) {}
 
-void TwoClassTracker::Learn(std::uint32_t length) {
-  const double observed = std::clamp(LogOf(length), short_ - kWildFactor, long_ + kWildFactor);
+void TwoClassTracker::Learn(double logLength) {
+  const double observed = std::clamp(logLength, short_ - kWildFactor, long_ + kWildFactor);
   window_[next_] = observed;
   next_ = (next_ + 1) % kWindow;
   count_ = std::min(count_ + 1, kWindow);
@@ -58,14 +75,17 @@ void TwoClassTracker::Learn(std::uint32_t length) {
   std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(count_));
   const std::size_t n = count_;
 
-  // The split where the two groups lie furthest apart: the largest variance between them.
+  // The split where the two groups lie furthest apart: the largest variance
+  // between them, of the lengths themselves, where a long class stands out.
+  std::array<double, kWindow> lengths{};
+  for (std::size_t i = 0; i < n; ++i) lengths[i] = std::exp(sorted[i]);
   double total = 0;
-  for (std::size_t i = 0; i < n; ++i) total += sorted[i];
+  for (std::size_t i = 0; i < n; ++i) total += lengths[i];
   std::size_t bestSplit = 0;
   double bestSpread = -1;
   double lowerSum = 0;
   for (std::size_t k = 1; k < n; ++k) {
-    lowerSum += sorted[k - 1];
+    lowerSum += lengths[k - 1];
     if (k < kLeastGroup || n - k < kLeastGroup) continue;
     const double gap = (total - lowerSum) / static_cast<double>(n - k) - lowerSum / static_cast<double>(k);
     const double spread = static_cast<double>(k) * static_cast<double>(n - k) * gap * gap;
@@ -79,22 +99,34 @@ void TwoClassTracker::Learn(std::uint32_t length) {
     const double lower = Median(sorted.data(), bestSplit);
     const double upper = Median(sorted.data() + bestSplit, n - bestSplit);
     if (upper - lower >= kLeastClassRatio) {
-      short_ = Towards(short_, lower);
-      long_ = Towards(long_, upper);
+      const double share = Share();
+      short_ = Towards(short_, short_ + share * (lower - short_));
+      long_ = Towards(long_, long_ + share * (upper - long_));
+      MoveLimit();
       return;
     }
   }
 
   // One class only: teach the class the observations lie in, and keep the other.
   const double middle = Median(sorted.data(), n);
-  if (middle <= (short_ + long_) / 2) {
-    short_ = std::min(Towards(short_, middle), long_ - kLeastClassRatio);
+  const double share = Share();
+  if (middle <= limit_) {
+    short_ = std::min(Towards(short_, short_ + share * (middle - short_)), long_ - kLeastClassRatio);
   } else {
-    long_ = std::max(Towards(long_, middle), short_ + kLeastClassRatio);
+    long_ = std::max(Towards(long_, long_ + share * (middle - long_)), short_ + kLeastClassRatio);
   }
+  MoveLimit();
 }
 
-std::uint32_t TwoClassTracker::Limit() const { return ClampedLimit((short_ + long_) / 2); }
+void TwoClassTracker::MoveLimit() {
+  limit_ = std::clamp(LimitBetween(short_, long_), short_ + kLimitMargin, long_ - kLimitMargin);
+}
+
+double TwoClassTracker::Share() {
+  // The first observations are averaged alike; later ones weigh by the share.
+  ++moves_;
+  return std::max(share_, 1.0 / static_cast<double>(moves_));
+}
 
 SignClassifier::SignClassifier(std::function<SignLimits()> limits)
     : SignClassifier(false, std::move(limits), SignLimits{}) {}
@@ -102,23 +134,26 @@ SignClassifier::SignClassifier(std::function<SignLimits()> limits)
 SignClassifier SignClassifier::Adaptive(SignLimits start) { return SignClassifier(true, nullptr, start); }
 
 SignClassifier::SignClassifier(bool adaptive, std::function<SignLimits()> limits, SignLimits start)
-    : adaptive_(adaptive), limits_(std::move(limits)), presses_(start.tooLength), silences_(start.charGap) {}
+    : adaptive_(adaptive),
+      limits_(std::move(limits)),
+      presses_(LogOf(start.tooLength), kPressShare),
+      silences_(LogOf(start.charGap), kSilenceShare) {}
 
 std::string_view SignClassifier::Press(std::uint32_t held) {
   const std::string_view sign = held <= InForce().tooLength ? kTon : kToo;
-  if (adaptive_) presses_.Learn(held);
+  if (adaptive_) presses_.Learn(LogOf(held));
   return sign;
 }
 
 bool SignClassifier::EndsCode(std::uint32_t silence) const { return silence > InForce().charGap; }
 
 void SignClassifier::Silence(std::uint32_t silence) {
-  if (adaptive_) silences_.Learn(silence);
+  if (adaptive_) silences_.Learn(LogOf(silence));
 }
 
 SignLimits SignClassifier::InForce() const {
   if (!adaptive_) return limits_();
-  return {presses_.Limit(), silences_.Limit()};
+  return {ClampedLimit(presses_.LogLimit()), ClampedLimit(silences_.LogLimit())};
 }
 
 }  // namespace brellix

@@ -41,23 +41,30 @@ class TwoClassTracker {
   // Observations remembered; about five characters of signs.
   static constexpr std::size_t kWindow = 16;
 
-  // Starts with the limit given, assuming the long class three times the short one.
-  explicit TwoClassTracker(std::uint32_t limit);
+  // Starts with the limit given, the long class three times the short one. All
+  // lengths are logarithms. `share` is the share of the way to its group's
+  // median that an estimate goes per observation (all of it at first).
+  TwoClassTracker(double logLimit, double share);
 
-  // Learns one observation, in milliseconds.
-  void Learn(std::uint32_t length);
-  // The limit between the classes, ms, within 10..1000.
-  std::uint32_t Limit() const;
-  // The estimates of the two classes, ms.
-  double ShortClass() const { return short_; }
-  double LongClass() const { return long_; }
+  // Learns one observation.
+  void Learn(double logLength);
+  // The limit between the classes, and the estimates of the two classes.
+  double LogLimit() const { return limit_; }
+  double LogShort() const { return short_; }
+  double LogLong() const { return long_; }
 
  private:
-  std::array<double, kWindow> window_{};  // logarithms of the lengths, oldest overwritten first
+  void MoveLimit();
+  double Share();
+
+  std::array<double, kWindow> window_{};  // oldest overwritten first
   std::size_t count_ = 0;
   std::size_t next_ = 0;
   double short_;
   double long_;
+  double limit_;
+  double share_;
+  std::size_t moves_ = 0;  // estimates moved so far
 };
 
 class SignClassifier {

@@ -1,0 +1,5 @@
+# The keying loop's timing: fixed times beside adaptive timing on seeded
+# synthetic keyers, replayed on the fake clock.
+add_executable(adaptive_timing_bench ${CMAKE_CURRENT_LIST_DIR}/adaptive_timing_bench.cpp)
+set_target_properties(adaptive_timing_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_link_libraries(adaptive_timing_bench PRIVATE engine platform_fake)
