@@ -22,6 +22,9 @@ constexpr double kSilenceShare = 0.125;
 // Two groups count as two classes only this far apart (as a factor of their
 // medians); the two estimates are kept at least this far apart as well.
 const double kLeastClassRatio = std::log(1.6);
+// Nothing lies between two groups that are two classes: the shortest of the long
+// group is at least this factor longer than the longest of the short one.
+const double kLeastJump = std::log(1.2);
 // The limit stays at least this factor away from either class's estimate.
 const double kLimitMargin = std::log(1.15);
 // One observation moves an estimate by at most this factor.
@@ -98,7 +101,8 @@ void TwoClassTracker::Learn(double logLength) {
   if (bestSplit != 0) {
     const double lower = Median(sorted.data(), bestSplit);
     const double upper = Median(sorted.data() + bestSplit, n - bestSplit);
-    if (upper - lower >= kLeastClassRatio) {
+    const double jump = sorted[bestSplit] - sorted[bestSplit - 1];
+    if (upper - lower >= kLeastClassRatio && jump >= kLeastJump) {
       const double share = Share();
       short_ = Towards(short_, short_ + share * (lower - short_));
       long_ = Towards(long_, long_ + share * (upper - long_));
