@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "engine/translation.h"
@@ -33,12 +34,22 @@ const double kLargestStep = std::log(1.5);
 const double kWildFactor = std::log(3.0);
 // Observations needed before anything is learned.
 constexpr std::size_t kFirstLearning = 4;
+// The last observations that may show on their own that the speed has changed.
+constexpr std::size_t kRecent = 8;
+// and how far their limit lies from the one in force for that.
+const double kChangedUser = std::log(2.0);
 // Each group of a split holds at least this many observations.
 constexpr std::size_t kLeastGroup = 2;
 
 double Median(const double* first, std::size_t n) {
   return n % 2 == 1 ? first[n / 2] : (first[n / 2 - 1] + first[n / 2]) / 2;
 }
+
+// A group's median this far from its class's estimate means the user's speed
+// has changed, not that lengths vary: the estimate then goes all the way.
+const double kChangedSpeed = std::log(1.5);
+
+double ShareFor(double share, double difference) { return std::abs(difference) > kChangedSpeed ? 1.0 : share; }
 
 // Moves an estimate towards a target by at most the largest step.
 double Towards(double estimate, double target) {
@@ -67,23 +78,21 @@ double LimitBetween(double logShort, double logLong) {
 TwoClassTracker::TwoClassTracker(double logLimit, double share)
     : short_(logLimit - kShortBelowLimit), long_(logLimit + kLongAboveLimit), limit_(logLimit), share_(share) {}
 
-void TwoClassTracker::Learn(double logLength) {
-  const double observed = std::clamp(logLength, short_ - kWildFactor, long_ + kWildFactor);
-  window_[next_] = observed;
-  next_ = (next_ + 1) % kWindow;
-  count_ = std::min(count_ + 1, kWindow);
-  if (count_ < kFirstLearning) return;
+namespace {
 
-  std::array<double, kWindow> sorted = window_;
-  std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(count_));
-  const std::size_t n = count_;
+struct Groups {
+  double lower;  // the medians of the two groups
+  double upper;
+};
 
-  // The split where the two groups lie furthest apart: the largest variance
-  // between them, of the lengths themselves, where a long class stands out.
-  std::array<double, kWindow> lengths{};
-  for (std::size_t i = 0; i < n; ++i) lengths[i] = std::exp(sorted[i]);
+// The two groups of the sorted observations when they are two classes: split
+// where they lie furthest apart (the largest variance between them, of the
+// lengths themselves, where a long class stands out), far enough apart, with a
+// gap between them.
+std::optional<Groups> SplitIntoClasses(const double* sorted, std::size_t n) {
+  std::array<double, TwoClassTracker::kWindow> lengths{};
   double total = 0;
-  for (std::size_t i = 0; i < n; ++i) total += lengths[i];
+  for (std::size_t i = 0; i < n; ++i) total += lengths[i] = std::exp(sorted[i]);
   std::size_t bestSplit = 0;
   double bestSpread = -1;
   double lowerSum = 0;
@@ -97,27 +106,68 @@ void TwoClassTracker::Learn(double logLength) {
       bestSplit = k;
     }
   }
+  if (bestSplit == 0) return std::nullopt;
+  const Groups groups{Median(sorted, bestSplit), Median(sorted + bestSplit, n - bestSplit)};
+  const double jump = sorted[bestSplit] - sorted[bestSplit - 1];
+  if (groups.upper - groups.lower < kLeastClassRatio || jump < kLeastJump) return std::nullopt;
+  return groups;
+}
 
-  if (bestSplit != 0) {
-    const double lower = Median(sorted.data(), bestSplit);
-    const double upper = Median(sorted.data() + bestSplit, n - bestSplit);
-    const double jump = sorted[bestSplit] - sorted[bestSplit - 1];
-    if (upper - lower >= kLeastClassRatio && jump >= kLeastJump) {
-      const double share = Share();
-      short_ = Towards(short_, short_ + share * (lower - short_));
-      long_ = Towards(long_, long_ + share * (upper - long_));
-      MoveLimit();
-      return;
+// The observations of the window, oldest first, the last `n` of them sorted.
+std::array<double, TwoClassTracker::kWindow> LastSorted(const std::array<double, TwoClassTracker::kWindow>& window,
+                                                        std::size_t next, std::size_t n) {
+  std::array<double, TwoClassTracker::kWindow> last{};
+  for (std::size_t i = 0; i < n; ++i) {
+    last[i] = window[(next + TwoClassTracker::kWindow - n + i) % TwoClassTracker::kWindow];
+  }
+  std::sort(last.begin(), last.begin() + static_cast<std::ptrdiff_t>(n));
+  return last;
+}
+
+}  // namespace
+
+void TwoClassTracker::Learn(double logLength) {
+  const double observed = std::clamp(logLength, short_ - kWildFactor, long_ + kWildFactor);
+  window_[next_] = observed;
+  next_ = (next_ + 1) % kWindow;
+  count_ = std::min(count_ + 1, kWindow);
+  if (count_ < kFirstLearning) return;
+
+  // Another user, or the same at another speed: the last observations alone
+  // make two classes whose limit lies far from the one in force. The older
+  // observations are forgotten and the estimates go straight to the new classes.
+  if (count_ >= kRecent) {
+    const std::array<double, kWindow> recent = LastSorted(window_, next_, kRecent);
+    if (const std::optional<Groups> now = SplitIntoClasses(recent.data(), kRecent)) {
+      if (std::abs(LimitBetween(now->lower, now->upper) - limit_) > kChangedUser) {
+        std::copy(recent.begin(), recent.begin() + kRecent, window_.begin());
+        count_ = next_ = kRecent;
+        short_ = now->lower;
+        long_ = now->upper;
+        MoveLimit();
+        return;
+      }
     }
+  }
+
+  const std::array<double, kWindow> sorted = LastSorted(window_, next_, count_);
+  const std::size_t n = count_;
+  const double share = Share();
+  if (const std::optional<Groups> groups = SplitIntoClasses(sorted.data(), n)) {
+    short_ = Towards(short_, short_ + ShareFor(share, groups->lower - short_) * (groups->lower - short_));
+    long_ = Towards(long_, long_ + ShareFor(share, groups->upper - long_) * (groups->upper - long_));
+    MoveLimit();
+    return;
   }
 
   // One class only: teach the class the observations lie in, and keep the other.
   const double middle = Median(sorted.data(), n);
-  const double share = Share();
   if (middle <= limit_) {
-    short_ = std::min(Towards(short_, short_ + share * (middle - short_)), long_ - kLeastClassRatio);
+    short_ = std::min(Towards(short_, short_ + ShareFor(share, middle - short_) * (middle - short_)),
+                      long_ - kLeastClassRatio);
   } else {
-    long_ = std::max(Towards(long_, long_ + share * (middle - long_)), short_ + kLeastClassRatio);
+    long_ = std::max(Towards(long_, long_ + ShareFor(share, middle - long_) * (middle - long_)),
+                     short_ + kLeastClassRatio);
   }
   MoveLimit();
 }
