@@ -26,10 +26,11 @@
 #include <vector>
 
 #include "engine/keying_loop.h"
-#include "engine/translation.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/recording_event_pump.h"
 #include "platform/fake/recording_modal_boxes.h"
+#include "engine/fake_keying_window.h"
+#include "engine/morse_text.h"
 #include "typing_texts.h"
 
 namespace {
@@ -145,38 +146,18 @@ class TextSender : public brellix::KeySender {
   std::string typed;
 };
 
-class Window : public brellix::KeyingWindow {
- public:
-  bool Running() const override { return running; }
-  void SetRunning(bool value) override { running = value; }
-  std::string CodeCaption() const override { return code; }
-  void SetCodeCaption(const std::string& caption) override { code = caption; }
-  std::string KeyCaption() const override { return key; }
-  void SetKeyCaption(const std::string& caption) override { key = caption; }
-  void UpdateStateIcon(bool) override {}
-  bool running = false;
-  std::string code;
-  std::string key;
-};
-
-std::string TonCode(const std::string& dots) {
-  std::string code;
-  for (char c : dots) code += c == '.' ? std::string(brellix::kTon) : std::string(1, c);
-  return code;
-}
-
 // What the keying loop types for the trace with these times.
 std::string Replay(const Trace& trace, std::int16_t tooLength, std::int16_t charGap, bool adaptive) {
   brellix::modMorse data;
   data.settings = brellix::Settings{0, 2, 1, tooLength, charGap, kPassPeriodMs};
   data.extras.AdaptiveTiming = adaptive;
-  data.customCodes = brellix::CustomCodeTable{{TonCode(kSpaceCode)}, {" "}};
+  data.customCodes = brellix::CustomCodeTable{{brellix::test::Code(kSpaceCode)}, {" "}};
   brellix::FakeClock clock;
   TraceSampler sampler(trace, clock);
   brellix::RecordingEventPump pump;
   TextSender sender;
   brellix::RecordingModalBoxes boxes;
-  Window window;
+  brellix::test::FakeKeyingWindow window;
   brellix::KeyingLoop loop(data, window, {sampler, clock, clock, pump, sender, boxes});
   loop.Start();
   while (clock.Now() < trace.end) loop.Pass();

@@ -3,3 +3,5 @@
 add_executable(adaptive_timing_bench ${CMAKE_CURRENT_LIST_DIR}/adaptive_timing_bench.cpp)
 set_target_properties(adaptive_timing_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(adaptive_timing_bench PRIVATE engine platform_fake)
+# The tests' fake window and their codes written with "." for the ton.
+target_include_directories(adaptive_timing_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -1,6 +1,7 @@
 // The options dialog in the real program: opened from the main menu by the
 // keyboard, the roles swapped by the keyboard and kept with OK in the settings
-// file, and the new roles keyed with; Esc keeps the file as it was.
+// file, and the new roles keyed with; Esc keeps the file as it was; adaptive
+// timing turned on and followed at two speeds.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,19 @@
 
 namespace {
 
+using brellix::CustomCodeTable;
+using brellix::ParseSettings;
 using brellix::Settings;
 using brellix::SettingsFileBytes;
+using brellix::e2e::CodeOf;
+using brellix::e2e::Describe;
 using brellix::e2e::FileBytes;
+using brellix::e2e::KeyedCode;
+using brellix::e2e::MorseTiming;
 using brellix::e2e::ProgramTest;
 using brellix::e2e::Source;
 using brellix::e2e::WaitUntil;
+using brellix::e2e::WriteFileBytes;
 
 class OptionsTest : public ProgramTest {
  protected:
@@ -67,17 +75,6 @@ TEST_F(OptionsTest, EscapeKeepsTheSettingsFile) {
   EXPECT_TRUE(desktop_.WaitForReceived("t")) << desktop_.Received();
 }
 
-}  // namespace
-
-namespace {
-
-using brellix::CustomCodeTable;
-using brellix::ParseSettings;
-using brellix::e2e::CodeOf;
-using brellix::e2e::Describe;
-using brellix::e2e::KeyedCode;
-using brellix::e2e::MorseTiming;
-using brellix::e2e::WriteFileBytes;
 
 // "paris paris paris" as played: one code per character, the space keyed as the
 // custom code "･･--", a silence of the code gap after each code.

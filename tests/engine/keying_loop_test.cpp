@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_keying_window.h"
 #include "morse_text.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_key_state.h"
@@ -16,22 +17,7 @@ namespace brellix {
 namespace {
 
 using test::Code;
-
-class FakeKeyingWindow : public KeyingWindow {
- public:
-  bool Running() const override { return running; }
-  void SetRunning(bool value) override { running = value; }
-  std::string CodeCaption() const override { return code; }
-  void SetCodeCaption(const std::string& caption) override { code = caption; }
-  std::string KeyCaption() const override { return key; }
-  void SetKeyCaption(const std::string& caption) override { key = caption; }
-  void UpdateStateIcon(bool enabled) override { icons.push_back(enabled); }
-
-  bool running = false;
-  std::string code;
-  std::string key;
-  std::vector<bool> icons;
-};
+using test::FakeKeyingWindow;
 
 // Which sources are down in a pass.
 enum Keys : unsigned { kUp = 0, kCtrl = 1, kShift = 2, kButton = 4 };
