@@ -30,12 +30,17 @@ inline constexpr std::uint32_t kLongestLearnedLimit = 1000;
 
 // Follows one quantity that comes in two classes, a short and a long one (tons
 // and toos; silences between signs and between codes), and gives the limit
-// between them. It keeps the last observations, splits them where the two
-// groups lie furthest apart (on a logarithmic scale, as lengths vary by a
-// share of themselves), and moves each class's estimate towards the median of
-// its group, by a bounded factor per observation. Without two clear groups it
-// teaches only the class the observations lie in, so a run of one class never
-// drags the limit through it.
+// between them: the harmonic mean of the two estimates, where a length is as
+// many of its own spreads from either when both vary by the same share. It
+// keeps the last 16 observations, splits them where the two groups lie
+// furthest apart, and moves each class's estimate towards the median of its
+// group, by at most a factor of 1.5 per observation. Without two clear groups
+// (a gap between them, medians 1.6 times apart) it teaches only the class the
+// observations lie in, so a run of one class never drags the limit through it;
+// an observation far outside both classes counts as three times beyond, so one
+// wild press moves nothing far. When the last eight alone make two classes
+// whose limit lies twice as far off, the user has changed: the older ones are
+// forgotten.
 class TwoClassTracker {
  public:
   // Observations remembered; about five characters of signs.
