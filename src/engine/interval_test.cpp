@@ -1,21 +1,28 @@
 #include "engine/interval_test.h"
 
-#include "engine/translation.h"
 
 namespace brellix {
 namespace {
 
 constexpr std::string_view kGapMark = " ";
 
+// The shown times, read at every judgement; or, with adaptive timing, learned from them.
+SignClassifier ClassifierFor(const IntervalTestWindow& window) {
+  const auto shown = [&window] { return SignLimits{window.ShownTooLength(), window.ShownCharGap()}; };
+  return window.AdaptiveShown() ? SignClassifier::Adaptive(shown()) : SignClassifier(shown);
+}
+
 }  // namespace
 
 IntervalTest::IntervalTest(IntervalTestWindow& window, IntervalTestFacilities facilities)
-    : window_(window), io_(facilities) {}
+    : window_(window), io_(facilities), classifier_(ClassifierFor(window)) {}
 
 void IntervalTest::Start() {
   window_.SetTestRunning(true);
   pressed_ = false;
+  released_ = false;
   timeMark_ = 0;
+  classifier_ = ClassifierFor(window_);
 }
 
 void IntervalTest::Pass() {
@@ -27,13 +34,18 @@ void IntervalTest::Pass() {
     pressed_ = true;
     // Unsigned subtraction is modulo 2^32, so the wrap of the tick count is harmless.
     const std::uint32_t pause = io_.clock.TickCount() - timeMark_;
-    if (pause > window_.ShownCharGap()) window_.SetTestSymbolText(window_.TestSymbolText() + std::string(kGapMark));
+    if (classifier_.EndsCode(pause)) window_.SetTestSymbolText(window_.TestSymbolText() + std::string(kGapMark));
+    if (released_) {
+      classifier_.Silence(pause);
+      ShowLearned();
+    }
     timeMark_ = io_.clock.TickCount();
   } else if (!down && pressed_) {
     pressed_ = false;
     const std::uint32_t held = io_.clock.TickCount() - timeMark_;
-    const std::string_view sign = held <= window_.ShownTooLength() ? kTon : kToo;
-    window_.SetTestSymbolText(window_.TestSymbolText() + std::string(sign));
+    window_.SetTestSymbolText(window_.TestSymbolText() + std::string(classifier_.Press(held)));
+    ShowLearned();
+    released_ = true;
     timeMark_ = io_.clock.TickCount();
   }
 
@@ -44,6 +56,10 @@ void IntervalTest::Pass() {
 void IntervalTest::Run() {
   Start();
   while (window_.TestRunning()) Pass();
+}
+
+void IntervalTest::ShowLearned() {
+  if (classifier_.IsAdaptive()) window_.ShowLimitsInForce(classifier_.InForce());
 }
 
 void RunIntervalTest(IntervalTestWindow& window, IntervalTestFacilities facilities) {

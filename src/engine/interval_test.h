@@ -2,11 +2,14 @@
 // The options dialog's interval test: presses on any of the three key sources are
 // shown as tons and toos, and a gap before a press as a blank, measured against
 // the two times the dialog shows at that moment. Built like the keying loop:
-// start steps, then passes while the window's flag holds.
+// start steps, then passes while the window's flag holds. The keying loop's
+// classifier judges the presses and gaps, so with adaptive timing the test
+// follows the user as keying would.
 
 #include <cstdint>
 #include <string>
 
+#include "engine/sign_classifier.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/key_state.h"
@@ -32,6 +35,10 @@ class IntervalTestWindow {
   virtual std::uint32_t ShownTooLength() const = 0;
   // The number txtChar shows now: the longest pause, ms, that adds no blank.
   virtual std::uint32_t ShownCharGap() const = 0;
+  // True when the test is to follow the user's own speed, read at its start.
+  virtual bool AdaptiveShown() const { return false; }
+  // Shows the limits an adaptive test judges by, after each thing it learns.
+  virtual void ShowLimitsInForce(const SignLimits& /*limits*/) {}
 };
 
 // The outside facilities one run of the test uses.
@@ -54,10 +61,15 @@ class IntervalTest {
   void Run();
 
  private:
+  // Shows what an adaptive classifier has just learned.
+  void ShowLearned();
+
   IntervalTestWindow& window_;
   IntervalTestFacilities io_;
   bool pressed_ = false;
+  bool released_ = false;  // a press has ended in this run: the silence since is the user's
   std::uint32_t timeMark_ = 0;
+  SignClassifier classifier_;
 };
 
 // Runs the interval test until the window's flag is cleared.

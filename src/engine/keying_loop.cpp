@@ -19,10 +19,21 @@ std::uint32_t Milliseconds(std::int16_t setting) {
   return setting < 0 ? 0u : static_cast<std::uint32_t>(setting);
 }
 
+SignLimits SettingsLimits(const Settings& settings) {
+  return {Milliseconds(settings.TooLength), Milliseconds(settings.CharGap)};
+}
+
+// The settings' rule, their limits read at every judgement; or, with adaptive
+// timing on, the user's own, learned afresh from the times in force.
+SignClassifier ClassifierFor(const modMorse& data) {
+  if (data.extras.AdaptiveTiming) return SignClassifier::Adaptive(SettingsLimits(data.settings));
+  return SignClassifier([&data] { return SettingsLimits(data.settings); });
+}
+
 }  // namespace
 
 KeyingLoop::KeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities)
-    : data_(data), window_(window), io_(facilities) {}
+    : data_(data), window_(window), io_(facilities), classifier_(ClassifierFor(data)) {}
 
 void KeyingLoop::Start() {
   window_.SetRunning(true);
@@ -32,6 +43,8 @@ void KeyingLoop::Start() {
   extendedPressed_ = false;
   keySequence_.clear();
   ResetKeyingMode(data_);
+  silentSinceSign_ = false;
+  classifier_ = ClassifierFor(data_);
   window_.UpdateStateIcon(inputEnabled_);
 }
 
@@ -44,6 +57,7 @@ void KeyingLoop::Pass() {
     if (!inputPressed_) {
       inputPressed_ = true;
       timeMark_ = io_.clock.TickCount();
+      PressBegins();
     }
     // An Input press drops any Extended press and the control code being keyed.
     extendedPressed_ = false;
@@ -52,19 +66,22 @@ void KeyingLoop::Pass() {
     if (!extendedPressed_) {
       extendedPressed_ = true;
       timeMark_ = io_.clock.TickCount();
+      PressBegins();
     }
     inputPressed_ = false;
     window_.SetCodeCaption("");
   } else if (inputPressed_) {
     inputPressed_ = false;
-    window_.SetCodeCaption(window_.CodeCaption() + std::string(SignFor(Elapsed())));
-    timeMark_ = io_.clock.TickCount();
+    window_.SetCodeCaption(SignedCaption(window_.CodeCaption()));
+    timeMark_ = releaseMark_ = io_.clock.TickCount();
+    silentSinceSign_ = true;
     extendedPressed_ = false;
   } else if (extendedPressed_) {
     extendedPressed_ = false;
-    window_.SetKeyCaption(window_.KeyCaption() + std::string(SignFor(Elapsed())));
-    timeMark_ = io_.clock.TickCount();
-  } else if (Elapsed() > Milliseconds(data_.settings.CharGap)) {
+    window_.SetKeyCaption(SignedCaption(window_.KeyCaption()));
+    timeMark_ = releaseMark_ = io_.clock.TickCount();
+    silentSinceSign_ = true;
+  } else if (classifier_.EndsCode(Elapsed())) {
     FinishPendingCode();
     // Taken after the send and any message box, so the gap starts afresh.
     timeMark_ = io_.clock.TickCount();
@@ -83,6 +100,12 @@ void KeyingLoop::Run() {
   while (window_.Running()) Pass();
   // Wabun mode lasts until SN or the end of keying.
   ResetKeyingMode(data_);
+  if (classifier_.IsAdaptive()) {
+    // The user's own speed is kept: the next run, and the options dialog, start from it.
+    const SignLimits learned = classifier_.InForce();
+    data_.settings.TooLength = static_cast<std::int16_t>(learned.tooLength);
+    data_.settings.CharGap = static_cast<std::int16_t>(learned.charGap);
+  }
   // However the loop ended (stop, unload, a failed send), the sender gives back what it holds.
   io_.sender.KeyingStopped();
 }
@@ -98,8 +121,15 @@ std::uint32_t KeyingLoop::Elapsed() {
   return io_.clock.TickCount() - timeMark_;
 }
 
-std::string_view KeyingLoop::SignFor(std::uint32_t elapsed) const {
-  return elapsed <= Milliseconds(data_.settings.TooLength) ? kTon : kToo;
+void KeyingLoop::PressBegins() {
+  // Only a silence that followed a sign is the user's own; the first press of a
+  // run, or one that takes over a dropped press, has none.
+  if (silentSinceSign_) classifier_.Silence(timeMark_ - releaseMark_);
+  silentSinceSign_ = false;
+}
+
+std::string KeyingLoop::SignedCaption(const std::string& caption) {
+  return caption + std::string(classifier_.Press(Elapsed()));
 }
 
 void KeyingLoop::FinishPendingCode() {

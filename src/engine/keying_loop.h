@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/morse_data.h"
+#include "engine/sign_classifier.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/key_sender.h"
@@ -54,7 +55,8 @@ class KeyingLoop {
   void Start();
   // One pass: sample, time or finish, pump events, pause.
   void Pass();
-  // Start, then passes while the window's Running flag is true.
+  // Start, then passes while the window's Running flag is true. With adaptive
+  // timing, the limits learned become TooLength and CharGap once it ends.
   void Run();
 
   // Whether finished character codes are typed; toggled by the on/off control code.
@@ -66,12 +68,17 @@ class KeyingLoop {
   std::uint32_t TimeMark() const { return timeMark_; }
   // The last result of TranslateCode.
   const std::string& KeySequence() const { return keySequence_; }
+  // The limits presses and silences are judged by now.
+  SignLimits LimitsInForce() const { return classifier_.InForce(); }
 
  private:
   bool RoleDown(const KeySample& sample, std::int32_t role) const;
   // Milliseconds since TimeMark, from a fresh clock reading.
   std::uint32_t Elapsed();
-  std::string_view SignFor(std::uint32_t elapsed) const;
+  // Starts timing a press: the silence before it teaches the classifier.
+  void PressBegins();
+  // Appends the sign of the press that ended to the caption.
+  std::string SignedCaption(const std::string& caption);
   void FinishPendingCode();
 
   modMorse& data_;
@@ -82,6 +89,10 @@ class KeyingLoop {
   bool extendedPressed_ = false;
   std::uint32_t timeMark_ = 0;
   std::string keySequence_;
+  SignClassifier classifier_;
+  // The reading after the last sign, while no press has begun since.
+  std::uint32_t releaseMark_ = 0;
+  bool silentSinceSign_ = false;
 };
 
 // Runs the keying loop until the window's Running flag is cleared.

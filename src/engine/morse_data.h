@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/custom_codes.h"
+#include "store/extra_settings.h"
 #include "store/settings.h"
 
 namespace brellix {
@@ -30,6 +31,7 @@ struct KeyingMode {
 
 struct modMorse {
   Settings settings;
+  ExtraSettings extras;  // the settings beyond the settings file, in a file of their own
   CustomCodeTable customCodes = CustomCodeTable::Blank();
   ModifierState modifiers;
   KeyingMode mode;

@@ -14,6 +14,7 @@
 
 #include "store/app_folder.h"
 #include "store/custom_codes.h"
+#include "store/extra_settings.h"
 #include "store/settings.h"
 #include "ui/captioned_frame.h"
 #include "ui/program_version.h"
@@ -220,6 +221,7 @@ void frmMorse::BuildMenus() {
 
 void frmMorse::Load() {
   LoadSettings(data_.settings, io_.files);
+  LoadExtraSettings(data_.extras, io_.files);
   LoadCustomCodes(data_.customCodes, io_.files);
   SetupVersionAndHelp();
 }
@@ -269,13 +271,24 @@ void frmMorse::MenuStart() {
       io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, reason, MessageButtons::Ok);
     }
   } else if (!unloadPending_) {
+    const Settings before = data_.settings;
     RunKeyingLoop(data_, *this, io_.keying);
+    KeepLearnedTimes(before);
   }
   if (reason.empty() && preparation_ != nullptr) preparation_->KeyingEnded();
   loopActive_ = false;
   if (unloadPending_) {
     unloadPending_ = false;
     emit unloaded();
+  }
+}
+
+void frmMorse::KeepLearnedTimes(const Settings& before) {
+  // Adaptive timing left the user's own speed in the settings: the next start begins there.
+  if (data_.settings == before) return;
+  const SaveResult saved = SaveSettings(data_.settings, io_.files);
+  if (!saved.ok && !unloadPending_) {
+    io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, saved.reason, MessageButtons::Ok);
   }
 }
 

@@ -109,6 +109,8 @@ class frmMorse : public QMainWindow, public KeyingWindow {
   void MenuTopOpening();
   void MenuStart();
   void MenuStop();
+  // Saves the times adaptive timing learned in a run that began with `before`.
+  void KeepLearnedTimes(const Settings& before);
   void MenuIcon();
   void MenuExit();
 

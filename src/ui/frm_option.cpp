@@ -1,5 +1,6 @@
 #include "ui/frm_option.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "store/extra_settings.h"
 #include "store/settings.h"
 #include "ui/captioned_frame.h"
 #include "ui/frm_morse.h"
@@ -47,6 +49,7 @@ constexpr TwipsPlace kTxtTestSymbolPlace{2520, 240, 3135, 270};
 constexpr TwipsPlace kTxtTestPlace{2520, 480, 3135, 270};
 constexpr TwipsPlace kFrame7Place{120, 3840, 6255, 615};
 constexpr TwipsPlace kLabel8Place{360, 240, 735, 255};
+constexpr TwipsPlace kChkAdaptivePlace{1200, 240, 3015, 255};  // between Label8 and txtWait
 constexpr TwipsPlace kTxtWaitPlace{4320, 240, 615, 270};
 constexpr TwipsPlace kUdWaitPlace{4920, 240, 240, 270};
 constexpr TwipsPlace kLabel9Place{5280, 240, 495, 255};
@@ -197,6 +200,8 @@ void frmOption::BuildControls() {
   txtTestSymbol->raise();  // the two boxes overlap by two pixels: the border of the one above shows
 
   Frame7 = MakeCaptionedFrame(at, this, "Frame7", kFrame7Place, Text("その他"));
+  chkAdaptive = at.Make<QCheckBox>(Frame7, "chkAdaptive", kChkAdaptivePlace);
+  chkAdaptive->setText(Text("ﾂｰと間隔を自動で合わせる(&A)"));
   txtWait = MakeNumberBox(at, Frame7, "txtWait", kTxtWaitPlace);
   udWait = at.Put(new UpDown(txtWait, kWaitStep, kShortestWait, kLongestWait, Frame7), "udWait", kUdWaitPlace);
   MakeLabel(at, Frame7, "Label8", kLabel8Place, "ｳｪｲﾄ(&W)", udWait);
@@ -240,7 +245,10 @@ void frmOption::ShowSettings(const Settings& s) {
   txtWait->setText(QString::number(s.Wait));
 }
 
-void frmOption::LoadOptionsIntoForm() { ShowSettings(data_.settings); }
+void frmOption::LoadOptionsIntoForm() {
+  ShowSettings(data_.settings);
+  chkAdaptive->setChecked(data_.extras.AdaptiveTiming);
+}
 
 void frmOption::CmdOK() {
   Settings chosen;
@@ -257,13 +265,25 @@ void frmOption::CmdOK() {
     return;
   }
   data_.settings = chosen;
+  ExtraSettings extras = data_.extras;
+  extras.AdaptiveTiming = chkAdaptive->isChecked();
+  const SaveResult extrasSaved = SaveExtraSettings(extras, io_.files);
+  if (!extrasSaved.ok) {
+    io_.boxes.ShowMessage(MessageIcon::Warning, kCaption, extrasSaved.reason, MessageButtons::Ok);
+    return;
+  }
+  data_.extras = extras;
   accept();
 }
 
-void frmOption::CmdDefault() { ShowSettings(kDialogDefaults); }
+void frmOption::CmdDefault() {
+  ShowSettings(kDialogDefaults);
+  chkAdaptive->setChecked(ExtraSettings{}.AdaptiveTiming);
+}
 
 void frmOption::ShowTestRunning(bool running) {
-  for (QWidget* fixed : std::initializer_list<QWidget*>{txtToo, udToo, txtChar, udChar, cmdTestStart, cmdDefault}) {
+  for (QWidget* fixed :
+       std::initializer_list<QWidget*>{txtToo, udToo, txtChar, udChar, cmdTestStart, cmdDefault, chkAdaptive}) {
     fixed->setEnabled(!running);
   }
   cmdTestEnd->setEnabled(running);
@@ -303,6 +323,14 @@ void frmOption::SetTestSymbolText(const std::string& text) { txtTestSymbol->setT
 std::uint32_t frmOption::ShownTooLength() const { return ShownLimit(txtToo); }
 
 std::uint32_t frmOption::ShownCharGap() const { return ShownLimit(txtChar); }
+
+bool frmOption::AdaptiveShown() const { return chkAdaptive->isChecked(); }
+
+void frmOption::ShowLimitsInForce(const SignLimits& limits) {
+  // The boxes follow the user as the test learns; OK keeps what they show.
+  txtToo->setText(QString::number(limits.tooLength));
+  txtChar->setText(QString::number(limits.charGap));
+}
 
 bool frmOption::eventFilter(QObject* watched, QEvent* event) {
   // A row's access key gives the focus to its selected button at once, as a group of

@@ -17,6 +17,7 @@
 #include "platform/keying_preparation.h"
 #include "platform/modal_boxes.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -76,6 +77,8 @@ class frmOption : public QDialog, public IntervalTestWindow {
   void SetTestSymbolText(const std::string& text) override;
   std::uint32_t ShownTooLength() const override;
   std::uint32_t ShownCharGap() const override;
+  bool AdaptiveShown() const override;
+  void ShowLimitsInForce(const SignLimits& limits) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +119,7 @@ class frmOption : public QDialog, public IntervalTestWindow {
   QLineEdit* txtTestSymbol = nullptr;
   QLineEdit* txtTest = nullptr;
   QWidget* Frame7 = nullptr;
+  QCheckBox* chkAdaptive = nullptr;  // adaptive timing, kept in the settings file of our own
   QLineEdit* txtWait = nullptr;
   UpDown* udWait = nullptr;
   QPushButton* cmdOK = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_keying_window.h"
 #include "morse_text.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_key_state.h"
@@ -16,22 +17,7 @@ namespace brellix {
 namespace {
 
 using test::Code;
-
-class FakeKeyingWindow : public KeyingWindow {
- public:
-  bool Running() const override { return running; }
-  void SetRunning(bool value) override { running = value; }
-  std::string CodeCaption() const override { return code; }
-  void SetCodeCaption(const std::string& caption) override { code = caption; }
-  std::string KeyCaption() const override { return key; }
-  void SetKeyCaption(const std::string& caption) override { key = caption; }
-  void UpdateStateIcon(bool enabled) override { icons.push_back(enabled); }
-
-  bool running = false;
-  std::string code;
-  std::string key;
-  std::vector<bool> icons;
-};
+using test::FakeKeyingWindow;
 
 // Which sources are down in a pass.
 enum Keys : unsigned { kUp = 0, kCtrl = 1, kShift = 2, kButton = 4 };
@@ -384,6 +370,88 @@ TEST_F(KeyingLoopTest, PauseIsTheWaitSettingAndNegativeOnlyYields) {
     Play({{T, kUp}});
     EXPECT_EQ(clock.sleeps().back(), c.pause) << c.wait;
   }
+}
+
+}  // namespace
+}  // namespace brellix
+
+namespace brellix {
+namespace {
+
+// With adaptive timing the loop judges by what it has learned, from the
+// control codes on the Extended source too, and keeps it when it ends.
+class AdaptiveKeyingLoopTest : public KeyingLoopTest {
+ protected:
+  AdaptiveKeyingLoopTest() { data.extras.AdaptiveTiming = true; }
+
+  // Keys codes (with "." for the ton) on the source at 8 WPM: a ton of 150 ms,
+  // a too of 450, 150 between signs and 450 after each code, a pass every 10 ms.
+  void KeyAtEightWpm(unsigned keys, const std::vector<std::string>& codes) {
+    for (const std::string& code : codes) {
+      for (std::size_t i = 0; i < code.size(); ++i) {
+        const std::uint32_t held = code[i] == '.' ? 150 : 450;
+        for (std::uint32_t t = 0; t < held; t += 10) Pass(keys);
+        for (std::uint32_t t = 0; t < (i + 1 < code.size() ? 150u : 450u); t += 10) Pass(kUp);
+      }
+    }
+  }
+  void Pass(unsigned keys) {
+    sampler.Script(KeySample{(keys & kCtrl) != 0, (keys & kShift) != 0, false});
+    loop.Pass();
+  }
+};
+
+TEST_F(AdaptiveKeyingLoopTest, ControlCodesTeachItAndTheLearnedTimesAreKeptAtTheEnd) {
+  clock.Set(T);
+  clock.SetReadStep(0);
+  loop.Start();
+  // Control codes that switch nothing: "-.-" and "--.." on Ctrl.
+  KeyAtEightWpm(kCtrl, {"-.-", "--..", "-.-", "--..", "-.-"});
+  const SignLimits learned = loop.LimitsInForce();
+  EXPECT_GT(learned.tooLength, 160u) << "an 8 WPM ton is no longer a too";
+  EXPECT_LT(learned.tooLength, 440u);
+  EXPECT_EQ(data.settings.TooLength, 100) << "the settings change only when keying ends";
+  KeyAtEightWpm(kShift, {".--.", ".-", ".-.", "..", "..."});
+  EXPECT_EQ(sender.Typed(), "paris");
+
+  pump.onPump = [this](int) { window.SetRunning(false); };
+  loop.Run();  // starts afresh from the settings and ends after one pass
+  EXPECT_EQ(data.settings.TooLength, 100) << "a run that learned nothing keeps the times";
+  EXPECT_EQ(data.settings.CharGap, 200);
+}
+
+TEST_F(AdaptiveKeyingLoopTest, RunKeepsTheLearnedTimesAsTooLengthAndCharGap) {
+  clock.Set(T);
+  clock.SetReadStep(0);
+  std::vector<KeySample> samples;
+  // "paris" three times at 8 WPM, then the user stops.
+  for (int round = 0; round < 3; ++round) {
+    for (const char* code : {".--.", ".-", ".-.", "..", "..."}) {
+      for (const char* sign = code; *sign; ++sign) {
+        samples.insert(samples.end(), *sign == '.' ? 15 : 45, KeySample{false, true, false});
+        samples.insert(samples.end(), sign[1] ? 15 : 45, KeySample{});
+      }
+    }
+  }
+  for (const KeySample& s : samples) sampler.Script(s);
+  pump.onPump = [this, n = static_cast<int>(samples.size())](int turn) {
+    if (turn == n) window.SetRunning(false);
+  };
+  loop.Run();
+  EXPECT_EQ(sender.Typed().substr(sender.Typed().size() - 10), "parisparis");
+  EXPECT_EQ(data.settings.TooLength, static_cast<std::int16_t>(loop.LimitsInForce().tooLength));
+  EXPECT_EQ(data.settings.CharGap, static_cast<std::int16_t>(loop.LimitsInForce().charGap));
+  EXPECT_GT(data.settings.TooLength, 160);
+  EXPECT_GT(data.settings.CharGap, 160);
+  EXPECT_LT(data.settings.CharGap, 440);
+}
+
+TEST_F(AdaptiveKeyingLoopTest, PressAcrossTheClockWrapMeasuresTheDifference) {
+  Play({
+      {0xFFFFFFFAu, kShift},
+      {50, kUp, "."},  // 56 ms
+      {252, kUp, "", "", "e"},
+  });
 }
 
 }  // namespace

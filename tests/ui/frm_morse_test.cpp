@@ -269,6 +269,53 @@ class FrmMorseTest : public QObject {
     QCOMPARE(rig.Caption("txtStatus"), QString());  // Shift was used up by the letter
   }
 
+  // Adaptive timing, on in the settings file of our own: the times learned while
+  // keying become TooLength and CharGap when keying stops, and are saved; a save
+  // that fails says why.
+  void adaptiveTimingKeepsTheLearnedTimesWhenKeyingStops_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("saved") << QString();
+    QTest::newRow("save fails") << QStringLiteral("ﾌｫﾙﾀﾞに書き込めません。");
+  }
+  void adaptiveTimingKeepsTheLearnedTimesWhenKeyingStops() {
+    QFETCH(QString, failure);
+    Rig rig(false);
+    const std::string ini = "AdaptiveTiming=1\n";
+    rig.files.files["/opt/brellix/brellix.ini"] = std::vector<std::uint8_t>(ini.begin(), ini.end());
+    rig.window->Load();
+    QVERIFY(rig.data.extras.AdaptiveTiming);
+    rig.files.replaceFailure = failure.toStdString();
+    // "paris" three times at 8 WPM: a ton of 150 ms, which the first-run 100 ms take for a too.
+    int passes = 0;
+    for (int round = 0; round < 3; ++round) {
+      for (const char* code : {".--.", ".-", ".-.", "..", "..."}) {
+        for (const char* sign = code; *sign; ++sign) {
+          rig.Script(kShift, *sign == '.' ? 15 : 45);
+          rig.Script(kUp, sign[1] ? 15 : 45);
+          passes += (*sign == '.' ? 15 : 45) + (sign[1] ? 15 : 45);
+        }
+      }
+    }
+    rig.pump.onPump = [&](int turn) {
+      if (turn == passes) rig.Trigger("Menu_Stop");
+    };
+    rig.Trigger("Menu_Start");
+    const std::string typed = rig.sender.Typed();
+    QCOMPARE(QString::fromStdString(typed.substr(typed.size() - 10)), QStringLiteral("parisparis"));
+    QVERIFY(rig.data.settings.TooLength > 160 && rig.data.settings.TooLength < 440);
+    QVERIFY(rig.data.settings.CharGap > 160 && rig.data.settings.CharGap < 440);
+    if (failure.isEmpty()) {
+      QVERIFY(rig.boxes.messages().empty());
+      QCOMPARE(rig.files.files.at("/opt/brellix/wendix.dat"), SettingsFileBytes(rig.data.settings, {}));
+    } else {
+      QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+      QVERIFY(rig.boxes.messages()[0].icon == MessageIcon::Warning);
+      QCOMPARE(QString::fromStdString(rig.boxes.messages()[0].text),
+               QStringLiteral("設定を保存できませんでした。\n") + failure);
+      QVERIFY(rig.files.files.count("/opt/brellix/wendix.dat") == 0);
+    }
+  }
+
   // A desktop that is not ready: its reason in a box, no pass run, nothing ended.
   // A ready one: the loop runs, and the run is reported ended once it returns.
   void menuStartAsksTheDesktopToGetReadyFirst_data() {

@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "platform/fake/recording_help_viewer.h"
 #include "platform/fake/recording_key_sender.h"
 #include "platform/fake/recording_modal_boxes.h"
+#include "store/extra_settings.h"
 #include "store/settings.h"
 #include "ui/frm_morse.h"
 #include "ui/frm_option.h"
@@ -43,6 +45,7 @@ const KeySample kShift{false, true, false};
 const KeySample kLeft{false, false, true};
 
 const std::string kSettingsPath = "/opt/brellix/wendix.dat";
+const std::string kExtraSettingsPath = "/opt/brellix/brellix.ini";
 const QString kTon = QString::fromUtf8("･");
 
 // The dialog alone, with every outside facility faked. The pause is a clock of its
@@ -59,8 +62,9 @@ struct Rig {
   modMorse data;
   std::unique_ptr<frmOption> dialog;
 
-  explicit Rig(const Settings& settings = kFirstRunSettings) {
+  explicit Rig(const Settings& settings = kFirstRunSettings, const ExtraSettings& extras = {}) {
     data.settings = settings;
+    data.extras = extras;
     dialog = std::make_unique<frmOption>(
         data, OptionDialogFacilities{{sampler, clock, pauses, pump}, files, boxes,
                                      [this](std::int32_t context) { helpRequests.push_back(context); },
@@ -181,6 +185,7 @@ class FrmOptionTest : public QObject {
     QTest::newRow("txtTest") << "txtTest" << "Frame6" << QRect(168, 32, 209, 18) << "ここで間隔をﾃｽﾄできます。";
     QTest::newRow("Frame7") << "Frame7" << "frmOption" << QRect(8, 256, 417, 41) << "その他";
     QTest::newRow("Label8") << "Label8" << "Frame7" << QRect(24, 16, 49, 17) << "ｳｪｲﾄ(&W)";
+    QTest::newRow("chkAdaptive") << "chkAdaptive" << "Frame7" << QRect(80, 16, 201, 17) << "ﾂｰと間隔を自動で合わせる(&A)";
     QTest::newRow("txtWait") << "txtWait" << "Frame7" << QRect(288, 16, 41, 18) << "10";
     QTest::newRow("udWait") << "udWait" << "Frame7" << QRect(328, 16, 16, 18) << "";
     QTest::newRow("Label9") << "Label9" << "Frame7" << QRect(352, 16, 33, 17) << "ﾐﾘ秒";
@@ -528,6 +533,90 @@ class FrmOptionTest : public QObject {
     // Every pass paused the fixed 10 ms, before and after Wait changed.
     QCOMPARE(rig.pauses.sleeps(), std::vector<std::uint32_t>(steps.size(), 10));
     QVERIFY(rig.data.settings == (Settings{0, 0, 0, 100, 200, 10}));
+  }
+
+  // The check box of adaptive timing: loaded, kept with OK in the settings file of
+  // our own (none is made while it stays off), cleared by the defaults.
+  void adaptiveBoxIsLoadedSavedAndClearedByTheDefaults() {
+    Rig off;
+    QVERIFY(!off.Find<QCheckBox>("chkAdaptive")->isChecked());
+    off.Click("cmdOK");
+    QCOMPARE(off.files.files.count(kExtraSettingsPath), std::size_t{0});
+    QCOMPARE(off.files.files[kSettingsPath], FileOf(0, 2, 1, 100, 200, 10));
+
+    Rig on;
+    on.Find<QCheckBox>("chkAdaptive")->click();  // Alt+A on the real program: the end-to-end test
+    QVERIFY(on.Find<QCheckBox>("chkAdaptive")->isChecked());
+    QVERIFY2(!on.data.extras.AdaptiveTiming, "nothing changes before OK");
+    on.Click("cmdOK");
+    QVERIFY(on.data.extras.AdaptiveTiming);
+    QVERIFY(ParseExtraSettings(on.files.files[kExtraSettingsPath])->AdaptiveTiming);
+
+    Rig loaded(kFirstRunSettings, ExtraSettings{true, {}, false});
+    QVERIFY(loaded.Find<QCheckBox>("chkAdaptive")->isChecked());
+    loaded.Click("cmdDefault");
+    QVERIFY(!loaded.Find<QCheckBox>("chkAdaptive")->isChecked());
+  }
+
+  // A settings file of our own that could not be read at start is never replaced
+  // by OK: the reason is shown and the dialog stays; the cause gone, OK saves.
+  void damagedExtraSettingsFileIsKeptAndTheReasonShown() {
+    Rig rig(kFirstRunSettings, ExtraSettings{false, {}, true});
+    const Bytes damaged{'A', 'd', 'a', 'p', 't', 'i', 'v', 'e', '?'};
+    rig.files.files[kExtraSettingsPath] = damaged;
+    rig.Find<QCheckBox>("chkAdaptive")->click();
+    rig.Click("cmdOK");
+    QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+    QVERIFY(QString::fromStdString(rig.boxes.messages()[0].text)
+                .startsWith(QStringLiteral("設定を保存できませんでした。\n起動したときに読み込めなかったﾌｧｲﾙ")));
+    QVERIFY(rig.dialog->isVisible());
+    QCOMPARE(rig.files.files[kExtraSettingsPath], damaged);
+    QVERIFY(!rig.data.extras.AdaptiveTiming);
+
+    rig.files.files.erase(kExtraSettingsPath);  // the user removed it
+    rig.Click("cmdOK");
+    QVERIFY(!rig.dialog->isVisible());
+    QVERIFY(ParseExtraSettings(rig.files.files[kExtraSettingsPath])->AdaptiveTiming);
+  }
+
+  // With the box on, the test follows the user: an 8 WPM user, whose tons the
+  // shown 100 ms take for toos at first, and the boxes show the values in force,
+  // which OK keeps.
+  void adaptiveIntervalTestFollowsTheUserAndTheBoxesShowIt() {
+    Rig rig(Settings{0, 2, 1, 100, 200, 10});
+    rig.Find<QCheckBox>("chkAdaptive")->click();
+    // "paris" three times: a ton 150 ms, a too 450, 150 between signs, 450 between codes.
+    std::vector<std::pair<KeySample, int>> passes;
+    for (int round = 0; round < 3; ++round) {
+      for (const char* code : {".--.", ".-", ".-.", "..", "..."}) {
+        for (const char* sign = code; *sign; ++sign) {
+          passes.push_back({kShift, *sign == '.' ? 15 : 45});
+          passes.push_back({kUp, sign[1] ? 15 : 45});
+        }
+      }
+    }
+    int total = 0;
+    for (const auto& [keys, count] : passes) {
+      rig.Script(keys, count);
+      total += count;
+    }
+    rig.clock.Set(100000);
+    QString shown;
+    rig.pump.onPump = [&](int turn) {
+      rig.clock.Set(rig.clock.Now() + 10);
+      if (turn != total) return;
+      shown = rig.Text("txtTestSymbol");
+      QVERIFY(!rig.Enabled("chkAdaptive"));
+      rig.Click("cmdOK");
+    };
+    rig.Click("cmdTestStart");
+    const QString paris = QStringLiteral("･--･ ･- ･-･ ･･ ･･･");
+    QVERIFY2(shown.endsWith(QStringLiteral(" ") + paris + QStringLiteral(" ") + paris), qPrintable(shown));
+    const int too = rig.Text("txtToo").toInt();
+    const int gap = rig.Text("txtChar").toInt();
+    QVERIFY2(too > 160 && too < 440 && gap > 160 && gap < 440, qPrintable(rig.Text("txtToo") + " " + rig.Text("txtChar")));
+    QVERIFY(rig.data.settings == (Settings{0, 2, 1, static_cast<std::int16_t>(too), static_cast<std::int16_t>(gap), 10}));
+    QCOMPARE(rig.files.files[kSettingsPath], FileOf(0, 2, 1, static_cast<std::int16_t>(too), static_cast<std::int16_t>(gap), 10));
   }
 
   void limitsAreTheNumbersShownNotTheSettings() {
