@@ -40,9 +40,11 @@ struct KeyPace {
   std::chrono::milliseconds interval{0};
 };
 
-// The pace of every send: measured where a headless sway drops a client that
-// reads slowly (foot, a Qt window), with a margin below it.
-inline constexpr KeyPace kVirtualKeyboardPace{0, std::chrono::milliseconds(0)};
+// The pace of every send. Typing a 31,000-character text into foot under a
+// headless sway, sway dropped foot unpaced and at 192 keys per ms or more,
+// and foot kept up at 128 keys per ms (105,000 characters/s); this pace is
+// 8 times below that, about 14,000 characters/s.
+inline constexpr KeyPace kVirtualKeyboardPace{16, std::chrono::milliseconds(1)};
 
 class VirtualKeyboardSender final : public KeySender {
  public:
