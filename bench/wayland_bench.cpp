@@ -101,7 +101,7 @@ void PaceSweep(SwayDesktop& desktop, SwayDesktop::Target target, const std::vect
   const std::string text = LongText();
   std::printf("%-22s %10s %8s %s\n", "pace (keys per ms)", "chars/s", "lost", "target after");
   for (const unsigned burst : bursts) {
-    const brellix::KeyPace pace{burst, std::chrono::milliseconds(burst == 0 ? 0 : 1)};
+    const brellix::KeyPace pace{burst, burst};  // no allowance beyond one millisecond's keys
     auto opened = brellix::VirtualKeyboardSender::Open(desktop.SocketPath(), pace);
     if (!opened.sender) {
       std::fprintf(stderr, "%s\n", opened.error.c_str());
@@ -113,8 +113,7 @@ void PaceSweep(SwayDesktop& desktop, SwayDesktop::Target target, const std::vect
     brellix::SendKeys(*opened.sender, "z");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const bool connected = desktop.Received().size() == before.size() + 1;
-    const std::string name = pace.burst == 0 ? std::string("unpaced") : std::to_string(pace.burst) + " / " +
-                                                                              std::to_string(pace.interval.count());
+    const std::string name = burst == 0 ? std::string("unpaced") : std::to_string(burst) + " / 1";
     std::printf("%-22s %10.0f %8zu %s\n", name.c_str(), figures.charsPerSecond, figures.lost,
                 connected ? "connected" : "gone");
     std::fflush(stdout);

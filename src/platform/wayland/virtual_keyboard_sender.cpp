@@ -197,12 +197,13 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   std::uint32_t ctrlMask = 0;
   std::uint32_t altMask = 0;
   std::uint32_t modifiersSet = 0;
-  // The send under way: its keymaps, the part being typed, the pace's burst.
+  // The send under way: its keymaps, the part being typed.
   std::vector<KeymapPart> parts;
   std::vector<std::string> keymaps;
   std::size_t part = 0;
-  unsigned burstKeys = 0;
-  std::uint32_t burstStart = 0;
+  // The keys that may go now without waiting, as of the time it was reckoned.
+  unsigned credit = 0;
+  std::uint32_t creditTime = 0;
 
   static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                      std::uint32_t) {
@@ -254,14 +255,19 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
                                 down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
   }
 
-  // Holds the send to its pace: after a burst of keys, the rest of its interval.
+  // Holds the send to its pace: a key goes when there is credit for it, which
+  // grows by the pace with every millisecond, up to the allowance.
   void KeepPace() {
-    if (pace.burst == 0 || ++burstKeys < pace.burst) return;
-    const auto interval = static_cast<std::uint32_t>(pace.interval.count());
-    const std::uint32_t spent = clock.TickCount() - burstStart;
-    if (spent < interval) pause.Sleep(interval - spent);
-    burstKeys = 0;
-    burstStart = clock.TickCount();
+    if (pace.perMillisecond == 0) return;
+    for (;;) {
+      const std::uint32_t now = clock.TickCount();
+      const std::uint64_t grown = std::uint64_t{now - creditTime} * pace.perMillisecond + credit;
+      credit = static_cast<unsigned>(std::min<std::uint64_t>(grown, std::max(pace.allowance, 1U)));
+      creditTime = now;
+      if (credit > 0) break;
+      pause.Sleep(1);
+    }
+    --credit;
   }
 
   // ---- The typer: keys of a keymap of our own ----
@@ -277,8 +283,6 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
       keymaps.push_back(std::move(*keymap));
     }
     part = 0;
-    burstKeys = 0;
-    burstStart = clock.TickCount();
     return {};
   }
   std::string Ready(std::size_t index) override {
@@ -296,11 +300,11 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     return {};
   }
   std::string Key(std::size_t index, std::uint8_t) override {
+    KeepPace();
     const std::uint32_t keycode = parts[part].keycodes[index - parts[part].begin];
     KeyEvent(keycode, true);
     KeyEvent(keycode, false);
     if (!FlushWithin(display.get())) return Unanswered();
-    KeepPace();
     return {};
   }
   void KeyDone() override {}
@@ -321,6 +325,8 @@ VirtualKeyboardSender::~VirtualKeyboardSender() {
 VirtualKeyboardSender::OpenResult VirtualKeyboardSender::Open(const std::string& displayName, KeyPace pace) {
   auto impl = std::make_unique<Impl>();
   impl->pace = pace;
+  impl->credit = pace.allowance;
+  impl->creditTime = impl->clock.TickCount();
   impl->display.reset(wl_display_connect(displayName.empty() ? nullptr : displayName.c_str()));
   if (!impl->display) {
     const char* shown = displayName.empty() ? std::getenv("WAYLAND_DISPLAY") : displayName.c_str();

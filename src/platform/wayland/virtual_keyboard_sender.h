@@ -33,18 +33,21 @@ struct KeymapPart {
 // of no key, never on an editing or control key's; named keys on their own.
 std::vector<KeymapPart> SplitIntoKeymaps(const std::vector<PlannedKey>& keys);
 
-// How the keys of a send are paced, so that the focused client reads them as
-// fast as they come: `burst` keys at most per `interval`.
+// How the keys are paced, so that the focused client reads them as fast as
+// they come: `perMillisecond` keys on average, with an allowance of keys that
+// may go at once (which builds up again while nothing is typed), so that the
+// short texts of Morse keying are not held up.
 struct KeyPace {
-  unsigned burst = 0;  // 0: unpaced
-  std::chrono::milliseconds interval{0};
+  unsigned perMillisecond = 0;  // 0: unpaced
+  unsigned allowance = 0;
 };
 
 // The pace of every send. Typing a 31,000-character text into foot under a
-// headless sway, sway dropped foot unpaced and at 192 keys per ms or more,
-// and foot kept up at 128 keys per ms (105,000 characters/s); this pace is
-// 8 times below that, about 14,000 characters/s.
-inline constexpr KeyPace kVirtualKeyboardPace{16, std::chrono::milliseconds(1)};
+// headless sway, sway dropped foot unpaced and at 192 keys per ms or more, and
+// foot kept up at 128 keys per ms (105,000 characters/s); this pace is 8 times
+// below that, about 14,000 characters/s. The allowance is a quarter of what
+// sway held for foot before it dropped it (about 4,000 keys).
+inline constexpr KeyPace kVirtualKeyboardPace{16, 1000};
 
 class VirtualKeyboardSender final : public KeySender {
  public:

@@ -72,13 +72,12 @@ class XTestTyper final : public KeyTyper {
     if (!hasXTest_) return "X サーバーに XTest 拡張がないため、キーを送れません。";
     if (!hasXkb_) return "X サーバーに XKB 拡張がないため、キー配列を読めません。";
     trap_.emplace(display_);
-    const std::string reason = Plan(planned, strokes);
+    XkbStateRec state{};
+    const std::string reason = Plan(planned, strokes, state);
     if (!reason.empty()) {
       trap_.reset();
       return reason;
     }
-    XkbStateRec state{};
-    XkbGetState(display_, XkbUseCoreKbd, &state);
     const bool withModifiers = std::any_of(planned.begin(), planned.end(), [&](const PlannedKey& key) {
       return key.modifiers != kNoModifier;
     }) || std::any_of(keys_.begin(), keys_.end(), [](const XKey& key) {
@@ -194,9 +193,10 @@ class XTestTyper final : public KeyTyper {
  private:
   // Every key resolved on the layout or marked for a spare; the reason when
   // one cannot be typed at all.
-  std::string Plan(const std::vector<PlannedKey>& planned, const std::vector<KeyStroke>& strokes) {
+  // `state` gets the keyboard's state the keys were resolved in.
+  std::string Plan(const std::vector<PlannedKey>& planned, const std::vector<KeyStroke>& strokes,
+                   XkbStateRec& state) {
     if (!RefreshKeymapIfChanged()) return "X サーバーからキー配列を読めません。";
-    XkbStateRec state{};
     XkbGetState(display_, XkbUseCoreKbd, &state);
     const unsigned int keptLocked = state.locked_mods & numLockMask_;
     keys_.clear();
