@@ -1,13 +1,32 @@
-// A Qt Wayland window for the tests to type into: a plain text edit whose
-// every inserted character is appended, as UTF-8, to a file.
+// A Qt Wayland window for the tests to type into: every key's text is
+// appended, as UTF-8, to a file (Enter as CR). It lays out no text, so what it
+// shows is how fast Qt's own Wayland input takes keys.
 //   qt_text_target <app id> <file>
 // "<file>.ready" appears once the window has the keyboard focus.
 #include <QApplication>
 #include <QFile>
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWidget>
+
+namespace {
+
+class KeyRecorder : public QWidget {
+ public:
+  explicit KeyRecorder(QFile& out) : out_(out) { setFocusPolicy(Qt::StrongFocus); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    QString text = event->text();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) text = QStringLiteral("\r");
+    if (!text.isEmpty()) out_.write(text.toUtf8());
+  }
+
+ private:
+  QFile& out_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -15,22 +34,12 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QString::fromLocal8Bit(argv[1]));  // the Wayland app id
   QFile out(QString::fromLocal8Bit(argv[2]));
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return 1;
-  QPlainTextEdit edit;
-  QObject::connect(edit.document(), &QTextDocument::contentsChange, [&](int position, int, int added) {
-    if (added <= 0) return;
-    QTextCursor inserted(edit.document());
-    inserted.setPosition(position);
-    inserted.setPosition(position + added, QTextCursor::KeepAnchor);
-    QString text = inserted.selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
-    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    out.write(text.toUtf8());
-  });
-  edit.resize(600, 400);
-  edit.show();
+  KeyRecorder window(out);
+  window.resize(600, 400);
+  window.show();
   QTimer ready;
   QObject::connect(&ready, &QTimer::timeout, [&] {
-    if (!edit.hasFocus() || QGuiApplication::focusWindow() == nullptr) return;
+    if (!window.hasFocus() || QGuiApplication::focusWindow() == nullptr) return;
     QFile marker(QString::fromLocal8Bit(argv[2]) + QStringLiteral(".ready"));
     marker.open(QIODevice::WriteOnly);
     ready.stop();

@@ -195,8 +195,13 @@ TEST_F(VirtualKeyboardSenderTest, MoreDistinctCharactersThanOneKeymapHoldsArrive
 }
 
 // A compositor drops a client that does not read its events as fast as they
-// come; unpaced, sway dropped foot after about 4,000 of these characters.
-TEST_F(VirtualKeyboardSenderTest, ALongTextArrivesWholeAndInOrderAndTheTargetStaysConnected) {
+// come; unpaced, sway dropped foot after about 4,000 of these characters. The
+// same text goes into foot and into a Qt window.
+class VirtualKeyboardLongTextTest : public VirtualKeyboardSenderTest,
+                                    public ::testing::WithParamInterface<SwayDesktop::Target> {};
+
+TEST_P(VirtualKeyboardLongTextTest, ArrivesWholeAndInOrderAndTheTargetStaysConnected) {
+  if (GetParam() != SwayDesktop::Target::Terminal) desktop_->StartTarget(GetParam());
   std::u32string text;
   for (char32_t c : std::u32string_view(U"abcdefghijklmnopqrstuvwxyz01234")) text += std::u32string(1000, c);
   ASSERT_EQ(text.size(), 31000U);
@@ -210,6 +215,12 @@ TEST_F(VirtualKeyboardSenderTest, ALongTextArrivesWholeAndInOrderAndTheTargetSta
   ASSERT_TRUE(sender_->Send(Text(U"!")).ok);
   EXPECT_EQ(desktop_->WaitForReceived(expected + "!").size(), expected.size() + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, VirtualKeyboardLongTextTest,
+                         ::testing::Values(SwayDesktop::Target::Terminal, SwayDesktop::Target::QtWindow),
+                         [](const auto& info) {
+                           return std::string(info.param == SwayDesktop::Target::Terminal ? "Foot" : "QtWindow");
+                         });
 
 // A compositor that stops answering (here stopped with SIGSTOP) fails the send
 // with its reason once the deadline has passed, instead of holding the program;

@@ -44,8 +44,9 @@ struct KeyPace {
 
 // The pace of every send. Typing a 31,000-character text into foot under a
 // headless sway, sway dropped foot unpaced and at 192 keys per ms or more, and
-// foot kept up at 128 keys per ms (105,000 characters/s); this pace is 8 times
-// below that, about 14,000 characters/s. The allowance is a quarter of what
+// foot kept up at 128 keys per ms (105,000 characters/s); a Qt window that
+// lays out no text kept up unpaced. This pace is 8 times below what foot
+// held, about 14,000 characters/s. The allowance is a quarter of what
 // sway held for foot before it dropped it (about 4,000 keys).
 inline constexpr KeyPace kVirtualKeyboardPace{16, 1000};
 
