@@ -12,7 +12,7 @@ packages=(
   xvfb xterm xdotool x11-xkb-utils x11-utils imagemagick trayer
   fonts-ipafont-gothic locales
   desktop-file-utils appstream dpkg-dev file dbus-daemon libglib2.0-bin
-  libwayland-dev libwayland-bin libxkbcommon-dev sway foot wtype
+  libwayland-dev libwayland-bin libxkbcommon-dev sway foot wtype chromium
   qt6-wayland kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   gnome-shell xdg-desktop-portal-gnome at-spi2-core python3-gi gir1.2-atspi-2.0
 )
