@@ -75,6 +75,8 @@ constexpr std::array<std::uint32_t, 40> kNamedKeyEvdevCodes = {
 // had no keyboard (a user keying with the mouse or a switch alone) the focused
 // client binds one only when ours appears, and keys sent before it has are lost.
 constexpr std::chrono::milliseconds kNewKeyboardSettle{250};
+// How long a key without credit waits before the credit is reckoned again.
+constexpr std::uint32_t kPaceStep = 1;
 
 constexpr const char* kConnectionLost = "Wayland コンポジターとの接続が切れたため、キーを送れません。";
 constexpr const char* kNoAnswer =
@@ -265,7 +267,7 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
       credit = static_cast<unsigned>(std::min<std::uint64_t>(grown, std::max(pace.allowance, 1U)));
       creditTime = now;
       if (credit > 0) break;
-      pause.Sleep(1);
+      pause.Sleep(kPaceStep);
     }
     --credit;
   }
