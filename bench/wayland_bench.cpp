@@ -3,6 +3,9 @@
 // text and a 200-character kana text (full-width and half-width); characters per second until the last has
 // arrived, and characters lost. Then the cost of one evdev sample over 1 and 8
 // idle FIFO devices, beside one bare non-blocking read() of an idle FIFO.
+// With --pace-sweep [keys per ms...]: a 31,000-character text typed into foot
+// at a range of paces, to see where sway starts dropping foot (text lost, foot
+// gone); --pace-sweep-qt the same into a Qt Wayland window.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,8 +40,9 @@ struct Figures {
 };
 
 template <typename TypeIt>
-Figures Measure(SwayDesktop& desktop, const std::string& text, TypeIt type) {
-  desktop.StartTarget();
+Figures Measure(SwayDesktop& desktop, const std::string& text, TypeIt type,
+                SwayDesktop::Target target = SwayDesktop::Target::Terminal) {
+  desktop.StartTarget(target);
   const auto start = Clock::now();
   type();
   const auto deadline = start + std::chrono::seconds(60);
@@ -84,10 +88,51 @@ void SamplerFigures() {
   fs::remove_all(folder);
 }
 
+// The long text of the pace figures: 31 runs of 1,000 of one letter or digit.
+std::string LongText() {
+  std::string text;
+  const std::string signs = "abcdefghijklmnopqrstuvwxyz01234";
+  for (char c : signs) text += std::string(1000, c);
+  return text;
+}
+
+// Each pace is a count of keys per millisecond (0: unpaced).
+void PaceSweep(SwayDesktop& desktop, SwayDesktop::Target target, const std::vector<unsigned>& bursts) {
+  const std::string text = LongText();
+  std::printf("%-22s %10s %8s %s\n", "pace (keys per ms)", "chars/s", "lost", "target after");
+  for (const unsigned burst : bursts) {
+    const brellix::KeyPace pace{burst, burst};  // no allowance beyond one millisecond's keys
+    auto opened = brellix::VirtualKeyboardSender::Open(desktop.SocketPath(), pace);
+    if (!opened.sender) {
+      std::fprintf(stderr, "%s\n", opened.error.c_str());
+      return;
+    }
+    const Figures figures = Measure(desktop, text, [&] { brellix::SendKeys(*opened.sender, text); }, target);
+    // A target still there takes one more key.
+    const std::string before = desktop.Received();
+    brellix::SendKeys(*opened.sender, "z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool connected = desktop.Received().size() == before.size() + 1;
+    const std::string name = burst == 0 ? std::string("unpaced") : std::to_string(burst) + " / 1";
+    std::printf("%-22s %10.0f %8zu %s\n", name.c_str(), figures.charsPerSecond, figures.lost,
+                connected ? "connected" : "gone");
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   SwayDesktop desktop;
+  if (argc > 1 && std::string(argv[1]).rfind("--pace-sweep", 0) == 0) {
+    const auto target = std::string(argv[1]) == "--pace-sweep-qt" ? SwayDesktop::Target::QtWindow
+                                                                  : SwayDesktop::Target::Terminal;
+    std::vector<unsigned> bursts;
+    for (int i = 2; i < argc; ++i) bursts.push_back(static_cast<unsigned>(std::stoul(argv[i])));
+    if (bursts.empty()) bursts = {0, 64, 32, 16, 8, 4, 2};
+    PaceSweep(desktop, target, bursts);
+    return 0;
+  }
   auto opened = brellix::VirtualKeyboardSender::Open(desktop.SocketPath());
   if (!opened.sender) {
     std::fprintf(stderr, "%s\n", opened.error.c_str());

@@ -24,7 +24,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xterm xdotool x11-xkb-utils x11-utils imagemagick trayer libxkbfile-dev
   locales desktop-file-utils appstream dpkg-dev file dbus-daemon libglib2.0-bin
-  sway foot wtype
+  sway foot wtype chromium
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   gnome-shell xdg-desktop-portal-gnome at-spi2-core python3-gi gir1.2-atspi-2.0
 )

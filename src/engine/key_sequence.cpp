@@ -1,6 +1,5 @@
 #include "engine/key_sequence.h"
 
-#include <array>
 #include <optional>
 #include <utility>
 
@@ -18,37 +17,6 @@ constexpr char32_t kGroupClose = U')';
 constexpr char32_t kBraceOpen = U'{';
 constexpr char32_t kBraceClose = U'}';
 constexpr char32_t kCountSeparator = U' ';
-
-struct KeyName {
-  std::string_view name;
-  NamedKey key;
-};
-
-// Spellings accepted inside braces, in any letter case; some keys have several.
-constexpr std::array<KeyName, 44> kKeyNames{{
-    {"BACKSPACE", NamedKey::Backspace}, {"BS", NamedKey::Backspace},
-    {"BKSP", NamedKey::Backspace},      {"BREAK", NamedKey::Break},
-    {"CAPSLOCK", NamedKey::CapsLock},   {"DELETE", NamedKey::Delete},
-    {"DEL", NamedKey::Delete},          {"DOWN", NamedKey::Down},
-    {"END", NamedKey::End},             {"ENTER", NamedKey::Enter},
-    {"ESC", NamedKey::Escape},          {"HELP", NamedKey::Help},
-    {"HOME", NamedKey::Home},           {"INSERT", NamedKey::Insert},
-    {"INS", NamedKey::Insert},          {"LEFT", NamedKey::Left},
-    {"NUMLOCK", NamedKey::NumLock},     {"PGDN", NamedKey::PageDown},
-    {"PGUP", NamedKey::PageUp},         {"PRTSC", NamedKey::PrintScreen},
-    {"RIGHT", NamedKey::Right},         {"SCROLLLOCK", NamedKey::ScrollLock},
-    {"TAB", NamedKey::Tab},             {"UP", NamedKey::Up},
-    {"F1", NamedKey::F1},               {"F2", NamedKey::F2},
-    {"F3", NamedKey::F3},               {"F4", NamedKey::F4},
-    {"F5", NamedKey::F5},               {"F6", NamedKey::F6},
-    {"F7", NamedKey::F7},               {"F8", NamedKey::F8},
-    {"F9", NamedKey::F9},               {"F10", NamedKey::F10},
-    {"F11", NamedKey::F11},             {"F12", NamedKey::F12},
-    {"F13", NamedKey::F13},             {"F14", NamedKey::F14},
-    {"F15", NamedKey::F15},             {"F16", NamedKey::F16},
-    {"ADD", NamedKey::Add},             {"SUBTRACT", NamedKey::Subtract},
-    {"MULTIPLY", NamedKey::Multiply},   {"DIVIDE", NamedKey::Divide},
-}};
 
 // Reasons are for the user, in the program's language, and start with where
 // the fault is: "3 文字目の…" counts characters from 1, "3 ﾊﾞｲﾄ目…" bytes.
@@ -79,10 +47,7 @@ std::optional<NamedKey> LookUpKeyName(std::u32string_view name) {
     if (c >= 0x80) return std::nullopt;  // every name is ASCII
     upper += static_cast<char>(c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c);
   }
-  for (const KeyName& entry : kKeyNames) {
-    if (entry.name == upper) return entry.key;
-  }
-  return std::nullopt;
+  return NamedKeyFromName(upper);
 }
 
 std::string ToUtf8(std::u32string_view text) {

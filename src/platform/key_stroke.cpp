@@ -7,12 +7,37 @@
 namespace brellix {
 namespace {
 
-constexpr std::array<std::string_view, 40> kNamedKeyNames = {
-    "BACKSPACE", "BREAK", "CAPSLOCK", "DELETE", "DOWN", "END", "ENTER", "ESC", "HELP", "HOME",
-    "INSERT", "LEFT", "NUMLOCK", "PGDN", "PGUP", "PRTSC", "RIGHT", "SCROLLLOCK", "TAB", "UP",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14",
-    "F15", "F16", "ADD", "SUBTRACT", "MULTIPLY", "DIVIDE",
+struct KeySpelling {
+  std::string_view name;
+  NamedKey key;
 };
+
+// The notation's spellings of the named keys, in capitals; some keys have
+// several, the first of a key being the one it is written with.
+constexpr std::array<KeySpelling, 44> kKeySpellings{{
+    {"BACKSPACE", NamedKey::Backspace}, {"BS", NamedKey::Backspace},
+    {"BKSP", NamedKey::Backspace},      {"BREAK", NamedKey::Break},
+    {"CAPSLOCK", NamedKey::CapsLock},   {"DELETE", NamedKey::Delete},
+    {"DEL", NamedKey::Delete},          {"DOWN", NamedKey::Down},
+    {"END", NamedKey::End},             {"ENTER", NamedKey::Enter},
+    {"ESC", NamedKey::Escape},          {"HELP", NamedKey::Help},
+    {"HOME", NamedKey::Home},           {"INSERT", NamedKey::Insert},
+    {"INS", NamedKey::Insert},          {"LEFT", NamedKey::Left},
+    {"NUMLOCK", NamedKey::NumLock},     {"PGDN", NamedKey::PageDown},
+    {"PGUP", NamedKey::PageUp},         {"PRTSC", NamedKey::PrintScreen},
+    {"RIGHT", NamedKey::Right},         {"SCROLLLOCK", NamedKey::ScrollLock},
+    {"TAB", NamedKey::Tab},             {"UP", NamedKey::Up},
+    {"F1", NamedKey::F1},               {"F2", NamedKey::F2},
+    {"F3", NamedKey::F3},               {"F4", NamedKey::F4},
+    {"F5", NamedKey::F5},               {"F6", NamedKey::F6},
+    {"F7", NamedKey::F7},               {"F8", NamedKey::F8},
+    {"F9", NamedKey::F9},               {"F10", NamedKey::F10},
+    {"F11", NamedKey::F11},             {"F12", NamedKey::F12},
+    {"F13", NamedKey::F13},             {"F14", NamedKey::F14},
+    {"F15", NamedKey::F15},             {"F16", NamedKey::F16},
+    {"ADD", NamedKey::Add},             {"SUBTRACT", NamedKey::Subtract},
+    {"MULTIPLY", NamedKey::Multiply},   {"DIVIDE", NamedKey::Divide},
+}};
 
 // The keysyms of the named keys, in the order of NamedKey. The values are the X
 // keyboard protocol's, which X11 and xkbcommon share.
@@ -27,7 +52,17 @@ constexpr std::array<std::uint32_t, 40> kNamedKeyKeysyms = {
 }  // namespace
 
 std::string_view NamedKeyName(NamedKey key) {
-  return kNamedKeyNames.at(static_cast<std::size_t>(key));
+  for (const KeySpelling& spelling : kKeySpellings) {
+    if (spelling.key == key) return spelling.name;
+  }
+  return {};
+}
+
+std::optional<NamedKey> NamedKeyFromName(std::string_view capitals) {
+  for (const KeySpelling& spelling : kKeySpellings) {
+    if (spelling.name == capitals) return spelling.key;
+  }
+  return std::nullopt;
 }
 
 std::string DescribeStroke(const KeyStroke& stroke) {
@@ -46,25 +81,5 @@ std::string DescribeStroke(const KeyStroke& stroke) {
 }
 
 std::uint32_t NamedKeyKeysym(NamedKey key) { return kNamedKeyKeysyms.at(static_cast<std::size_t>(key)); }
-
-std::optional<std::uint32_t> ControlCharacterKeysym(char32_t c) {
-  switch (c) {
-    case U'\r':
-    case U'\n': return NamedKeyKeysym(NamedKey::Enter);
-    case U'\t': return NamedKeyKeysym(NamedKey::Tab);
-    case U'\b': return NamedKeyKeysym(NamedKey::Backspace);
-    default: break;
-  }
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return 0;
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
-  return std::nullopt;
-}
-
-bool ContinuesLineBreak(const std::vector<KeyStroke>& strokes, std::size_t index) {
-  const auto isCharacter = [&](std::size_t i, char32_t c) {
-    return strokes[i].kind == KeyStroke::Kind::Character && strokes[i].character == c;
-  };
-  return index > 0 && isCharacter(index, U'\n') && isCharacter(index - 1, U'\r');
-}
 
 }  // namespace brellix

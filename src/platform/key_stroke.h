@@ -50,16 +50,11 @@ std::string DescribeStroke(const KeyStroke& stroke);
 // The notation's name of a named key, e.g. "BACKSPACE", "F12".
 std::string_view NamedKeyName(NamedKey key);
 
+// The named key a spelling of the notation stands for, given in capitals
+// ("BS" and "BACKSPACE" alike); nothing for a name that is no key.
+std::optional<NamedKey> NamedKeyFromName(std::string_view capitals);
+
 // The keysym that types the named key.
 std::uint32_t NamedKeyKeysym(NamedKey key);
-
-// The keysym of a character that a text carries as a key of its own (CR and
-// LF as Enter, Tab, Backspace); 0 for a character that is on no key (other
-// control characters, surrogates, beyond Unicode); nothing for any other
-// character, whose keysym is the platform's to work out.
-std::optional<std::uint32_t> ControlCharacterKeysym(char32_t c);
-
-// True for the LF of a CR LF: the pair is one line break, typed once.
-bool ContinuesLineBreak(const std::vector<KeyStroke>& strokes, std::size_t index);
 
 }  // namespace brellix

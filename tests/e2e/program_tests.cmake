@@ -44,7 +44,9 @@ add_executable(wayland_program_e2e wayland_program_e2e.cpp)
 target_link_libraries(wayland_program_e2e PRIVATE e2e_program_fixture wayland_test_desktop GTest::gtest_main)
 target_compile_definitions(wayland_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
   BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
-gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
+# The program's exit status is checked, and Qt's Wayland plugin keeps objects to the end.
+gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT}
+                     ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}" DISCOVERY_TIMEOUT 30)
 
 # The program on a headless GNOME: key state from a FIFO, typing through the portal.
 add_executable(gnome_program_e2e gnome_program_e2e.cpp)

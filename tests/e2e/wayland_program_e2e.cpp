@@ -1,7 +1,10 @@
 // The real program on a private headless sway: started with --start, its key
 // state read from a FIFO that plays an input device (BRELLIX_INPUT_DEVICES),
 // typing through the compositor's virtual keyboard into foot.
+#include <signal.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -11,13 +14,8 @@
 namespace brellix::e2e {
 namespace {
 
-
-TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
-  wayland_test::SwayDesktop desktop;
-  desktop.StartTarget();
-
-  WaylandProgramFolder folder;
-
+// The program on the desktop, with its window mapped and foot focused again.
+ChildProcess StartProgram(wayland_test::SwayDesktop& desktop, const WaylandProgramFolder& folder) {
   ChildProcess program = ChildProcess::Spawn(
       {folder.Program().string(), "--start"},
       {"WAYLAND_DISPLAY=" + desktop.SocketPath(), "DISPLAY=", "XDG_RUNTIME_DIR=" + folder.Runtime().string(),
@@ -27,13 +25,22 @@ TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
   // No Qt plugin named (the tests run with offscreen): the program picks Wayland
   // itself. The main window maps as a Wayland client of sway; then the target
   // gets the focus back.
-  ASSERT_TRUE(WaitUntil([&] { return desktop.SwayMessage("-t get_tree").find("\"Brellix\"") != std::string::npos; }))
+  EXPECT_TRUE(WaitUntil([&] { return desktop.SwayMessage("-t get_tree").find("\"Brellix\"") != std::string::npos; }))
       << desktop.SwayMessage("-t get_tree");
-  ASSERT_TRUE(WaitUntil([&] { return desktop.FocusTarget(); }));
+  EXPECT_TRUE(WaitUntil([&] { return desktop.FocusTarget(); }));
   // --start makes the program's virtual keyboard just before keying starts; the
   // headless sway has no keyboard of its own.
-  ASSERT_TRUE(WaitUntil([&] { return desktop.SwayMessage("-t get_inputs").find("\"keyboard\"") != std::string::npos; }))
+  EXPECT_TRUE(WaitUntil([&] { return desktop.SwayMessage("-t get_inputs").find("\"keyboard\"") != std::string::npos; }))
       << desktop.SwayMessage("-t get_inputs");
+  return program;
+}
+
+TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
+  wayland_test::SwayDesktop desktop;
+  desktop.StartTarget();
+  WaylandProgramFolder folder;
+  ChildProcess program = StartProgram(desktop, folder);
+  ASSERT_FALSE(HasFailure());
 
   RecordedDevice device(folder.Device());
   ASSERT_TRUE(device.Open());
@@ -42,6 +49,42 @@ TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
   EXPECT_EQ(desktop.WaitForReceived("sosA" + kKana), "sosA" + kKana);
   EXPECT_TRUE(program.Running());
   program.Stop();
+}
+
+// A custom text of 31,000 characters ("{a 1000}{b 1000}..."): unpaced, sway
+// dropped foot after about 4,000 of them. It arrives whole and in order, foot
+// stays; keyed again, SIGTERM cuts the send short at a key boundary.
+TEST(WaylandProgram, ALongCustomTextArrivesWholeAndSigtermCutsItShort) {
+  std::string text;
+  std::string expected;
+  for (char c : std::string("abcdefghijklmnopqrstuvwxyz01234")) {
+    text += std::string("{") + c + " 1000}";
+    expected += std::string(1000, c);
+  }
+  wayland_test::SwayDesktop desktop;
+  desktop.StartTarget();
+  WaylandProgramFolder folder(CustomCodeTable{{kKanaCode}, {text}});
+  ChildProcess program = StartProgram(desktop, folder);
+  ASSERT_FALSE(HasFailure());
+  RecordedDevice device(folder.Device());
+  ASSERT_TRUE(device.Open());
+
+  device.Key(KEY_LEFTSHIFT, kKanaCode);
+  const std::string received = desktop.WaitForReceived(expected, std::chrono::seconds(60));
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected) << "the text arrived changed or out of order";
+  ASSERT_TRUE(program.Running());
+
+  device.Key(KEY_LEFTSHIFT, kKanaCode);
+  ASSERT_TRUE(WaitUntil([&] { return desktop.Received().size() >= expected.size() + 2000; }));
+  const auto signalled = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(WaitUntil([&] { return !program.Running(); })) << "the program did not end";
+  const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - signalled).count();
+  std::printf("the program ended %.0f ms after SIGTERM, %zu characters into the send\n", took,
+              desktop.Received().size() - expected.size());
+  EXPECT_EQ(program.Wait(), 0);
+  EXPECT_LT(desktop.WaitForReceived(expected).size(), 2 * expected.size()) << "the send was not cut short";
 }
 
 }  // namespace

@@ -80,17 +80,18 @@ inline std::string Tons(int count) {
 }
 
 // A program folder of its own, under /tmp: the program, its help, the
-// settings above, the kana custom code, the FIFO, and a runtime folder.
+// settings above, the custom codes (the kana one unless told), the FIFO, and a
+// runtime folder.
 class WaylandProgramFolder {
  public:
-  WaylandProgramFolder() {
+  explicit WaylandProgramFolder(const CustomCodeTable& codes = CustomCodeTable{{kKanaCode}, {kKana}}) {
     char pattern[] = "/tmp/brellix-wl-e2e-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern;
     std::filesystem::copy_file(BRELLIX_PROGRAM, folder_ / "brellix");
     std::filesystem::copy_file(BRELLIX_HELP_FILE, folder_ / "wendix.hlp");
     WriteFileBytes(folder_ / "wendix.dat", SettingsFileBytes(kWaylandSettings, {}));
-    WriteFileBytes(folder_ / "custom.dat", CustomCodeFileBytes(CustomCodeTable{{kKanaCode}, {kKana}}).bytes);
+    WriteFileBytes(folder_ / "custom.dat", CustomCodeFileBytes(codes).bytes);
     if (::mkfifo(Device().c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
     std::filesystem::create_directory(Runtime());
     std::filesystem::permissions(Runtime(), std::filesystem::perms::owner_all);

@@ -248,16 +248,15 @@ class PortalKeySenderTest : public QObject {
     const KeySample button{false, false, true};
     const KeyLog both{{0x61, kPressed}, {0x61, kReleased}, {0x62, kPressed}, {0x62, kReleased}};
     const KeyLog first{{0x61, kPressed}, {0x61, kReleased}};
-    const QString stopped = QStringLiteral(
-        "Shift か Ctrl が押されたままのため、続きを入力できません。キーを離してから入力し直してください: ");
+    const auto stopped = [](char32_t key) { return QString::fromStdString(HeldModifierReason(KeyStroke::Char(key))); };
     QTest::newRow("nothing held") << std::vector<KeySample>{up} << both << QString();
     QTest::newRow("the button held") << std::vector<KeySample>{button} << both << QString();
     QTest::newRow("Shift let go within the wait") << std::vector<KeySample>{shift, shift, shift, up} << both
                                                   << QString();
     QTest::newRow("Ctrl held past the wait") << std::vector<KeySample>{ctrl} << KeyLog{}
-                                             << stopped + QStringLiteral("a");
+                                             << stopped(U'a');
     QTest::newRow("Shift pressed after the first key") << std::vector<KeySample>{up, shift} << first
-                                                       << stopped + QStringLiteral("b");
+                                                       << stopped(U'b');
   }
   void aKeyWaitsWhileTheUserHoldsShiftOrCtrl() {
     QFETCH(std::vector<KeySample>, userKeys);

@@ -3,6 +3,7 @@
 #include "terminal_target.h"
 
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -96,6 +97,7 @@ SwayDesktop::SwayDesktop() {
 }
 
 SwayDesktop::~SwayDesktop() {
+  FreezeCompositor(false);
   target_.Stop();
   sway_.Stop();
   std::error_code ignored;
@@ -138,16 +140,24 @@ bool SwayDesktop::FocusTarget() {
   return SwayMessage("'[app_id=\"" + appId + "\"] focus'").find("\"success\": true") != std::string::npos;
 }
 
-void SwayDesktop::StartTarget() {
+void SwayDesktop::FreezeCompositor(bool frozen) { ::kill(sway_.Pid(), frozen ? SIGSTOP : SIGCONT); }
+
+void SwayDesktop::StartTarget(Target kind) {
   target_.Stop();
   ++targetCount_;
   const std::string appId = TargetAppId(targetCount_);
   received_ = folder_ / "out" / (appId + ".bytes");
-  target_ = e2e::ChildProcess::Spawn(AsUser(TargetTerminalCommand(appId, received_)), UserEnvironment());
+  std::vector<std::string> environment = UserEnvironment();
+  if (kind == Target::QtWindow) {
+    environment.push_back("QT_QPA_PLATFORM=wayland");
+    target_ = e2e::ChildProcess::Spawn(AsUser({BRELLIX_QT_TEXT_TARGET, appId, received_.string()}), environment);
+  } else {
+    target_ = e2e::ChildProcess::Spawn(AsUser(TargetTerminalCommand(appId, received_)), environment);
+  }
   const auto deadline = SteadyClock::now() + kStartTimeout;
   for (;;) {
-    if (!target_.Running()) Fail("foot exited at start");
-    if (SteadyClock::now() > deadline) Fail("foot did not get the focus");
+    if (!target_.Running()) Fail("the target exited at start");
+    if (SteadyClock::now() > deadline) Fail("the target did not get the focus");
     // The terminal is ready once its shell has set the terminal up, and it has
     // the keyboard once sway can focus its window.
     if (TargetTerminalReady(received_) && FocusTarget()) break;

@@ -32,9 +32,11 @@ class SwayDesktop {
   // The compositor's Wayland socket, as an absolute path.
   const std::string& SocketPath() const { return socketPath_; }
 
-  // Starts a new target terminal (closing the previous one), waits until it has
-  // the keyboard focus, and forgets what was received before.
-  void StartTarget();
+  enum class Target { Terminal, QtWindow };
+  // Starts a new target (closing the previous one): foot, or a Qt Wayland
+  // window that writes what is typed into it; waits until it has the keyboard
+  // focus, and forgets what was received before.
+  void StartTarget(Target kind = Target::Terminal);
   // Waits until the target has received at least as many bytes as expected and
   // a settle time has passed with nothing more, or until the timeout; returns
   // every byte received.
@@ -46,6 +48,8 @@ class SwayDesktop {
   std::string SwayMessage(const std::string& arguments);
   // Asks sway to focus the current target's window; true when sway did.
   bool FocusTarget();
+  // Stops sway where it is (SIGSTOP), as a hung compositor, or lets it go on (SIGCONT).
+  void FreezeCompositor(bool frozen);
 
  private:
   std::vector<std::string> AsUser(std::vector<std::string> argv) const;

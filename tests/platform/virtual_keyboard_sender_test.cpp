@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/utf8.h"
 #include "platform/wayland/virtual_keyboard_sender.h"
+#include "platform/wayland/wayland_round_trip.h"
 #include "sway_desktop.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -190,6 +194,54 @@ TEST_F(VirtualKeyboardSenderTest, MoreDistinctCharactersThanOneKeymapHoldsArrive
   EXPECT_EQ(desktop_->WaitForReceived(expected), expected);
 }
 
+// A compositor drops a client that does not read its events as fast as they
+// come; unpaced, sway dropped foot after about 4,000 of these characters. The
+// same text goes into foot and into a Qt window.
+class VirtualKeyboardLongTextTest : public VirtualKeyboardSenderTest,
+                                    public ::testing::WithParamInterface<SwayDesktop::Target> {};
+
+TEST_P(VirtualKeyboardLongTextTest, ArrivesWholeAndInOrderAndTheTargetStaysConnected) {
+  if (GetParam() != SwayDesktop::Target::Terminal) desktop_->StartTarget(GetParam());
+  std::u32string text;
+  for (char32_t c : std::u32string_view(U"abcdefghijklmnopqrstuvwxyz01234")) text += std::u32string(1000, c);
+  ASSERT_EQ(text.size(), 31000U);
+  const std::string expected(text.begin(), text.end());
+  const SendResult result = sender_->Send(Text(text));
+  ASSERT_TRUE(result.ok) << result.reason;
+  const std::string received = desktop_->WaitForReceived(expected, std::chrono::seconds(60));
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected) << "the text arrived changed or out of order";
+  // The target is still there: it takes the next key.
+  ASSERT_TRUE(sender_->Send(Text(U"!")).ok);
+  EXPECT_EQ(desktop_->WaitForReceived(expected + "!").size(), expected.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, VirtualKeyboardLongTextTest,
+                         ::testing::Values(SwayDesktop::Target::Terminal, SwayDesktop::Target::QtWindow),
+                         [](const auto& info) {
+                           return std::string(info.param == SwayDesktop::Target::Terminal ? "Foot" : "QtWindow");
+                         });
+
+// A compositor that stops answering (here stopped with SIGSTOP) fails the send
+// with its reason once the deadline has passed, instead of holding the program;
+// once it goes on, so does typing.
+TEST_F(VirtualKeyboardSenderTest, AFrozenCompositorFailsTheSendAtTheDeadlineAndTheNextSendWorks) {
+  desktop_->FreezeCompositor(true);
+  const auto start = std::chrono::steady_clock::now();
+  const SendResult frozen = sender_->Send(Text(U"late"));
+  const auto took = std::chrono::steady_clock::now() - start;
+  desktop_->FreezeCompositor(false);
+  EXPECT_FALSE(frozen.ok);
+  EXPECT_NE(frozen.reason.find("応答しない"), std::string::npos) << frozen.reason;
+  std::printf("a send to a stopped compositor failed after %.0f ms\n",
+              std::chrono::duration<double, std::milli>(took).count());
+  EXPECT_LT(took, 2 * kCompositorDeadline) << "the send did not end at its deadline";
+  // The keys of the failed send were already on their way, and arrive late.
+  const SendResult next = sender_->Send(Text(U"ok"));
+  ASSERT_TRUE(next.ok) << next.reason;
+  EXPECT_EQ(desktop_->WaitForReceived("lateok"), "lateok");
+}
+
 TEST_F(VirtualKeyboardSenderTest, ShiftHeldOnTheUsersKeyboardDoesNotLeakIntoTheText) {
   HeldShiftKeyboard user(desktop_->SocketPath());
   ASSERT_TRUE(user.Ready());
@@ -210,6 +262,49 @@ TEST_F(VirtualKeyboardSenderTest, AStrokeThatCannotBeTypedFailsTheSendBeforeAnyK
   const SendResult next = sender_->Send(Text(U"b"));
   ASSERT_TRUE(next.ok) << next.reason;
   EXPECT_EQ(desktop_->WaitForReceived("b"), "b");
+}
+
+// The codes a browser (or any client that reads a key's code as well as its
+// keysym) would take as an editing or control key, in XKB numbering: Escape,
+// Backspace, Tab, Enter, the modifiers, Caps Lock, F1 to F12, the keypad, the
+// cursor and editing block, and the media and browser keys from 121 up.
+bool IsEditingOrControlCode(std::uint32_t code) {
+  const bool text = (code >= 10 && code <= 21) || (code >= 24 && code <= 35) || (code >= 38 && code <= 49) ||
+                    (code >= 51 && code <= 61) || code == 92 || code == 94 || code == 97 || (code >= 203 && code <= 207);
+  return !text;
+}
+
+TEST(VirtualKeyboardKeycodes, TextStaysOffEditingAndControlCodesAndNamedKeysHaveTheirOwn) {
+  std::u32string many;
+  for (char32_t c = U'\u4E00'; c < U'\u4E00' + 300; ++c) many += c;
+  std::vector<KeyStroke> strokes = Text(U"a\\あ\r\n\tx" + many);
+  for (NamedKey key : {NamedKey::Escape, NamedKey::Backspace, NamedKey::Tab, NamedKey::Enter, NamedKey::Left,
+                       NamedKey::F5, NamedKey::Delete}) {
+    strokes.push_back(KeyStroke::Named(key));
+  }
+  const SendPlan plan = PlanSend(strokes);
+  ASSERT_TRUE(plan.error.empty()) << plan.error;
+  const std::vector<KeymapPart> parts = SplitIntoKeymaps(plan.keys);
+  ASSERT_GT(parts.size(), 1U);  // 300 characters take more than one keymap
+  std::map<std::uint32_t, std::uint32_t> named;  // keysym, code
+  std::size_t typed = 0;
+  for (const KeymapPart& part : parts) {
+    EXPECT_EQ(part.keycodes.size(), part.end - part.begin);
+    typed += part.keycodes.size();
+    for (const VirtualKey& key : part.keys) {
+      const bool isNamed = key.keysym >= 0xff00 && key.keysym <= 0xffff;
+      if (isNamed) {
+        named[key.keysym] = key.keycode;
+      } else {
+        EXPECT_FALSE(IsEditingOrControlCode(key.keycode)) << std::hex << key.keysym << " on " << std::dec << key.keycode;
+      }
+    }
+  }
+  EXPECT_EQ(typed, plan.keys.size());
+  // Named keys, and the control characters of the text, on the keys they are.
+  const std::map<std::uint32_t, std::uint32_t> own = {{0xff1b, 9},   {0xff08, 22},  {0xff09, 23}, {0xff0d, 36},
+                                                      {0xff51, 113}, {0xffc2, 71}, {0xffff, 119}};
+  EXPECT_EQ(named, own);
 }
 
 TEST(VirtualKeyboardSenderOpenTest, ADisplayThatIsNotThereSaysWhich) {

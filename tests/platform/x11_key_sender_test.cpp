@@ -183,18 +183,19 @@ TEST_F(KeySenderTest, KeyMapAfterASendShowsOnlyWhatTheUserStillHolds) {
     const char* name;
     Source source;
     int pressAt;      // ms from the start of the send; negative: before it
-    int releaseAt;    // ms from the start of the send
+    int releaseAt;    // ms from the start of the send; kPastTheSend: after it has returned
     bool heldAfter;   // whether the user still holds it when the send returns
   };
+  constexpr int kPastTheSend = 10000;  // far longer than the send takes
   const std::string text = "{a 1000}{b 1000}{c 1000}";
   const std::string typed = std::string(1000, 'a') + std::string(1000, 'b') + std::string(1000, 'c');
   const Timeline timelines[] = {
-      {"Shift held across the send", Source::ShiftLeft, -1, 10000, true},
-      {"Ctrl held across the send", Source::CtrlRight, -1, 10000, true},
+      {"Shift held across the send", Source::ShiftLeft, -1, kPastTheSend, true},
+      {"Ctrl held across the send", Source::CtrlRight, -1, kPastTheSend, true},
       {"Shift let go during it", Source::ShiftRight, -1, 40, false},
       {"Ctrl let go during it", Source::CtrlLeft, -1, 40, false},
-      {"Shift pressed during it", Source::ShiftLeft, 30, 10000, true},
-      {"Ctrl pressed during it", Source::CtrlLeft, 30, 10000, true},
+      {"Shift pressed during it", Source::ShiftLeft, 30, kPastTheSend, true},
+      {"Ctrl pressed during it", Source::CtrlLeft, 30, kPastTheSend, true},
       {"Shift pressed and let go during it", Source::ShiftRight, 20, 60, false},
   };
   for (const Timeline& t : timelines) {
@@ -222,7 +223,14 @@ TEST_F(KeySenderTest, KeyMapAfterASendShowsOnlyWhatTheUserStillHolds) {
       const std::string got = ReceivedAtLeast(desktop_, typed.size());
       EXPECT_LE(Mismatches(typed, got), 1U) << got.substr(0, 80);
     }
-    hold->Wait();
+    if (t.heldAfter) {
+      // A hold past the send ends when the send has returned: the helper goes
+      // with the key down, and the test lets it go.
+      hold.reset();
+      desktop_.Release(t.source);
+    } else {
+      hold->Wait();
+    }
     EXPECT_FALSE(desktop_.AnyKeyDown());
   }
 }

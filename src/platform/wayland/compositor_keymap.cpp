@@ -13,6 +13,7 @@
 
 #include "platform/posix/descriptor.h"
 #include "platform/wayland/wayland_handles.h"
+#include "platform/wayland/wayland_round_trip.h"
 
 namespace brellix {
 namespace {
@@ -122,7 +123,7 @@ CompositorKeymap::~CompositorKeymap() = default;
 // The globals, then the seat's capabilities, then the keyboard's keymap.
 bool CompositorKeymap::AwaitKeymap() {
   for (int round = 0; round < 3 && !impl_->keymapReceived; ++round) {
-    if (wl_display_roundtrip(impl_->display.get()) < 0) return false;
+    if (!RoundTripWithin(impl_->display.get())) return false;
   }
   return true;
 }
@@ -141,7 +142,7 @@ CompositorKeymap::OpenResult CompositorKeymap::Open(const std::string& displayNa
 }
 
 std::string CompositorKeymap::Refresh() {
-  if (wl_display_roundtrip(impl_->display.get()) < 0 || !AwaitKeymap() || !impl_->keymapReceived) return kNoKeymap;
+  if (!RoundTripWithin(impl_->display.get()) || !AwaitKeymap() || !impl_->keymapReceived) return kNoKeymap;
   return {};
 }
 

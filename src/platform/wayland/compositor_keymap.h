@@ -45,7 +45,8 @@ class CompositorKeymap final : public CompositorKeysyms {
  private:
   struct Impl;
   explicit CompositorKeymap(std::unique_ptr<Impl> impl);
-  // Round trips until the seat's keymap is in, three at most; false when the connection broke.
+  // Round trips until the seat's keymap is in, three at most; false when the
+  // connection broke or the compositor did not answer in time.
   bool AwaitKeymap();
   std::unique_ptr<Impl> impl_;
 };

@@ -12,11 +12,9 @@
 #include <QObject>
 #include <QTimer>
 #include <QVariantMap>
-#include <array>
 #include <optional>
-#include <thread>
 
-#include "platform/wayland/stroke_keysyms.h"
+#include "platform/posix/system_clock.h"
 
 namespace brellix {
 namespace {
@@ -37,8 +35,6 @@ constexpr std::uint32_t kAltKeysym = 0xffe9;
 
 constexpr const char* kNoPortal =
     "デスクトップのﾎﾟｰﾀﾙ (org.freedesktop.portal.RemoteDesktop) に接続できないため、キーを送れません。";
-
-SendResult Fail(std::string reason) { return SendResult{false, std::move(reason)}; }
 
 // The reason for the user when the portal turned a key down.
 std::string KeyRefused(const QString& error) {
@@ -88,12 +84,16 @@ class ResponseWaiter : public QObject {
 
 }  // namespace
 
-struct PortalKeySender::Impl {
+struct PortalKeySender::Impl final : KeyTyper {
   QDBusConnection bus = QDBusConnection::sessionBus();
   std::unique_ptr<CompositorKeysyms> keymap;
   PortalSessionOptions options;
   QDBusObjectPath session;
   int tokenCount = 0;
+  std::vector<PlannedKey> keys;  // of the send under way
+  SystemClock clock;
+  SystemPause pause;
+  SendDriver driver{clock, pause, options.heldKeyWait};
 
   QString NextToken() { return QStringLiteral("brellix%1").arg(++tokenCount); }
 
@@ -136,28 +136,53 @@ struct PortalKeySender::Impl {
     return response->second;
   }
 
-  // Waits for the user to let go of Shift and Ctrl; false when they are still
-  // held once the wait has passed.
-  bool UserModifiersUp() const {
-    if (options.userKeys == nullptr) return true;
-    const auto deadline = std::chrono::steady_clock::now() + options.heldKeyWait;
-    for (;;) {
-      const KeySample held = options.userKeys->Sample();
-      if (!held.shift && !held.ctrl) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(kPortalHeldKeyPollStep);
-    }
-  }
+  explicit Impl(PortalSessionOptions sessionOptions) : options(sessionOptions) {}
 
-  bool Key(std::uint32_t keysym, unsigned state, QString& error) {
+  bool NotifyKey(std::uint32_t keysym, unsigned state, QString& error) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kRemoteDesktop,
                                        QStringLiteral("NotifyKeyboardKeysym"));
     call << QVariant::fromValue(session) << QVariantMap() << static_cast<int>(keysym) << state;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(kPortalRequestTimeout.count()));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(kPortalKeyTimeout.count()));
     if (reply.type() == QDBusMessage::ReplyMessage) return true;
     error = reply.errorMessage();
     return false;
+  }
+
+  // ---- The typer: keysyms, one bus call each ----
+
+  std::string Begin(const std::vector<PlannedKey>& planned, const std::vector<KeyStroke>& strokes) override {
+    // Every key is checked before the first goes down, so a send is typed whole or not at all.
+    if (std::string reason = keymap->Refresh(); !reason.empty()) return reason;
+    for (const PlannedKey& key : planned) {
+      if (!keymap->Holds(key.keysym)) {
+        return "デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: " + DescribeStroke(strokes[key.stroke]);
+      }
+    }
+    keys = planned;
+    return {};
+  }
+  std::string Ready(std::size_t) override { return {}; }
+  bool UserModifierHeld() override {
+    if (options.userKeys == nullptr) return false;
+    const KeySample held = options.userKeys->Sample();
+    return held.shift || held.ctrl;
+  }
+  std::string Modifier(ModifierBits modifier, bool down) override {
+    const std::uint32_t keysym = modifier == kAltBit ? kAltKeysym : modifier == kCtrlBit ? kCtrlKeysym : kShiftKeysym;
+    return Type(keysym, down ? kKeyPressed : kKeyReleased);
+  }
+  std::string Key(std::size_t index, std::uint8_t) override {
+    std::string reason = Type(keys[index].keysym, kKeyPressed);
+    if (reason.empty()) reason = Type(keys[index].keysym, kKeyReleased);
+    return reason;
+  }
+  void KeyDone() override {}
+  std::string End() override { return {}; }
+
+  std::string Type(std::uint32_t keysym, unsigned state) {
+    QString error;
+    return NotifyKey(keysym, state, error) ? std::string() : KeyRefused(error);
   }
 };
 
@@ -170,9 +195,8 @@ PortalKeySender::~PortalKeySender() {
 }
 
 PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKeysyms> keymap, PortalSessionOptions options) {
-  auto impl = std::make_unique<Impl>();
+  auto impl = std::make_unique<Impl>(options);
   impl->keymap = std::move(keymap);
-  impl->options = options;
   if (!impl->bus.isConnected()) return {nullptr, kNoPortal};
   std::string reason;
   const std::optional<QVariantMap> created =
@@ -198,7 +222,7 @@ PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKey
   // key events from the portal (and KDE's Wayland session has none), so the
   // tap latches nothing.
   QString error;
-  if (!self.Key(kCtrlKeysym, kKeyPressed, error) || !self.Key(kCtrlKeysym, kKeyReleased, error)) {
+  if (!self.NotifyKey(kCtrlKeysym, kKeyPressed, error) || !self.NotifyKey(kCtrlKeysym, kKeyReleased, error)) {
     return {nullptr, KeyRefused(error)};
   }
   QEventLoop settle;
@@ -207,49 +231,7 @@ PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKey
   return {std::move(sender), {}};
 }
 
-SendResult PortalKeySender::Send(const std::vector<KeyStroke>& strokes) {
-  // Every key is checked before the first goes down, so a send is typed whole or not at all.
-  const std::string keymapError = impl_->keymap->Refresh();
-  if (!keymapError.empty()) return Fail(keymapError);
-  const SendPlan planned = PlanSend(strokes);
-  if (!planned.error.empty()) return Fail(planned.error);
-  for (const KeyPlan& key : planned.keys) {
-    if (!impl_->keymap->Holds(key.keysym)) {
-      return Fail("デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: " +
-                  DescribeStroke(strokes[key.stroke]));
-    }
-  }
-  QString error;
-  for (const KeyPlan& key : planned.keys) {
-    if (!impl_->UserModifiersUp()) {
-      return Fail("Shift か Ctrl が押されたままのため、続きを入力できません。キーを離してから入力し直してください: " +
-                  DescribeStroke(strokes[key.stroke]));
-    }
-    std::array<std::uint32_t, 3> modifiers{};
-    std::size_t count = 0;
-    if (key.modifiers & kAltBit) modifiers[count++] = kAltKeysym;
-    if (key.modifiers & kCtrlBit) modifiers[count++] = kCtrlKeysym;
-    if (key.modifiers & kShiftBit) modifiers[count++] = kShiftKeysym;
-    std::size_t down = 0;
-    bool ok = true;
-    while (ok && down < count) {
-      ok = impl_->Key(modifiers[down], kKeyPressed, error);
-      if (ok) ++down;
-    }
-    if (ok) ok = impl_->Key(key.keysym, kKeyPressed, error);
-    if (ok) ok = impl_->Key(key.keysym, kKeyReleased, error);
-    // Whatever went down goes up again, after a failure too.
-    while (down > 0) {
-      QString releaseError;
-      if (!impl_->Key(modifiers[--down], kKeyReleased, releaseError) && ok) {
-        ok = false;
-        error = releaseError;
-      }
-    }
-    if (!ok) return Fail(KeyRefused(error));
-  }
-  return {};
-}
+SendResult PortalKeySender::Send(const std::vector<KeyStroke>& strokes) { return impl_->driver.Send(*impl_, strokes); }
 
 }  // namespace brellix
 

@@ -13,6 +13,7 @@
 
 #include "platform/key_sender.h"
 #include "platform/key_state.h"
+#include "platform/send_driver.h"
 #include "platform/wayland/compositor_keymap.h"
 
 namespace brellix {
@@ -27,17 +28,16 @@ inline constexpr std::chrono::milliseconds kPortalConsentTimeout{120000};
 // four keys of every session). A lone Ctrl tap at the start, and this pause
 // after it, bring the keyboard in before the user's first key.
 inline constexpr std::chrono::milliseconds kPortalSessionWakeSettle{200};
-// The portal's keys take the seat's modifiers, the user's held Shift or Ctrl
-// among them, and cannot release a key held on a device. A key waits this
-// long at most for the user to let go of those; the send stops after that.
-inline constexpr std::chrono::milliseconds kPortalHeldKeyWait{1500};
-inline constexpr std::chrono::milliseconds kPortalHeldKeyPollStep{2};
+// How long one key may take the portal; a send whose key meets it fails.
+inline constexpr std::chrono::milliseconds kPortalKeyTimeout{3000};
 
 struct PortalSessionOptions {
   std::chrono::milliseconds consentTimeout = kPortalConsentTimeout;
-  // The user's own Shift and Ctrl, read before every key; none when null.
+  // The user's own Shift and Ctrl, read before every key; none when null. The
+  // portal's keys take the seat's modifiers, and the portal cannot release a
+  // key held on a device, so a key waits for the user to let go of these.
   KeyStateSampler* userKeys = nullptr;
-  std::chrono::milliseconds heldKeyWait = kPortalHeldKeyWait;
+  std::chrono::milliseconds heldKeyWait = kHeldModifierWait;
 };
 
 class PortalKeySender final : public KeySender {
@@ -60,8 +60,7 @@ class PortalKeySender final : public KeySender {
   PortalKeySender& operator=(const PortalKeySender&) = delete;
 
   // Checks every key against the compositor's keymap, then types the strokes in
-  // order, each of its modifiers pressed around it and released after it, and
-  // each once the user holds neither Shift nor Ctrl.
+  // order, each once the user holds neither Shift nor Ctrl.
   SendResult Send(const std::vector<KeyStroke>& strokes) override;
 
  private:

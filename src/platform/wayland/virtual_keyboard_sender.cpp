@@ -1,12 +1,17 @@
 // Types key strokes through a virtual keyboard of our own on the compositor's seat.
 //
 // Every send brings its own keymap: one key per distinct character of the send
-// (the character on the first level, its capital on the Shift level), plus
-// Shift, Ctrl and Alt keys. The compositor hands a new keymap to the focused
-// client before the keys that follow it, in order, so any Unicode character
-// types and no key is ever remapped under a client still reading the last one.
-// A send with more distinct characters than one keymap has keys for is typed in
-// parts, each with its keymap.
+// (the character on the first level, its capital on the Shift level), each
+// named key on its own key, plus Shift, Ctrl and Alt keys. The compositor
+// hands a new keymap to the focused client before the keys that follow it, in
+// order, so any Unicode character types and no key is ever remapped under a
+// client still reading the last one. A send with more distinct characters than
+// one keymap has keys for is typed in parts, each with its keymap.
+//
+// Characters go on the codes of a keyboard's printing keys (and codes no key
+// has), never on the code of an editing or control key: a client may act on a
+// key's code as well as on its keysym (a browser takes the code of Escape,
+// Enter or Tab as that key whatever it types). Named keys go on their own codes.
 //
 // The virtual keyboard has a modifier state of its own, which the compositor
 // reports to the client while the keyboard types: the Shift or Ctrl the user
@@ -14,11 +19,13 @@
 // explicitly around each stroke and cleared after it, and every key pressed is
 // released before the next, so no key is left down.
 //
-// Send returns after wl_display_roundtrip: the compositor has processed every
-// request, and has queued the key events to the focused client, in order.
+// The keys are paced: a compositor drops a client whose queue of events fills
+// up, and a client busy drawing reads none for a while. Every wait on the
+// compositor has a deadline. Send returns after a round trip: the compositor
+// has processed every request, and has queued the key events to the focused
+// client, in order.
 #include "platform/wayland/virtual_keyboard_sender.h"
 
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -26,8 +33,8 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,31 +43,44 @@
 
 #include "platform/posix/descriptor.h"
 #include "platform/posix/system_clock.h"
-#include "platform/wayland/stroke_keysyms.h"
+#include "platform/send_driver.h"
 #include "platform/wayland/wayland_handles.h"
+#include "platform/wayland/wayland_round_trip.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace brellix {
 namespace {
 
-// Keycodes of the keymaps we make (XKB numbering: the evdev code plus 8). The
-// modifier keys sit where a PC keyboard has them; characters take every other
-// code a client of the X protocol (Xwayland) can still receive.
-constexpr std::uint32_t kShiftKeycode = 50;
-constexpr std::uint32_t kCtrlKeycode = 37;
-constexpr std::uint32_t kAltKeycode = 64;
-constexpr std::uint32_t kFirstKeycode = 9;
-constexpr std::uint32_t kLastKeycode = 255;
+// Keycodes of the keymaps we make, in XKB numbering (the evdev code plus 8).
 constexpr std::uint32_t kEvdevOffset = 8;
-// How long a send waits for the compositor to take more requests when the
-// connection's buffer is full.
-constexpr int kFlushTimeoutMs = 2000;
+// The modifier keys sit where a PC keyboard has them.
+constexpr std::uint32_t kShiftKeycode = 42 + kEvdevOffset;
+constexpr std::uint32_t kCtrlKeycode = 29 + kEvdevOffset;
+constexpr std::uint32_t kAltKeycode = 56 + kEvdevOffset;
+// Characters go on the printing keys of a PC keyboard (the rows of digits and
+// letters, the ISO and Japanese extra keys) and on codes no key has, all of
+// which a client of the X protocol (Xwayland) can still receive.
+constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 8> kTextEvdevRanges = {{
+    {2, 13}, {16, 27}, {30, 41}, {43, 53}, {84, 84}, {86, 86}, {89, 89}, {195, 199},
+}};
+// Named keys go on their own keys' evdev codes, in the order of NamedKey.
+constexpr std::array<std::uint32_t, 40> kNamedKeyEvdevCodes = {
+    14,  119, 58,  111, 108, 107, 28,  1,   138, 102,  // Backspace, Pause (Break), CapsLock ... Home
+    110, 105, 69,  109, 104, 99,  106, 70,  15,  103,  // Insert ... Up
+    59,  60,  61,  62,  63,  64,  65,  66,  67,  68,   // F1 ... F10
+    87,  88,  183, 184, 185, 186,                      // F11 ... F16
+    78,  74,  55,  98,                                 // the keypad's + - * /
+};
 // How long a new keyboard is left alone before its first keys. On a seat that
 // had no keyboard (a user keying with the mouse or a switch alone) the focused
 // client binds one only when ours appears, and keys sent before it has are lost.
 constexpr std::chrono::milliseconds kNewKeyboardSettle{250};
+// How long a key without credit waits before the credit is reckoned again.
+constexpr std::uint32_t kPaceStep = 1;
 
 constexpr const char* kConnectionLost = "Wayland コンポジターとの接続が切れたため、キーを送れません。";
+constexpr const char* kNoAnswer =
+    "Wayland コンポジターが応答しないため、キーを送れません (送ったキーの一部が後から届くことがあります)。";
 
 // ---- RAII wrappers for the virtual-keyboard objects -----------------------------
 
@@ -80,12 +100,20 @@ using KeyboardPtr = std::unique_ptr<zwp_virtual_keyboard_v1, KeyboardFree>;
 
 // ---- What a stroke becomes ---------------------------------------------------
 
-std::vector<std::uint32_t> CharacterKeycodes() {
+std::vector<std::uint32_t> TextKeycodes() {
   std::vector<std::uint32_t> codes;
-  for (std::uint32_t code = kFirstKeycode; code <= kLastKeycode; ++code) {
-    if (code != kShiftKeycode && code != kCtrlKeycode && code != kAltKeycode) codes.push_back(code);
+  for (const auto& [first, last] : kTextEvdevRanges) {
+    for (std::uint32_t code = first; code <= last; ++code) codes.push_back(code + kEvdevOffset);
   }
   return codes;
+}
+
+// The XKB keycode of the named key whose keysym this is; nothing for any other keysym.
+std::optional<std::uint32_t> NamedKeycode(xkb_keysym_t keysym) {
+  for (std::size_t i = 0; i < kNamedKeyEvdevCodes.size(); ++i) {
+    if (NamedKeyKeysym(static_cast<NamedKey>(i)) == keysym) return kNamedKeyEvdevCodes[i] + kEvdevOffset;
+  }
+  return std::nullopt;
 }
 
 std::string KeysymName(xkb_keysym_t keysym) {
@@ -94,16 +122,17 @@ std::string KeysymName(xkb_keysym_t keysym) {
   return name;
 }
 
-// A keymap with a key for each keysym, in order, on the given keycodes. The
-// modifier keys carry no actions: the modifier state is set explicitly.
-std::string MakeKeymapText(const std::vector<xkb_keysym_t>& keysyms, const std::vector<std::uint32_t>& codes) {
-  std::string keycodes = "  <LFSH> = 50;\n  <LCTL> = 37;\n  <LALT> = 64;\n";
+// A keymap with the given keys. The modifier keys carry no actions: the
+// modifier state is set explicitly.
+std::string MakeKeymapText(const std::vector<VirtualKey>& keys) {
+  std::string keycodes = "  <LFSH> = " + std::to_string(kShiftKeycode) + ";\n  <LCTL> = " +
+                         std::to_string(kCtrlKeycode) + ";\n  <LALT> = " + std::to_string(kAltKeycode) + ";\n";
   std::string symbols;
-  for (std::size_t i = 0; i < keysyms.size(); ++i) {
-    const std::string name = "K" + std::to_string(codes[i]);
-    keycodes += "  <" + name + "> = " + std::to_string(codes[i]) + ";\n";
-    symbols += "  key <" + name + "> { type = \"TWO_LEVEL\", [ " + KeysymName(keysyms[i]) + ", " +
-               KeysymName(xkb_keysym_to_upper(keysyms[i])) + " ] };\n";
+  for (const VirtualKey& key : keys) {
+    const std::string name = "K" + std::to_string(key.keycode);
+    keycodes += "  <" + name + "> = " + std::to_string(key.keycode) + ";\n";
+    symbols += "  key <" + name + "> { type = \"TWO_LEVEL\", [ " + KeysymName(key.keysym) + ", " +
+               KeysymName(xkb_keysym_to_upper(key.keysym)) + " ] };\n";
   }
   return "xkb_keymap {\n"
          "xkb_keycodes \"brellix\" {\n  minimum = 8;\n  maximum = 255;\n" + keycodes + "};\n"
@@ -123,11 +152,36 @@ std::string MakeKeymapText(const std::vector<xkb_keysym_t>& keysyms, const std::
          symbols + "};\n};\n";
 }
 
-SendResult Fail(std::string reason) { return SendResult{false, std::move(reason)}; }
-
 }  // namespace
 
-struct VirtualKeyboardSender::Impl {
+std::vector<KeymapPart> SplitIntoKeymaps(const std::vector<PlannedKey>& keys) {
+  static const std::vector<std::uint32_t> textKeycodes = TextKeycodes();
+  std::vector<KeymapPart> parts;
+  std::size_t usedText = textKeycodes.size();  // a first part is begun at the first key
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const xkb_keysym_t keysym = keys[i].keysym;
+    const std::optional<std::uint32_t> named = NamedKeycode(keysym);
+    const auto mappedIn = [&](const KeymapPart& part) {
+      return std::find_if(part.keys.begin(), part.keys.end(), [&](const VirtualKey& k) { return k.keysym == keysym; });
+    };
+    if (parts.empty() || (mappedIn(parts.back()) == parts.back().keys.end() && !named &&
+                          usedText == textKeycodes.size())) {
+      parts.push_back(KeymapPart{i, i, {}, {}});
+      usedText = 0;
+    }
+    KeymapPart& part = parts.back();
+    auto found = mappedIn(part);
+    if (found == part.keys.end()) {
+      part.keys.push_back({keysym, named ? *named : textKeycodes[usedText++]});
+      found = part.keys.end() - 1;
+    }
+    part.keycodes.push_back(found->keycode);
+    part.end = i + 1;
+  }
+  return parts;
+}
+
+struct VirtualKeyboardSender::Impl final : KeyTyper {
   DisplayPtr display;
   RegistryPtr registry;
   SeatPtr seat;
@@ -136,12 +190,22 @@ struct VirtualKeyboardSender::Impl {
   ContextPtr context{xkb_context_new(
       static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES))};
   std::string uploadedKeymap;  // the keymap the compositor has now; empty before the first
-  SystemClock clock;           // the keys' time stamps
-  const std::vector<std::uint32_t> characterKeycodes = CharacterKeycodes();
-  // Modifier masks of the keymaps we make.
+  SystemClock clock;           // the keys' time stamps, and the pace
+  SystemPause pause;
+  SendDriver driver{clock, pause};
+  KeyPace pace;
+  // Modifier masks of the keymaps we make, and the mask set now.
   std::uint32_t shiftMask = 0;
   std::uint32_t ctrlMask = 0;
   std::uint32_t altMask = 0;
+  std::uint32_t modifiersSet = 0;
+  // The send under way: its keymaps, the part being typed.
+  std::vector<KeymapPart> parts;
+  std::vector<std::string> keymaps;
+  std::size_t part = 0;
+  // The keys that may go now without waiting, as of the time it was reckoned.
+  unsigned credit = 0;
+  std::uint32_t creditTime = 0;
 
   static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                      std::uint32_t) {
@@ -156,20 +220,15 @@ struct VirtualKeyboardSender::Impl {
   static void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
   static constexpr wl_registry_listener kRegistryListener = {&Global, &GlobalRemove};
 
-  // Writes out what is queued, waiting while the compositor's side is full.
-  bool Flush() {
-    while (wl_display_flush(display.get()) < 0) {
-      if (errno != EAGAIN) return false;
-      pollfd ready{wl_display_get_fd(display.get()), POLLOUT, 0};
-      if (::poll(&ready, 1, kFlushTimeoutMs) <= 0) return false;
-    }
-    return true;
+  // Why a wait on the compositor failed.
+  std::string Unanswered() const {
+    return wl_display_get_error(display.get()) != 0 ? kConnectionLost : kNoAnswer;
   }
 
-  // The keymap text for these keysyms, once xkbcommon has compiled it; the
+  // The keymap text for these keys, once xkbcommon has compiled it; the
   // modifier masks are read from it (they are the same in every keymap we make).
-  std::optional<std::string> PrepareKeymap(const std::vector<xkb_keysym_t>& keysyms) {
-    std::string text = MakeKeymapText(keysyms, characterKeycodes);
+  std::optional<std::string> PrepareKeymap(const std::vector<VirtualKey>& keys) {
+    std::string text = MakeKeymapText(keys);
     KeymapPtr keymap(xkb_keymap_new_from_string(context.get(), text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
                                                 XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap) return std::nullopt;
@@ -188,38 +247,72 @@ struct VirtualKeyboardSender::Impl {
     zwp_virtual_keyboard_v1_keymap(keyboard.get(), WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd.get(),
                                    static_cast<std::uint32_t>(size));
     zwp_virtual_keyboard_v1_modifiers(keyboard.get(), 0, 0, 0, 0);
+    modifiersSet = 0;
     uploadedKeymap = text;
     return true;
   }
 
-  void Key(std::uint32_t keycode, bool down) {
+  void KeyEvent(std::uint32_t keycode, bool down) {
     zwp_virtual_keyboard_v1_key(keyboard.get(), clock.TickCount(), keycode - kEvdevOffset,
                                 down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
   }
 
-  // One stroke: its modifier keys down and set, the key down and up, the
-  // modifiers cleared and their keys up again.
-  void TypeStroke(const KeyPlan& plan, std::uint32_t keycode) {
-    std::vector<std::uint32_t> modifierKeys;
-    std::uint32_t mask = 0;
-    if (plan.modifiers & kAltBit) {
-      modifierKeys.push_back(kAltKeycode);
-      mask |= altMask;
+  // Holds the send to its pace: a key goes when there is credit for it, which
+  // grows by the pace with every millisecond, up to the allowance.
+  void KeepPace() {
+    if (pace.perMillisecond == 0) return;
+    for (;;) {
+      const std::uint32_t now = clock.TickCount();
+      const std::uint64_t grown = std::uint64_t{now - creditTime} * pace.perMillisecond + credit;
+      credit = static_cast<unsigned>(std::min<std::uint64_t>(grown, std::max(pace.allowance, 1U)));
+      creditTime = now;
+      if (credit > 0) break;
+      pause.Sleep(kPaceStep);
     }
-    if (plan.modifiers & kCtrlBit) {
-      modifierKeys.push_back(kCtrlKeycode);
-      mask |= ctrlMask;
+    --credit;
+  }
+
+  // ---- The typer: keys of a keymap of our own ----
+
+  std::string Begin(const std::vector<PlannedKey>& keys, const std::vector<KeyStroke>&) override {
+    if (wl_display_get_error(display.get()) != 0) return kConnectionLost;
+    // Every keymap is made before the first key, so a send fails whole or types whole.
+    parts = SplitIntoKeymaps(keys);
+    keymaps.clear();
+    for (const KeymapPart& each : parts) {
+      std::optional<std::string> keymap = PrepareKeymap(each.keys);
+      if (!keymap) return "送る文字のキー配列を作れません。";
+      keymaps.push_back(std::move(*keymap));
     }
-    if (plan.modifiers & kShiftBit) {
-      modifierKeys.push_back(kShiftKeycode);
-      mask |= shiftMask;
-    }
-    for (std::uint32_t modifier : modifierKeys) Key(modifier, true);
-    if (mask != 0) zwp_virtual_keyboard_v1_modifiers(keyboard.get(), mask, 0, 0, 0);
-    Key(keycode, true);
-    Key(keycode, false);
-    for (auto it = modifierKeys.rbegin(); it != modifierKeys.rend(); ++it) Key(*it, false);
-    if (mask != 0) zwp_virtual_keyboard_v1_modifiers(keyboard.get(), 0, 0, 0, 0);
+    part = 0;
+    return {};
+  }
+  std::string Ready(std::size_t index) override {
+    while (parts[part].end <= index) ++part;
+    if (!UploadKeymap(keymaps[part])) return "キー配列をコンポジターに渡せません。";
+    return {};
+  }
+  bool UserModifierHeld() override { return false; }  // the keyboard's modifiers are its own
+  std::string Modifier(ModifierBits modifier, bool down) override {
+    const std::uint32_t keycode = modifier == kAltBit ? kAltKeycode : modifier == kCtrlBit ? kCtrlKeycode : kShiftKeycode;
+    const std::uint32_t mask = modifier == kAltBit ? altMask : modifier == kCtrlBit ? ctrlMask : shiftMask;
+    KeyEvent(keycode, down);
+    modifiersSet = down ? modifiersSet | mask : modifiersSet & ~mask;
+    zwp_virtual_keyboard_v1_modifiers(keyboard.get(), modifiersSet, 0, 0, 0);
+    return {};
+  }
+  std::string Key(std::size_t index, std::uint8_t) override {
+    KeepPace();
+    const std::uint32_t keycode = parts[part].keycodes[index - parts[part].begin];
+    KeyEvent(keycode, true);
+    KeyEvent(keycode, false);
+    if (!FlushWithin(display.get())) return Unanswered();
+    return {};
+  }
+  void KeyDone() override {}
+  std::string End() override {
+    if (!RoundTripWithin(display.get())) return Unanswered();
+    return {};
   }
 };
 
@@ -227,12 +320,15 @@ VirtualKeyboardSender::VirtualKeyboardSender(std::unique_ptr<Impl> impl) : impl_
 VirtualKeyboardSender::~VirtualKeyboardSender() {
   if (impl_->keyboard) {
     impl_->keyboard.reset();
-    wl_display_flush(impl_->display.get());
+    FlushWithin(impl_->display.get());
   }
 }
 
-VirtualKeyboardSender::OpenResult VirtualKeyboardSender::Open(const std::string& displayName) {
+VirtualKeyboardSender::OpenResult VirtualKeyboardSender::Open(const std::string& displayName, KeyPace pace) {
   auto impl = std::make_unique<Impl>();
+  impl->pace = pace;
+  impl->credit = pace.allowance;
+  impl->creditTime = impl->clock.TickCount();
   impl->display.reset(wl_display_connect(displayName.empty() ? nullptr : displayName.c_str()));
   if (!impl->display) {
     const char* shown = displayName.empty() ? std::getenv("WAYLAND_DISPLAY") : displayName.c_str();
@@ -242,7 +338,7 @@ VirtualKeyboardSender::OpenResult VirtualKeyboardSender::Open(const std::string&
   if (!impl->context) return {nullptr, "キー配列の仕組み (xkbcommon) を使えません。"};
   impl->registry.reset(wl_display_get_registry(impl->display.get()));
   wl_registry_add_listener(impl->registry.get(), &Impl::kRegistryListener, impl.get());
-  if (wl_display_roundtrip(impl->display.get()) < 0) return {nullptr, kConnectionLost};
+  if (!RoundTripWithin(impl->display.get())) return {nullptr, impl->Unanswered()};
   if (!impl->manager) {
     return {nullptr,
             "この Wayland コンポジターは仮想キーボード (zwp_virtual_keyboard_manager_v1) を"
@@ -251,7 +347,7 @@ VirtualKeyboardSender::OpenResult VirtualKeyboardSender::Open(const std::string&
   if (!impl->seat) return {nullptr, "Wayland のシート (wl_seat) がないため、キーを送れません。"};
   impl->keyboard.reset(
       zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(impl->manager.get(), impl->seat.get()));
-  if (wl_display_roundtrip(impl->display.get()) < 0) {
+  if (!RoundTripWithin(impl->display.get())) {
     return {nullptr, "Wayland コンポジターが仮想キーボードを作らせないため、キーを送れません。"};
   }
   std::this_thread::sleep_for(kNewKeyboardSettle);
@@ -259,51 +355,7 @@ VirtualKeyboardSender::OpenResult VirtualKeyboardSender::Open(const std::string&
 }
 
 SendResult VirtualKeyboardSender::Send(const std::vector<KeyStroke>& strokes) {
-  if (wl_display_get_error(impl_->display.get()) != 0) return Fail(kConnectionLost);
-
-  // Every stroke is resolved before the first key goes down, so a stroke that
-  // cannot be typed leaves the focused client untouched.
-  const SendPlan planned = PlanSend(strokes);
-  if (!planned.error.empty()) return Fail(planned.error);
-  const std::vector<KeyPlan>& plans = planned.keys;
-
-  // The strokes in parts, each the longest run whose distinct keysyms fit on
-  // one keymap; every keymap is made before the first key, too.
-  struct Part {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::vector<xkb_keysym_t> keysyms;  // in keycode order
-    std::string keymap;
-  };
-  std::vector<Part> parts;
-  const std::size_t keysPerKeymap = impl_->characterKeycodes.size();
-  for (std::size_t begin = 0; begin < plans.size();) {
-    Part part;
-    part.begin = begin;
-    part.end = begin;
-    for (; part.end < plans.size(); ++part.end) {
-      const xkb_keysym_t keysym = plans[part.end].keysym;
-      if (std::find(part.keysyms.begin(), part.keysyms.end(), keysym) != part.keysyms.end()) continue;
-      if (part.keysyms.size() == keysPerKeymap) break;
-      part.keysyms.push_back(keysym);
-    }
-    std::optional<std::string> keymap = impl_->PrepareKeymap(part.keysyms);
-    if (!keymap) return Fail("送る文字のキー配列を作れません。");
-    part.keymap = std::move(*keymap);
-    begin = part.end;
-    parts.push_back(std::move(part));
-  }
-
-  for (const Part& part : parts) {
-    if (!impl_->UploadKeymap(part.keymap)) return Fail("キー配列をコンポジターに渡せません。");
-    for (std::size_t i = part.begin; i < part.end; ++i) {
-      const auto index = std::find(part.keysyms.begin(), part.keysyms.end(), plans[i].keysym) - part.keysyms.begin();
-      impl_->TypeStroke(plans[i], impl_->characterKeycodes[static_cast<std::size_t>(index)]);
-      if (!impl_->Flush()) return Fail(kConnectionLost);
-    }
-  }
-  if (wl_display_roundtrip(impl_->display.get()) < 0) return Fail(kConnectionLost);
-  return {};
+  return impl_->driver.Send(*impl_, strokes);
 }
 
 }  // namespace brellix

@@ -2,13 +2,53 @@
 // Types key strokes on Wayland compositors that offer the virtual-keyboard
 // protocol (wlroots ones such as sway), into the client that has the focus.
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/key_sender.h"
+#include "platform/send_plan.h"
 
 namespace brellix {
+
+// One key of a keymap the sender makes: a keysym on an XKB keycode.
+struct VirtualKey {
+  std::uint32_t keysym = 0;
+  std::uint32_t keycode = 0;
+};
+
+// The keys [begin, end) of a send's plan that one keymap types: its keys, and
+// the keycode of each planned key in turn.
+struct KeymapPart {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::vector<VirtualKey> keys;
+  std::vector<std::uint32_t> keycodes;
+};
+
+// A send's keys in parts, each the longest run whose distinct characters fit
+// on the codes of one keymap. Characters go on the codes of printing keys and
+// of no key, never on an editing or control key's; named keys on their own.
+std::vector<KeymapPart> SplitIntoKeymaps(const std::vector<PlannedKey>& keys);
+
+// How the keys are paced, so that the focused client reads them as fast as
+// they come: `perMillisecond` keys on average, with an allowance of keys that
+// may go at once (which builds up again while nothing is typed), so that the
+// short texts of Morse keying are not held up.
+struct KeyPace {
+  unsigned perMillisecond = 0;  // 0: unpaced
+  unsigned allowance = 0;
+};
+
+// The pace of every send. Typing a 31,000-character text into foot under a
+// headless sway, sway dropped foot unpaced and at 192 keys per ms or more, and
+// foot kept up at 128 keys per ms (105,000 characters/s); a Qt window that
+// lays out no text kept up unpaced. This pace is 8 times below what foot
+// held, about 14,000 characters/s. The allowance is a quarter of what
+// sway held for foot before it dropped it (about 4,000 keys).
+inline constexpr KeyPace kVirtualKeyboardPace{16, 1000};
 
 class VirtualKeyboardSender final : public KeySender {
  public:
@@ -18,15 +58,17 @@ class VirtualKeyboardSender final : public KeySender {
   };
 
   // Connects to the named display (a socket name, or an absolute socket path),
-  // or to $WAYLAND_DISPLAY when the name is empty, and makes a virtual keyboard.
-  static OpenResult Open(const std::string& displayName = {});
+  // or to $WAYLAND_DISPLAY when the name is empty, and makes a virtual keyboard
+  // whose sends keep the pace.
+  static OpenResult Open(const std::string& displayName = {}, KeyPace pace = kVirtualKeyboardPace);
 
   ~VirtualKeyboardSender() override;
   VirtualKeyboardSender(const VirtualKeyboardSender&) = delete;
   VirtualKeyboardSender& operator=(const VirtualKeyboardSender&) = delete;
 
   // Types the strokes in order; returns after a round trip, once the
-  // compositor has handed every key to the focused client.
+  // compositor has handed every key to the focused client. A compositor that
+  // does not answer within kCompositorDeadline fails the send.
   SendResult Send(const std::vector<KeyStroke>& strokes) override;
 
  private:

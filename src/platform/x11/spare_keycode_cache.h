@@ -1,0 +1,84 @@
+#pragma once
+// Which character sits on which spare keycode (a keycode without symbols),
+// as plain logic: the X11 sender writes the keymap, this decides what goes
+// where. A client reads the mapping of a key when it gets to the key event,
+// and each remap costs every client a keymap refresh, so characters stay on
+// their spares across sends; a missing one goes onto an empty spare, else the
+// least recently used, in a batch with the next missing characters of the
+// send; and a spare written or typed within the rest is rested before it is
+// written again.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace brellix::x11 {
+
+// How long a spare keycode stays as it is after being written or typed, so that
+// a busy client has read both the mapping and the key events before the next write.
+inline constexpr std::chrono::milliseconds kSpareRest{150};
+// The most spare keycodes the cache holds; a text rarely has more distinct
+// characters outside the layout than this in a row.
+inline constexpr std::size_t kMaxSpareKeycodes = 64;
+
+class SpareKeycodeCache {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  static constexpr std::uint32_t kEmpty = 0;  // NoSymbol
+
+  struct Spare {
+    std::uint8_t keycode = 0;
+    std::uint32_t loaded = kEmpty;  // the keysym the server has on it
+    TimePoint lastTouch{};          // last write, or last key typed through it
+    friend bool operator==(const Spare&, const Spare&) = default;
+  };
+
+  // What a keycode of the keymap holds now.
+  struct KeyContents {
+    bool carriesModifier = false;
+    bool empty = true;          // no symbols at all
+    std::uint32_t only = 0;     // the one keysym on every level it has; 0 when mixed
+  };
+
+  // After a keymap change: spares that still hold what we put there (or are
+  // still empty) stay; keycodes someone else took are dropped; free keycodes
+  // fill the cache up again, from the top (no keyboard sends the highest
+  // codes, and spares close together keep each write's range small).
+  void Reconcile(int minKeycode, int maxKeycode, const std::function<KeyContents(std::uint8_t)>& contents);
+
+  // The spares, in keycode order.
+  const std::vector<Spare>& Spares() const { return spares_; }
+  bool Empty() const { return spares_.empty(); }
+  bool IsSpare(std::uint8_t keycode) const;
+  bool AnyLoaded() const;
+  // The spare that has the keysym on it; nothing when none has.
+  std::optional<std::uint8_t> LoadedWith(std::uint32_t keysym) const;
+
+  // What every spare should hold for the send to go on, given the keysyms
+  // that go through spares from the key in hand on: those already loaded keep
+  // their spares, the missing ones go onto empty spares first, then onto the
+  // least recently used. One entry per spare, in the order of Spares().
+  std::vector<std::uint32_t> Batch(const std::vector<std::uint32_t>& upcoming) const;
+  // Every spare empty.
+  std::vector<std::uint32_t> AllEmpty() const { return std::vector<std::uint32_t>(spares_.size(), kEmpty); }
+
+  // Until when a write of `wanted` must wait: kSpareRest after the last touch,
+  // when a spare it changes was touched less than kSpareRest before `now`.
+  std::optional<TimePoint> RestUntil(const std::vector<std::uint32_t>& wanted, TimePoint now) const;
+  // The write of `wanted` is done: the changed spares hold it from `now`.
+  void Written(const std::vector<std::uint32_t>& wanted, TimePoint now);
+  // A key was typed through the spare.
+  void Typed(std::uint8_t keycode, TimePoint now);
+  // The last key typed through any spare.
+  TimePoint LastUse() const { return lastUse_; }
+
+ private:
+  std::vector<Spare> spares_;
+  TimePoint lastUse_{};    // last key typed through any spare
+  TimePoint lastTouch_{};  // the same, or the last write of a spare
+};
+
+}  // namespace brellix::x11
