@@ -39,7 +39,7 @@ TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
   ASSERT_TRUE(device.Open());
   KeySosACapitalAndTheKana(device);
 
-  EXPECT_EQ(desktop.WaitForReceived("sosA" + kKana), "sosA" + kKana);
+  EXPECT_EQ(desktop.WaitForReceived("sosA" + kKana, std::chrono::seconds(10), kLateLetterWait), "sosA" + kKana);
   EXPECT_TRUE(program.Running());
   program.Stop();
 }

@@ -173,8 +173,8 @@ void GnomeDesktop::StartTarget() {
   ProcessEventsFor(kTargetMapped);
 }
 
-std::string GnomeDesktop::WaitForReceived(const std::string& expected, milliseconds timeout) {
-  return WaitForFileBytes(received_, expected.size(), timeout);
+std::string GnomeDesktop::WaitForReceived(const std::string& expected, milliseconds timeout, milliseconds quiet) {
+  return WaitForFileBytes(received_, expected.size(), timeout, quiet);
 }
 
 bool GnomeDesktop::WaitForFocusedWindow(const std::string& title, std::chrono::seconds timeout) {

@@ -12,7 +12,6 @@ using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kPollStep{20};
-constexpr milliseconds kSettle{1000};
 
 fs::path ReadyMarker(const fs::path& received) { return received.string() + ".ready"; }
 
@@ -25,10 +24,10 @@ std::vector<std::string> TargetTerminalCommand(const std::string& appId, const f
 
 bool TargetTerminalReady(const fs::path& received) { return fs::exists(ReadyMarker(received)); }
 
-std::string WaitForFileBytes(const fs::path& path, std::size_t count, milliseconds timeout) {
+std::string WaitForFileBytes(const fs::path& path, std::size_t count, milliseconds timeout, milliseconds quiet) {
   const auto deadline = SteadyClock::now() + timeout;
   while (e2e::ReadWholeFile(path).size() < count && SteadyClock::now() < deadline) std::this_thread::sleep_for(kPollStep);
-  std::this_thread::sleep_for(kSettle);
+  std::this_thread::sleep_for(quiet);
   return e2e::ReadWholeFile(path);
 }
 
