@@ -44,7 +44,7 @@ class GnomeDesktop {
   // Leaves the Overview with Escape, typed through a portal session of the test's own.
   void LeaveOverview();
   // Starts a target terminal, which takes the focus as a new window, and
-  // waits until it is ready; forgets what an earlier one received.
+  // waits until it is ready and has the focus; forgets what an earlier one received.
   void StartTarget();
   // Waits until the shell has given the keyboard focus to a window with the
   // title; false when the timeout passes first.

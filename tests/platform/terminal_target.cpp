@@ -18,7 +18,7 @@ fs::path ReadyMarker(const fs::path& received) { return received.string() + ".re
 }  // namespace
 
 std::vector<std::string> TargetTerminalCommand(const std::string& appId, const fs::path& received) {
-  return {"foot", "--app-id=" + appId, "--log-level=error", "/bin/sh", "-c",
+  return {"foot", "--app-id=" + appId, "--title=" + appId, "--log-level=error", "/bin/sh", "-c",
           "stty raw -echo && : > \"$1.ready\" && exec cat > \"$1\"", "sh", received.string()};
 }
 

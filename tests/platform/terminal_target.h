@@ -11,7 +11,8 @@
 
 namespace brellix::wayland_test {
 
-// foot's command line for a target with this app id that writes into the file.
+// foot's command line for a target with this app id, also its window title,
+// that writes into the file.
 std::vector<std::string> TargetTerminalCommand(const std::string& appId, const std::filesystem::path& received);
 // True once the target's shell has set its terminal up.
 bool TargetTerminalReady(const std::filesystem::path& received);
