@@ -41,7 +41,7 @@ TEST(GnomeProgram, MorseFromTheInputDeviceArrivesInFootThroughThePortal) {
   KeySosACapitalAndTheKana(device);
 
   // The kana's send was refused before the device went quiet; nothing of it follows.
-  EXPECT_EQ(desktop->WaitForReceived("sosA"), "sosA");
+  EXPECT_EQ(desktop->WaitForReceived("sosA", std::chrono::seconds(10), kLateLetterWait), "sosA");
   EXPECT_TRUE(program.Running());
 }
 

@@ -46,7 +46,7 @@ TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
   ASSERT_TRUE(device.Open());
   KeySosACapitalAndTheKana(device);
 
-  EXPECT_EQ(desktop.WaitForReceived("sosA" + kKana), "sosA" + kKana);
+  EXPECT_EQ(desktop.WaitForReceived("sosA" + kKana, std::chrono::seconds(10), kLateLetterWait), "sosA" + kKana);
   EXPECT_TRUE(program.Running());
   program.Stop();
 }
@@ -70,7 +70,7 @@ TEST(WaylandProgram, ALongCustomTextArrivesWholeAndSigtermCutsItShort) {
   ASSERT_TRUE(device.Open());
 
   device.Key(KEY_LEFTSHIFT, kKanaCode);
-  const std::string received = desktop.WaitForReceived(expected, std::chrono::seconds(60));
+  const std::string received = desktop.WaitForReceived(expected, std::chrono::seconds(60), kLateLetterWait);
   EXPECT_EQ(received.size(), expected.size());
   EXPECT_TRUE(received == expected) << "the text arrived changed or out of order";
   ASSERT_TRUE(program.Running());

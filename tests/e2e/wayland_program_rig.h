@@ -34,6 +34,10 @@ inline constexpr std::chrono::milliseconds kRecordedTonPress{50};
 inline constexpr std::chrono::milliseconds kRecordedTooPress{300};
 inline constexpr std::chrono::milliseconds kRecordedSignGap{100};
 inline constexpr std::chrono::milliseconds kRecordedCodeGap{900};
+// How long a test waits, once the text has arrived, for anything more: the
+// program types on timers of its own, so a letter it types late may come well
+// after the last key; longer than any desktop's key-repeat delay too.
+inline constexpr std::chrono::milliseconds kLateLetterWait{1000};
 
 class RecordedDevice {
  public:

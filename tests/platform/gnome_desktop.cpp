@@ -32,8 +32,6 @@ constexpr milliseconds kConsentTimeout{30000};
 constexpr int kAnswererTimeoutSeconds = 30;
 // Apart, so that the second Escape finds the first handled.
 constexpr milliseconds kBetweenEscapes{300};
-// The target is a new window: the shell gives it the focus once it has mapped.
-constexpr milliseconds kTargetMapped{1000};
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("gnome desktop: " + what); }
 
@@ -170,11 +168,12 @@ void GnomeDesktop::StartTarget() {
   if (!WaitFor([&] { return TargetTerminalReady(received_) || !target_.Running(); }) || !target_.Running()) {
     Fail("foot did not start");
   }
-  ProcessEventsFor(kTargetMapped);
+  // A new window: the shell gives it the focus once it has mapped.
+  if (!WaitForFocusedWindow(appId)) Fail("foot did not get the focus");
 }
 
-std::string GnomeDesktop::WaitForReceived(const std::string& expected, milliseconds timeout) {
-  return WaitForFileBytes(received_, expected.size(), timeout);
+std::string GnomeDesktop::WaitForReceived(const std::string& expected, milliseconds timeout, milliseconds quiet) {
+  return WaitForFileBytes(received_, expected.size(), timeout, quiet);
 }
 
 bool GnomeDesktop::WaitForFocusedWindow(const std::string& title, std::chrono::seconds timeout) {

@@ -23,6 +23,12 @@
 
 namespace brellix::wayland_test {
 
+// GNOME's own key repeat, which this desktop keeps: 500 ms, then every 30 ms.
+inline constexpr std::chrono::milliseconds kGnomeRepeatDelay{500};
+// A receive's quiet time: the repeat delay, and room for the repeats to reach
+// the file on a loaded machine.
+inline constexpr std::chrono::milliseconds kGnomeHeldKeyShows = kGnomeRepeatDelay + std::chrono::milliseconds(300);
+
 class GnomeDesktop {
  public:
   // Starts the buses and the shell, and points this process at them
@@ -38,15 +44,16 @@ class GnomeDesktop {
   // Leaves the Overview with Escape, typed through a portal session of the test's own.
   void LeaveOverview();
   // Starts a target terminal, which takes the focus as a new window, and
-  // waits until it is ready; forgets what an earlier one received.
+  // waits until it is ready and has the focus; forgets what an earlier one received.
   void StartTarget();
   // Waits until the shell has given the keyboard focus to a window with the
   // title; false when the timeout passes first.
   bool WaitForFocusedWindow(const std::string& title, std::chrono::seconds timeout = std::chrono::seconds(30));
-  // Waits until the target has received at least as many bytes as expected and
-  // has gone quiet, or until the timeout; returns every byte received.
+  // Waits until the target has received at least as many bytes as expected, or
+  // until the timeout, then for the quiet time more; returns every byte received.
   std::string WaitForReceived(const std::string& expected,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                              std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                              std::chrono::milliseconds quiet = kGnomeHeldKeyShows);
 
  private:
   std::filesystem::path folder_;

@@ -73,7 +73,9 @@ SwayDesktop::SwayDesktop() {
     config << "output HEADLESS-1 resolution 1024x768\n"
               "xwayland disable\n"
               "default_border none\n"
-              "focus_on_window_activation focus\n";
+              "focus_on_window_activation focus\n"
+           << "input type:keyboard repeat_delay " << kSwayRepeatDelay.count() << "\n"
+           << "input type:keyboard repeat_rate " << kSwayRepeatsPerSecond << "\n";
   }
   const std::string log = (folder_ / "sway.log").string();
   std::vector<std::string> sway = AsUser({"sway", "-c", (folder_ / "config").string()});
@@ -167,8 +169,8 @@ void SwayDesktop::StartTarget(Target kind) {
 
 std::string SwayDesktop::Received() const { return e2e::ReadWholeFile(received_); }
 
-std::string SwayDesktop::WaitForReceived(const std::string& expected, milliseconds timeout) {
-  return WaitForFileBytes(received_, expected.size(), timeout);
+std::string SwayDesktop::WaitForReceived(const std::string& expected, milliseconds timeout, milliseconds quiet) {
+  return WaitForFileBytes(received_, expected.size(), timeout, quiet);
 }
 
 }  // namespace brellix::wayland_test

@@ -22,6 +22,14 @@
 
 namespace brellix::wayland_test {
 
+// The key repeat this sway gives every keyboard, virtual ones included: a short
+// delay, so that a receive waits only a little for a key left down to repeat.
+inline constexpr std::chrono::milliseconds kSwayRepeatDelay{200};
+inline constexpr int kSwayRepeatsPerSecond = 40;
+// A receive's quiet time: the repeat delay, and room for the repeats to reach
+// the file on a loaded machine.
+inline constexpr std::chrono::milliseconds kSwayHeldKeyShows = kSwayRepeatDelay + std::chrono::milliseconds(300);
+
 class SwayDesktop {
  public:
   SwayDesktop();
@@ -37,11 +45,11 @@ class SwayDesktop {
   // window that writes what is typed into it; waits until it has the keyboard
   // focus, and forgets what was received before.
   void StartTarget(Target kind = Target::Terminal);
-  // Waits until the target has received at least as many bytes as expected and
-  // a settle time has passed with nothing more, or until the timeout; returns
-  // every byte received.
+  // Waits until the target has received at least as many bytes as expected, or
+  // until the timeout, then for the quiet time more; returns every byte received.
   std::string WaitForReceived(const std::string& expected,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                              std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                              std::chrono::milliseconds quiet = kSwayHeldKeyShows);
   // Every byte the target has received so far.
   std::string Received() const;
   // Runs swaymsg with the arguments against this sway; its standard output.

@@ -11,14 +11,16 @@
 
 namespace brellix::wayland_test {
 
-// foot's command line for a target with this app id that writes into the file.
+// foot's command line for a target with this app id, also its window title,
+// that writes into the file.
 std::vector<std::string> TargetTerminalCommand(const std::string& appId, const std::filesystem::path& received);
 // True once the target's shell has set its terminal up.
 bool TargetTerminalReady(const std::filesystem::path& received);
-// Waits until the file holds at least the count of bytes and a settle time has
-// passed with nothing more, or until the timeout; returns every byte in it.
-// The settle time is longer than a compositor's key-repeat delay (600 ms), so
-// a key left down would show as repeated characters.
-std::string WaitForFileBytes(const std::filesystem::path& path, std::size_t count, std::chrono::milliseconds timeout);
+// Waits until the file holds at least the count of bytes, or until the
+// timeout, then for the quiet time more; returns every byte in it. A quiet
+// time longer than the compositor's key-repeat delay shows a key left down as
+// repeated characters, and letters typed late as extra ones.
+std::string WaitForFileBytes(const std::filesystem::path& path, std::size_t count, std::chrono::milliseconds timeout,
+                             std::chrono::milliseconds quiet);
 
 }  // namespace brellix::wayland_test
