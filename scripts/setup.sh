@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins
-  libx11-dev libxtst-dev libxkbfile-dev
+  libx11-dev libxtst-dev libxi-dev libxkbfile-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xterm xdotool x11-xkb-utils x11-utils imagemagick trayer

@@ -44,6 +44,7 @@ void IntervalTest::Pass() {
 void IntervalTest::Run() {
   Start();
   while (window_.TestRunning()) Pass();
+  io_.sampler.SamplingStopped();
 }
 
 void RunIntervalTest(IntervalTestWindow& window, IntervalTestFacilities facilities) {

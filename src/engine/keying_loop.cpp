@@ -80,8 +80,10 @@ void KeyingLoop::Pass() {
 void KeyingLoop::Run() {
   Start();
   while (window_.Running()) Pass();
-  // However the loop ended (stop, unload, a failed send), the sender gives back what it holds.
+  // However the loop ended (stop, unload, a failed send), the sender gives back
+  // what it holds and the sampler stops watching the sources.
   io_.sender.KeyingStopped();
+  io_.sampler.SamplingStopped();
 }
 
 bool KeyingLoop::RoleDown(const KeySample& sample, std::int32_t role) const {
