@@ -1,7 +1,9 @@
 // startup_bench [RUNS]
-// Starts Brellix and the floor program (one empty Qt window) RUNS times each on a
-// private Xvfb, and reports the time from start to the first top-level window
-// mapped, and the peak resident memory of the process up to then.
+// Starts Brellix and the floor program (a Qt window with the main window's
+// Japanese text) RUNS times each, interleaved, on a private Xvfb, and reports
+// the time from start to the first top-level window mapped, the peak resident
+// memory of the process until it has settled, and the shared libraries it has
+// loaded then, each as min / median / max, with Brellix's ratio to the floor.
 // The X side is watched through xcb: a MapNotify on the root window's children.
 
 #include <fcntl.h>
@@ -12,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -34,7 +38,19 @@ constexpr auto kSettle = std::chrono::milliseconds(200);  // after the window sh
 struct Sample {
   double milliseconds;
   long peakKilobytes;
+  long libraries;
 };
+
+// The shared libraries mapped into the process now.
+long LibrariesOf(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> libraries;
+  for (std::string line; std::getline(maps, line);) {
+    const std::size_t path = line.find('/');
+    if (path != std::string::npos && line.find(".so", path) != std::string::npos) libraries.insert(line.substr(path));
+  }
+  return static_cast<long>(libraries.size());
+}
 
 // Thrown, so that the server and the program are stopped on the way out.
 [[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why); }
@@ -113,16 +129,26 @@ Sample Measure(const std::string& program, const std::string& display) {
   }
   xcb_disconnect(x);
   std::this_thread::sleep_for(kSettle);
+  const long libraries = LibrariesOf(child.Pid());
   kill(child.Pid(), SIGTERM);
   child.Wait();
   if (child.PeakKilobytes() < 0) Fail("lost the program");
-  return Sample{shownAfter, child.PeakKilobytes()};
+  return Sample{shownAfter, child.PeakKilobytes(), libraries};
 }
 
-template <typename T>
-T Median(std::vector<T> values) {
+struct Spread {
+  double min, median, max;
+};
+
+Spread SpreadOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const std::size_t n = values.size();
+  return {values.front(), n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
+}
+
+void Print(const char* what, const std::vector<double>& values) {
+  const Spread s = SpreadOf(values);
+  std::printf("  %-22s %10.1f %10.1f %10.1f\n", what, s.min, s.median, s.max);
 }
 
 }  // namespace
@@ -136,21 +162,42 @@ int main(int argc, char* argv[]) try {
   struct Subject {
     const char* name;
     const char* program;
+    std::vector<double> times, peaks, libraries;
   };
-  const Subject subjects[] = {{"floor (one empty Qt window)", BRELLIX_FLOOR_PROGRAM}, {"brellix", BRELLIX_PROGRAM}};
-  std::printf("%-30s %6s %14s %14s %16s\n", "program", "runs", "shown, median", "shown, min", "peak RSS, median");
-  for (const Subject& subject : subjects) {
-    Measure(subject.program, server.DisplayName());  // warm the file cache; not counted
-    std::vector<double> times;
-    std::vector<long> peaks;
-    for (int i = 0; i < runs; ++i) {
+  Subject subjects[] = {{"floor (a Qt window with the same Japanese text)", BRELLIX_FLOOR_PROGRAM, {}, {}, {}},
+                        {"brellix", BRELLIX_PROGRAM, {}, {}, {}}};
+  for (Subject& subject : subjects) Measure(subject.program, server.DisplayName());  // warm the file cache
+  std::vector<double> timeRatio, peakRatio;
+  for (int i = 0; i < runs; ++i) {
+    // The order turns each run, so neither always starts on a freshly used cache.
+    for (int k = 0; k < 2; ++k) {
+      Subject& subject = subjects[(k + i) % 2];
       const Sample s = Measure(subject.program, server.DisplayName());
-      times.push_back(s.milliseconds);
-      peaks.push_back(s.peakKilobytes);
+      subject.times.push_back(s.milliseconds);
+      subject.peaks.push_back(static_cast<double>(s.peakKilobytes));
+      subject.libraries.push_back(static_cast<double>(s.libraries));
     }
-    std::printf("%-30s %6d %11.1f ms %11.1f ms %13ld KiB\n", subject.name, runs, Median(times),
-                *std::min_element(times.begin(), times.end()), Median(peaks));
+    timeRatio.push_back(subjects[1].times.back() / subjects[0].times.back());
+    peakRatio.push_back(subjects[1].peaks.back() / subjects[0].peaks.back());
   }
+  std::printf("%d runs each, interleaved%26s %10s %10s\n", runs, "min", "median", "max");
+  for (const Subject& subject : subjects) {
+    std::printf("%s\n", subject.name);
+    Print("shown after (ms)", subject.times);
+    Print("peak RSS (KiB)", subject.peaks);
+    Print("shared libraries", subject.libraries);
+  }
+  std::printf("brellix / floor, per run\n");
+  Print("shown after (x100)", [&] {
+    std::vector<double> percent;
+    for (double r : timeRatio) percent.push_back(r * 100);
+    return percent;
+  }());
+  Print("peak RSS (x100)", [&] {
+    std::vector<double> percent;
+    for (double r : peakRatio) percent.push_back(r * 100);
+    return percent;
+  }());
   return 0;
 } catch (const std::exception& e) {
   std::fprintf(stderr, "startup_bench: %s\n", e.what());

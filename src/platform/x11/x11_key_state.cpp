@@ -121,15 +121,14 @@ KeySample Reading(const KeyBits& keys, bool leftButton, const SourceMaps& maps) 
 
 class EventKeySampler final : public X11KeyStateSampler {
  public:
-  EventKeySampler(Display* display, MappingWatch& watch) : display_(display), watch_(watch) {
-    generation_ = watch_.Generation();
-    maps_.Read(display_);
-  }
+  // Nothing is asked of the server before the first sample, so the program starts sooner.
+  EventKeySampler(Display* display, MappingWatch& watch) : display_(display), watch_(watch) {}
 
   KeySample Sample() override {
-    if (watch_.Generation() != generation_) {
+    if (!mapsRead_ || watch_.Generation() != generation_) {
       generation_ = watch_.Generation();
       maps_.Read(display_);
+      mapsRead_ = true;
       lost_ = true;
     }
     if (!Watching()) {
@@ -292,6 +291,7 @@ class EventKeySampler final : public X11KeyStateSampler {
   Display* display_;  // shared with the sender: the maps are read here
   MappingWatch& watch_;
   std::uint64_t generation_ = 0;
+  bool mapsRead_ = false;
   SourceMaps maps_;
 
   std::unique_ptr<Display, DisplayCloser> events_;  // the raw events' own connection
