@@ -1,10 +1,12 @@
-// startup_bench [RUNS]
+// startup_bench [RUNS] [bus]
 // Starts Brellix and the floor program (a Qt window with the main window's
 // Japanese text) RUNS times each, interleaved, on a private Xvfb, and reports
 // the time from start to the first top-level window mapped, the peak resident
 // memory of the process until it has settled, and the shared libraries it has
 // loaded then, each as min / median / max, with Brellix's ratio to the floor.
 // The X side is watched through xcb: a MapNotify on the root window's children.
+// Without "bus" the programs have no session bus; with it, both get a private
+// session bus of the benchmark's own, as on a user's desktop.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -87,7 +89,7 @@ class SilencedOutput {
 
 // One start: the time until a top-level window of the program is mapped, and the
 // peak memory of the process, which is ended once the window has settled.
-Sample Measure(const std::string& program, const std::string& display) {
+Sample Measure(const std::string& program, const std::string& display, const std::string& bus) {
   xcb_connection_t* x = xcb_connect(display.c_str(), nullptr);
   if (xcb_connection_has_error(x)) Fail("cannot connect to " + display);
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
@@ -101,7 +103,7 @@ Sample Measure(const std::string& program, const std::string& display) {
     const SilencedOutput quiet;
     start = Clock::now();
     child = ChildProcess::Spawn({program},
-                                {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+                                {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=" + bus});
   }
   double shownAfter = -1;
   const int fd = xcb_get_file_descriptor(x);
@@ -155,10 +157,26 @@ void Print(const char* what, const std::vector<double>& values) {
 
 int main(int argc, char* argv[]) try {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
+  const bool withBus = argc > 2 && std::string(argv[2]) == "bus";
   // -noreset (the harness's default): the server must not reset between two programs.
   Desktop::Options noTarget;
   noTarget.startTarget = false;
   Desktop server(noTarget);
+  std::string bus = "disabled:";
+  ChildProcess busDaemon;
+  if (withBus) {
+    int pipes[2];
+    if (pipe(pipes) != 0) Fail("no pipe");
+    const std::string addressFd = std::to_string(pipes[1]);
+    busDaemon = ChildProcess::Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=" + addressFd});
+    close(pipes[1]);
+    char address[512] = {};
+    const ssize_t got = read(pipes[0], address, sizeof address - 1);
+    close(pipes[0]);
+    if (got <= 0) Fail("the session bus did not start");
+    bus = std::string(address, static_cast<std::size_t>(got));
+    bus.erase(bus.find_last_not_of("\n") + 1);
+  }
   struct Subject {
     const char* name;
     const char* program;
@@ -166,13 +184,13 @@ int main(int argc, char* argv[]) try {
   };
   Subject subjects[] = {{"floor (a Qt window with the same Japanese text)", BRELLIX_FLOOR_PROGRAM, {}, {}, {}},
                         {"brellix", BRELLIX_PROGRAM, {}, {}, {}}};
-  for (Subject& subject : subjects) Measure(subject.program, server.DisplayName());  // warm the file cache
+  for (Subject& subject : subjects) Measure(subject.program, server.DisplayName(), bus);  // warm the file cache
   std::vector<double> timeRatio, peakRatio;
   for (int i = 0; i < runs; ++i) {
     // The order turns each run, so neither always starts on a freshly used cache.
     for (int k = 0; k < 2; ++k) {
       Subject& subject = subjects[(k + i) % 2];
-      const Sample s = Measure(subject.program, server.DisplayName());
+      const Sample s = Measure(subject.program, server.DisplayName(), bus);
       subject.times.push_back(s.milliseconds);
       subject.peaks.push_back(static_cast<double>(s.peakKilobytes));
       subject.libraries.push_back(static_cast<double>(s.libraries));
@@ -180,6 +198,7 @@ int main(int argc, char* argv[]) try {
     timeRatio.push_back(subjects[1].times.back() / subjects[0].times.back());
     peakRatio.push_back(subjects[1].peaks.back() / subjects[0].peaks.back());
   }
+  std::printf("%s\n", withBus ? "with a private session bus" : "without a session bus");
   std::printf("%d runs each, interleaved%26s %10s %10s\n", runs, "min", "median", "max");
   for (const Subject& subject : subjects) {
     std::printf("%s\n", subject.name);

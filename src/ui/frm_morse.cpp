@@ -16,7 +16,6 @@
 #include "store/custom_codes.h"
 #include "store/settings.h"
 #include "ui/captioned_frame.h"
-#include "ui/pictures.h"
 #include "ui/program_version.h"
 #include "ui/sign_label.h"
 #include "ui/twips.h"
@@ -116,7 +115,7 @@ frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* par
   // A fixed single border with a close box and neither minimize nor maximize box.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setWindowIcon(PictureIcon(Text(kWindowPicture)));
+  setWindowIcon(QIcon(Text(kWindowPicture)));
 
   BuildControls();
   BuildMenus();
@@ -148,7 +147,7 @@ void frmMorse::BuildControls() {
   setCentralWidget(client);
 
   Image1 = MakeLabel(at, client, "Image1", kImage1Place);
-  Image1->setPixmap(PicturePixmap(Text(kLogoPicture), Image1->size()));
+  Image1->setPixmap(QIcon(Text(kLogoPicture)).pixmap(Image1->size()));
 
   // The signs are drawn as dots and bars large enough to be read at a glance.
   lblCode = MakeLabel<SignLabel>(at, client, "lblCode", kLblCodePlace);
@@ -161,10 +160,10 @@ void frmMorse::BuildControls() {
   lblKey->setPalette(highlighted);
 
   imgMinIcon = MakeLabel(at, client, "imgMinIcon", kImgMinIconPlace);
-  imgMinIcon->setPixmap(PicturePixmap(Text(kSendingOnPicture), QSize(kStatePictureSize, kStatePictureSize)));
+  imgMinIcon->setPixmap(QIcon(Text(kSendingOnPicture)).pixmap(kStatePictureSize));
   imgMinIcon->hide();
   imgDisableIcon = MakeLabel(at, client, "imgDisableIcon", kImgDisableIconPlace);
-  imgDisableIcon->setPixmap(PicturePixmap(Text(kSendingOffPicture), QSize(kStatePictureSize, kStatePictureSize)));
+  imgDisableIcon->setPixmap(QIcon(Text(kSendingOffPicture)).pixmap(kStatePictureSize));
   imgDisableIcon->hide();
 
   lblVer = MakeLabel(at, client, "lblVer", kLblVerPlace);
@@ -246,7 +245,7 @@ void frmMorse::SetKeyCaption(const std::string& caption) {
 
 void frmMorse::UpdateStateIcon(bool enabled) {
   statePicture_ = enabled ? kSendingOnPicture : kSendingOffPicture;
-  setWindowIcon(PictureIcon(QString::fromStdString(statePicture_)));
+  setWindowIcon(QIcon(QString::fromStdString(statePicture_)));
   if (trayIconShown_) io_.tray.Modify(statePicture_);
 }
 
