@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "spread.h"
 
 namespace {
 
@@ -138,21 +139,6 @@ Sample Measure(const std::string& program, const std::string& display, const std
   return Sample{shownAfter, child.PeakKilobytes(), libraries};
 }
 
-struct Spread {
-  double min, median, max;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return {values.front(), n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
-}
-
-void Print(const char* what, const std::vector<double>& values) {
-  const Spread s = SpreadOf(values);
-  std::printf("  %-22s %10.1f %10.1f %10.1f\n", what, s.min, s.median, s.max);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) try {
@@ -185,7 +171,7 @@ int main(int argc, char* argv[]) try {
   Subject subjects[] = {{"floor (a Qt window with the same Japanese text)", BRELLIX_FLOOR_PROGRAM, {}, {}, {}},
                         {"brellix", BRELLIX_PROGRAM, {}, {}, {}}};
   for (Subject& subject : subjects) Measure(subject.program, server.DisplayName(), bus);  // warm the file cache
-  std::vector<double> timeRatio, peakRatio;
+  std::vector<double> timePercent, peakPercent;
   for (int i = 0; i < runs; ++i) {
     // The order turns each run, so neither always starts on a freshly used cache.
     for (int k = 0; k < 2; ++k) {
@@ -195,28 +181,20 @@ int main(int argc, char* argv[]) try {
       subject.peaks.push_back(static_cast<double>(s.peakKilobytes));
       subject.libraries.push_back(static_cast<double>(s.libraries));
     }
-    timeRatio.push_back(subjects[1].times.back() / subjects[0].times.back());
-    peakRatio.push_back(subjects[1].peaks.back() / subjects[0].peaks.back());
+    timePercent.push_back(100 * subjects[1].times.back() / subjects[0].times.back());
+    peakPercent.push_back(100 * subjects[1].peaks.back() / subjects[0].peaks.back());
   }
   std::printf("%s\n", withBus ? "with a private session bus" : "without a session bus");
-  std::printf("%d runs each, interleaved%26s %10s %10s\n", runs, "min", "median", "max");
+  std::printf("%d runs each, interleaved%13s %10s %10s\n", runs, "min", "median", "max");
   for (const Subject& subject : subjects) {
     std::printf("%s\n", subject.name);
-    Print("shown after (ms)", subject.times);
-    Print("peak RSS (KiB)", subject.peaks);
-    Print("shared libraries", subject.libraries);
+    brellix::bench::PrintSpread("shown after (ms)", subject.times, 1);
+    brellix::bench::PrintSpread("peak RSS (KiB)", subject.peaks, 1);
+    brellix::bench::PrintSpread("shared libraries", subject.libraries, 1);
   }
   std::printf("brellix / floor, per run\n");
-  Print("shown after (x100)", [&] {
-    std::vector<double> percent;
-    for (double r : timeRatio) percent.push_back(r * 100);
-    return percent;
-  }());
-  Print("peak RSS (x100)", [&] {
-    std::vector<double> percent;
-    for (double r : peakRatio) percent.push_back(r * 100);
-    return percent;
-  }());
+  brellix::bench::PrintSpread("shown after (%)", timePercent, 1);
+  brellix::bench::PrintSpread("peak RSS (%)", peakPercent, 1);
   return 0;
 } catch (const std::exception& e) {
   std::fprintf(stderr, "startup_bench: %s\n", e.what());

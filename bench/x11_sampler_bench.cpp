@@ -12,7 +12,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "harness.h"
 #include "platform/posix/system_clock.h"
 #include "platform/x11/x11_session.h"
+#include "spread.h"
 #include "x11_keying_rig.h"
 
 namespace {
@@ -90,22 +90,6 @@ void TimeQuery(const char* name, Query query) {
   for (int i = 0; i < kQueries; ++i) query();
   const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kQueries;
   std::printf("%-28s %8.2f us each\n", name, us);
-}
-
-struct Spread {
-  double min, median, max;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  return {values.front(), median, values.back()};
-}
-
-void PrintSpread(const char* what, const std::vector<double>& values) {
-  const Spread s = SpreadOf(values);
-  std::printf("  %-24s %9.3f %9.3f %9.3f\n", what, s.min, s.median, s.max);
 }
 
 }  // namespace
@@ -178,16 +162,16 @@ int main(int argc, char** argv) {
     serverRatio.push_back(figures[2].serverMsPerSecond / figures[1].serverMsPerSecond);
   }
 
-  std::printf("\n%-26s %9s %9s %9s\n", "", "min", "median", "max");
+  std::printf("\n%-26s %10s %10s %10s\n", "", "min", "median", "max");
   for (const Loop& loop : loops) {
     std::printf("%s\n", loop.name);
-    PrintSpread("passes/s", loop.passes);
-    PrintSpread("own ms CPU/s", loop.own);
-    PrintSpread("X ms CPU/s", loop.server);
+    brellix::bench::PrintSpread("passes/s", loop.passes, 3);
+    brellix::bench::PrintSpread("own ms CPU/s", loop.own, 3);
+    brellix::bench::PrintSpread("X ms CPU/s", loop.server, 3);
   }
   std::printf("keying loop / one-query loop, per round\n");
-  PrintSpread("own CPU", ownRatio);
-  PrintSpread("X server CPU", serverRatio);
+  brellix::bench::PrintSpread("own CPU", ownRatio, 3);
+  brellix::bench::PrintSpread("X server CPU", serverRatio, 3);
   XCloseDisplay(display);
   return 0;
 }
