@@ -1,4 +1,4 @@
-// startup_bench [RUNS] [bus]
+// startup_bench [RUNS] [bus|nobus] [ANOTHER_BRELLIX]
 // Starts Brellix and the floor program (a Qt window with the main window's
 // Japanese text) RUNS times each, interleaved, on a private Xvfb, and reports
 // the time from start to the first top-level window mapped, the peak resident
@@ -6,7 +6,8 @@
 // loaded then, each as min / median / max, with Brellix's ratio to the floor.
 // The X side is watched through xcb: a MapNotify on the root window's children.
 // Without "bus" the programs have no session bus; with it, both get a private
-// session bus of the benchmark's own, as on a user's desktop.
+// session bus of the benchmark's own, as on a user's desktop. Another build of
+// the program, named by its path, runs in the same rounds for a before/after.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -164,37 +165,42 @@ int main(int argc, char* argv[]) try {
     bus.erase(bus.find_last_not_of("\n") + 1);
   }
   struct Subject {
-    const char* name;
-    const char* program;
-    std::vector<double> times, peaks, libraries;
+    Subject(std::string subjectName, std::string path) : name(std::move(subjectName)), program(std::move(path)) {}
+    std::string name;
+    std::string program;
+    std::vector<double> times, peaks, libraries, timePercent, peakPercent;
   };
-  Subject subjects[] = {{"floor (a Qt window with the same Japanese text)", BRELLIX_FLOOR_PROGRAM, {}, {}, {}},
-                        {"brellix", BRELLIX_PROGRAM, {}, {}, {}}};
+  std::vector<Subject> subjects;
+  subjects.emplace_back("floor (a Qt window with the same Japanese text)", BRELLIX_FLOOR_PROGRAM);
+  subjects.emplace_back("brellix", BRELLIX_PROGRAM);
+  if (argc > 3) subjects.emplace_back(std::string("brellix at ") + argv[3], argv[3]);
   for (Subject& subject : subjects) Measure(subject.program, server.DisplayName(), bus);  // warm the file cache
-  std::vector<double> timePercent, peakPercent;
+  const std::size_t count = subjects.size();
   for (int i = 0; i < runs; ++i) {
-    // The order turns each run, so neither always starts on a freshly used cache.
-    for (int k = 0; k < 2; ++k) {
-      Subject& subject = subjects[(k + i) % 2];
+    // The order turns each run, so none always starts on a freshly used cache.
+    for (std::size_t k = 0; k < count; ++k) {
+      Subject& subject = subjects[(k + static_cast<std::size_t>(i)) % count];
       const Sample s = Measure(subject.program, server.DisplayName(), bus);
       subject.times.push_back(s.milliseconds);
       subject.peaks.push_back(static_cast<double>(s.peakKilobytes));
       subject.libraries.push_back(static_cast<double>(s.libraries));
     }
-    timePercent.push_back(100 * subjects[1].times.back() / subjects[0].times.back());
-    peakPercent.push_back(100 * subjects[1].peaks.back() / subjects[0].peaks.back());
+    for (std::size_t k = 1; k < count; ++k) {
+      subjects[k].timePercent.push_back(100 * subjects[k].times.back() / subjects[0].times.back());
+      subjects[k].peakPercent.push_back(100 * subjects[k].peaks.back() / subjects[0].peaks.back());
+    }
   }
   std::printf("%s\n", withBus ? "with a private session bus" : "without a session bus");
   std::printf("%d runs each, interleaved%13s %10s %10s\n", runs, "min", "median", "max");
   for (const Subject& subject : subjects) {
-    std::printf("%s\n", subject.name);
+    std::printf("%s\n", subject.name.c_str());
     brellix::bench::PrintSpread("shown after (ms)", subject.times, 1);
     brellix::bench::PrintSpread("peak RSS (KiB)", subject.peaks, 1);
     brellix::bench::PrintSpread("shared libraries", subject.libraries, 1);
+    if (subject.timePercent.empty()) continue;
+    brellix::bench::PrintSpread("shown, % of the floor", subject.timePercent, 1);
+    brellix::bench::PrintSpread("peak RSS, % of the floor", subject.peakPercent, 1);
   }
-  std::printf("brellix / floor, per run\n");
-  brellix::bench::PrintSpread("shown after (%)", timePercent, 1);
-  brellix::bench::PrintSpread("peak RSS (%)", peakPercent, 1);
   return 0;
 } catch (const std::exception& e) {
   std::fprintf(stderr, "startup_bench: %s\n", e.what());
