@@ -1,8 +1,13 @@
-// startup_bench [RUNS]
-// Starts Brellix and the floor program (one empty Qt window) RUNS times each on a
-// private Xvfb, and reports the time from start to the first top-level window
-// mapped, and the peak resident memory of the process up to then.
+// startup_bench [RUNS] [bus|nobus] [ANOTHER_BRELLIX]
+// Starts Brellix and the floor program (a Qt window with the main window's
+// Japanese text) RUNS times each, interleaved, on a private Xvfb, and reports
+// the time from start to the first top-level window mapped, the peak resident
+// memory of the process until it has settled, and the shared libraries it has
+// loaded then, each as min / median / max, with Brellix's ratio to the floor.
 // The X side is watched through xcb: a MapNotify on the root window's children.
+// Without "bus" the programs have no session bus; with it, both get a private
+// session bus of the benchmark's own, as on a user's desktop. Another build of
+// the program, named by its path, runs in the same rounds for a before/after.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -20,6 +27,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "spread.h"
 
 namespace {
 
@@ -34,7 +42,19 @@ constexpr auto kSettle = std::chrono::milliseconds(200);  // after the window sh
 struct Sample {
   double milliseconds;
   long peakKilobytes;
+  long libraries;
 };
+
+// The shared libraries mapped into the process now.
+long LibrariesOf(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> libraries;
+  for (std::string line; std::getline(maps, line);) {
+    const std::size_t path = line.find('/');
+    if (path != std::string::npos && line.find(".so", path) != std::string::npos) libraries.insert(line.substr(path));
+  }
+  return static_cast<long>(libraries.size());
+}
 
 // Thrown, so that the server and the program are stopped on the way out.
 [[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why); }
@@ -71,7 +91,7 @@ class SilencedOutput {
 
 // One start: the time until a top-level window of the program is mapped, and the
 // peak memory of the process, which is ended once the window has settled.
-Sample Measure(const std::string& program, const std::string& display) {
+Sample Measure(const std::string& program, const std::string& display, const std::string& bus) {
   xcb_connection_t* x = xcb_connect(display.c_str(), nullptr);
   if (xcb_connection_has_error(x)) Fail("cannot connect to " + display);
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
@@ -85,7 +105,7 @@ Sample Measure(const std::string& program, const std::string& display) {
     const SilencedOutput quiet;
     start = Clock::now();
     child = ChildProcess::Spawn({program},
-                                {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+                                {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=" + bus});
   }
   double shownAfter = -1;
   const int fd = xcb_get_file_descriptor(x);
@@ -113,43 +133,73 @@ Sample Measure(const std::string& program, const std::string& display) {
   }
   xcb_disconnect(x);
   std::this_thread::sleep_for(kSettle);
+  const long libraries = LibrariesOf(child.Pid());
   kill(child.Pid(), SIGTERM);
   child.Wait();
   if (child.PeakKilobytes() < 0) Fail("lost the program");
-  return Sample{shownAfter, child.PeakKilobytes()};
-}
-
-template <typename T>
-T Median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return Sample{shownAfter, child.PeakKilobytes(), libraries};
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) try {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
+  const bool withBus = argc > 2 && std::string(argv[2]) == "bus";
   // -noreset (the harness's default): the server must not reset between two programs.
   Desktop::Options noTarget;
   noTarget.startTarget = false;
   Desktop server(noTarget);
+  std::string bus = "disabled:";
+  ChildProcess busDaemon;
+  if (withBus) {
+    int pipes[2];
+    if (pipe(pipes) != 0) Fail("no pipe");
+    const std::string addressFd = std::to_string(pipes[1]);
+    busDaemon = ChildProcess::Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=" + addressFd});
+    close(pipes[1]);
+    char address[512] = {};
+    const ssize_t got = read(pipes[0], address, sizeof address - 1);
+    close(pipes[0]);
+    if (got <= 0) Fail("the session bus did not start");
+    bus = std::string(address, static_cast<std::size_t>(got));
+    bus.erase(bus.find_last_not_of("\n") + 1);
+  }
   struct Subject {
-    const char* name;
-    const char* program;
+    Subject(std::string subjectName, std::string path) : name(std::move(subjectName)), program(std::move(path)) {}
+    std::string name;
+    std::string program;
+    std::vector<double> times, peaks, libraries, timePercent, peakPercent;
   };
-  const Subject subjects[] = {{"floor (one empty Qt window)", BRELLIX_FLOOR_PROGRAM}, {"brellix", BRELLIX_PROGRAM}};
-  std::printf("%-30s %6s %14s %14s %16s\n", "program", "runs", "shown, median", "shown, min", "peak RSS, median");
-  for (const Subject& subject : subjects) {
-    Measure(subject.program, server.DisplayName());  // warm the file cache; not counted
-    std::vector<double> times;
-    std::vector<long> peaks;
-    for (int i = 0; i < runs; ++i) {
-      const Sample s = Measure(subject.program, server.DisplayName());
-      times.push_back(s.milliseconds);
-      peaks.push_back(s.peakKilobytes);
+  std::vector<Subject> subjects;
+  subjects.emplace_back("floor (a Qt window with the same Japanese text)", BRELLIX_FLOOR_PROGRAM);
+  subjects.emplace_back("brellix", BRELLIX_PROGRAM);
+  if (argc > 3) subjects.emplace_back(std::string("brellix at ") + argv[3], argv[3]);
+  for (Subject& subject : subjects) Measure(subject.program, server.DisplayName(), bus);  // warm the file cache
+  const std::size_t count = subjects.size();
+  for (int i = 0; i < runs; ++i) {
+    // The order turns each run, so none always starts on a freshly used cache.
+    for (std::size_t k = 0; k < count; ++k) {
+      Subject& subject = subjects[(k + static_cast<std::size_t>(i)) % count];
+      const Sample s = Measure(subject.program, server.DisplayName(), bus);
+      subject.times.push_back(s.milliseconds);
+      subject.peaks.push_back(static_cast<double>(s.peakKilobytes));
+      subject.libraries.push_back(static_cast<double>(s.libraries));
     }
-    std::printf("%-30s %6d %11.1f ms %11.1f ms %13ld KiB\n", subject.name, runs, Median(times),
-                *std::min_element(times.begin(), times.end()), Median(peaks));
+    for (std::size_t k = 1; k < count; ++k) {
+      subjects[k].timePercent.push_back(100 * subjects[k].times.back() / subjects[0].times.back());
+      subjects[k].peakPercent.push_back(100 * subjects[k].peaks.back() / subjects[0].peaks.back());
+    }
+  }
+  std::printf("%s\n", withBus ? "with a private session bus" : "without a session bus");
+  std::printf("%d runs each, interleaved%13s %10s %10s\n", runs, "min", "median", "max");
+  for (const Subject& subject : subjects) {
+    std::printf("%s\n", subject.name.c_str());
+    brellix::bench::PrintSpread("shown after (ms)", subject.times, 1);
+    brellix::bench::PrintSpread("peak RSS (KiB)", subject.peaks, 1);
+    brellix::bench::PrintSpread("shared libraries", subject.libraries, 1);
+    if (subject.timePercent.empty()) continue;
+    brellix::bench::PrintSpread("shown, % of the floor", subject.timePercent, 1);
+    brellix::bench::PrintSpread("peak RSS, % of the floor", subject.peakPercent, 1);
   }
   return 0;
 } catch (const std::exception& e) {

@@ -1,66 +1,67 @@
-// The cost of polling the key state: the cost of one sample (a keymap query and
-// a pointer query) beside each query alone, and the CPU time per second, in this
-// process and in the X server, of the real keying loop at Wait 10 beside a bare
-// loop of the same period making the same two X queries per pass, and beside
-// one that only sleeps. CPU times come from /proc/<pid>/stat.
+// The cost of polling the key state. First the time of one sample beside one
+// XQueryPointer and one XQueryKeymap; then the CPU time per second, in this
+// process and in the X server, of the real keying loop at Wait 10 with nothing
+// pressed, beside a bare loop of the same period making one XQueryPointer a
+// pass and a bare loop that only sleeps. The three loops run interleaved (the
+// order turns each round), and each figure is given as min / median / max over
+// the rounds, with the keying loop's ratio to the one-query loop per round.
+// CPU times are the processes' CPU clocks (clock_getcpuclockid).
+//
+//   x11_sampler_bench [rounds (5)] [seconds per loop (60)]
 #include <X11/Xlib.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "harness.h"
-#include "x11_keying_rig.h"
 #include "platform/posix/system_clock.h"
 #include "platform/x11/x11_session.h"
+#include "spread.h"
+#include "x11_keying_rig.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kPollPeriod = 10;
-constexpr std::chrono::seconds kLoopTime{20};
 constexpr int kQueries = 20000;
 
-// utime + stime of a process, in seconds.
 double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  unsigned long long utime = 0;
-  unsigned long long stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) {
-      stime = std::stoull(field);
-      break;
-    }
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  clockid_t clock{};
+  timespec now{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &now) != 0) return 0;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Runs the loop, which returns how many passes it made, and prints its figures.
-template <typename RunLoop>
-void Loop(const char* name, pid_t server, RunLoop runLoop) {
+struct Figures {
+  double passesPerSecond = 0;
+  double ownMsPerSecond = 0;
+  double serverMsPerSecond = 0;
+};
+
+// Runs the loop, which returns how many passes it made.
+Figures Measure(pid_t server, const std::function<long()>& runLoop) {
   const double ownBefore = CpuSeconds(getpid());
   const double serverBefore = CpuSeconds(server);
   const auto start = Clock::now();
   const long passes = runLoop();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("%-26s %8.2f %12.2f %12.2f\n", name, passes / seconds,
-              (CpuSeconds(getpid()) - ownBefore) / seconds * 1000, (CpuSeconds(server) - serverBefore) / seconds * 1000);
+  return {passes / seconds, (CpuSeconds(getpid()) - ownBefore) / seconds * 1000,
+          (CpuSeconds(server) - serverBefore) / seconds * 1000};
 }
 
 template <typename Pass>
-long PollFor(Pass pass) {
+long PollFor(std::chrono::milliseconds length, Pass pass) {
   brellix::SystemPause pause;
   const auto start = Clock::now();
   long passes = 0;
-  while (Clock::now() - start < kLoopTime) {
+  while (Clock::now() - start < length) {
     pass();
     pause.Sleep(kPollPeriod);
     ++passes;
@@ -76,6 +77,7 @@ class CountingSampler final : public brellix::KeyStateSampler {
     ++count;
     return inner_.Sample();
   }
+  void SamplingStopped() override { inner_.SamplingStopped(); }
   long count = 0;
 
  private:
@@ -87,12 +89,15 @@ void TimeQuery(const char* name, Query query) {
   const auto start = Clock::now();
   for (int i = 0; i < kQueries; ++i) query();
   const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kQueries;
-  std::printf("%-26s %8.1f us per query\n", name, us);
+  std::printf("%-28s %8.2f us each\n", name, us);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::chrono::milliseconds length{(argc > 2 ? std::max(1, std::atoi(argv[2])) : 60) * 1000};
+
   brellix::e2e::Desktop::Options options;
   options.startTarget = false;
   brellix::e2e::Desktop desktop(options);
@@ -102,8 +107,8 @@ int main() {
   Display* display = XOpenDisplay(desktop.DisplayName().c_str());
   const Window root = DefaultRootWindow(display);
   auto queryKeymap = [&] {
-    char keys[32];
-    XQueryKeymap(display, keys);
+    std::array<char, 32> keys{};
+    XQueryKeymap(display, keys.data());
   };
   auto queryPointer = [&] {
     Window r = 0, c = 0;
@@ -112,25 +117,61 @@ int main() {
     XQueryPointer(display, root, &r, &c, &rx, &ry, &wx, &wy, &mask);
   };
 
-  TimeQuery("sampler (keymap + pointer)", [&] { sampler.Sample(); });
-  TimeQuery("XQueryKeymap", queryKeymap);
+  TimeQuery("sample (Sample)", [&] { sampler.Sample(); });
+  sampler.SamplingStopped();
   TimeQuery("XQueryPointer", queryPointer);
+  TimeQuery("XQueryKeymap", queryKeymap);
 
-  std::printf("\n%-26s %8s %12s %12s\n", "Wait 10 loop", "passes/s", "own ms CPU/s", "X ms CPU/s");
-  Loop("sleep only", desktop.ServerPid(), [] { return PollFor([] {}); });
-  Loop("bare: the same X queries", desktop.ServerPid(), [&] {
-    return PollFor([&] {
-      queryKeymap();
-      queryPointer();
-    });
-  });
-  Loop("keying loop (RunKeyingLoop)", desktop.ServerPid(), [&] {
-    brellix::modMorse data;
-    data.settings = brellix::Settings{0, 2, 1, 100, 200, static_cast<std::int16_t>(kPollPeriod)};
-    CountingSampler counting(sampler);
-    brellix::bench::RunKeyingLoopFor(data, counting, opened.session->Sender(), kLoopTime);
-    return counting.count;
-  });
+  struct Loop {
+    const char* name;
+    std::function<long()> run;
+    std::vector<double> own, server, passes;
+  };
+  std::vector<Loop> loops;
+  loops.push_back({"sleep only", [&] { return PollFor(length, [] {}); }, {}, {}, {}});
+  loops.push_back({"one XQueryPointer a pass", [&] { return PollFor(length, queryPointer); }, {}, {}, {}});
+  loops.push_back({"keying loop, idle",
+                   [&] {
+                     brellix::modMorse data;
+                     data.settings = brellix::Settings{0, 2, 1, 100, 200, static_cast<std::int16_t>(kPollPeriod)};
+                     CountingSampler counting(sampler);
+                     brellix::bench::RunKeyingLoopFor(data, counting, opened.session->Sender(), length);
+                     return counting.count;
+                   },
+                   {},
+                   {},
+                   {}});
+
+  std::printf("\nWait %u ms, %d rounds of %lld s per loop, interleaved\n", kPollPeriod, rounds,
+              static_cast<long long>(length.count() / 1000));
+  std::printf("%-6s %-26s %9s %14s %14s\n", "round", "loop", "passes/s", "own ms CPU/s", "X ms CPU/s");
+  std::vector<double> ownRatio, serverRatio;
+  for (int round = 0; round < rounds; ++round) {
+    std::array<Figures, 3> figures{};
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+      const std::size_t i = (k + static_cast<std::size_t>(round)) % loops.size();
+      figures[i] = Measure(desktop.ServerPid(), loops[i].run);
+      loops[i].own.push_back(figures[i].ownMsPerSecond);
+      loops[i].server.push_back(figures[i].serverMsPerSecond);
+      loops[i].passes.push_back(figures[i].passesPerSecond);
+      std::printf("%-6d %-26s %9.2f %14.3f %14.3f\n", round + 1, loops[i].name, figures[i].passesPerSecond,
+                  figures[i].ownMsPerSecond, figures[i].serverMsPerSecond);
+      std::fflush(stdout);
+    }
+    ownRatio.push_back(figures[2].ownMsPerSecond / figures[1].ownMsPerSecond);
+    serverRatio.push_back(figures[2].serverMsPerSecond / figures[1].serverMsPerSecond);
+  }
+
+  std::printf("\n%-26s %10s %10s %10s\n", "", "min", "median", "max");
+  for (const Loop& loop : loops) {
+    std::printf("%s\n", loop.name);
+    brellix::bench::PrintSpread("passes/s", loop.passes, 3);
+    brellix::bench::PrintSpread("own ms CPU/s", loop.own, 3);
+    brellix::bench::PrintSpread("X ms CPU/s", loop.server, 3);
+  }
+  std::printf("keying loop / one-query loop, per round\n");
+  brellix::bench::PrintSpread("own CPU", ownRatio, 3);
+  brellix::bench::PrintSpread("X server CPU", serverRatio, 3);
   XCloseDisplay(display);
   return 0;
 }

@@ -11,7 +11,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins qt6-wayland
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev libxi-dev
   libwayland-dev libwayland-bin libxkbcommon-dev
   fonts-ipafont-gothic
 )

@@ -56,6 +56,7 @@ void IntervalTest::Pass() {
 void IntervalTest::Run() {
   Start();
   while (window_.TestRunning()) Pass();
+  io_.sampler.SamplingStopped();
 }
 
 void IntervalTest::ShowLearned() {

@@ -106,8 +106,10 @@ void KeyingLoop::Run() {
     data_.settings.TooLength = static_cast<std::int16_t>(learned.tooLength);
     data_.settings.CharGap = static_cast<std::int16_t>(learned.charGap);
   }
-  // However the loop ended (stop, unload, a failed send), the sender gives back what it holds.
+  // However the loop ended (stop, unload, a failed send), the sender gives back
+  // what it holds and the sampler stops watching the sources.
   io_.sender.KeyingStopped();
+  io_.sampler.SamplingStopped();
 }
 
 bool KeyingLoop::RoleDown(const KeySample& sample, std::int32_t role) const {

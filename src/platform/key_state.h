@@ -16,6 +16,8 @@ class KeyStateSampler {
   virtual ~KeyStateSampler() = default;
   // Reads whether Ctrl, Shift and the left button are down now, desktop-wide.
   virtual KeySample Sample() = 0;
+  // The loop that sampled has ended: the sources need not be watched until the next sample.
+  virtual void SamplingStopped() {}
 };
 
 }  // namespace brellix

@@ -17,6 +17,7 @@
 #include "store/extra_settings.h"
 #include "store/settings.h"
 #include "ui/captioned_frame.h"
+#include "ui/pictures.h"
 #include "ui/program_version.h"
 #include "ui/sign_label.h"
 #include "ui/twips.h"
@@ -117,7 +118,7 @@ frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* par
   // A fixed single border with a close box and neither minimize nor maximize box.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setWindowIcon(QIcon(Text(kWindowPicture)));
+  setWindowIcon(Picture(kWindowPicture));
 
   BuildControls();
   BuildMenus();
@@ -150,7 +151,7 @@ void frmMorse::BuildControls() {
   setCentralWidget(client);
 
   Image1 = MakeLabel(at, client, "Image1", kImage1Place);
-  Image1->setPixmap(QIcon(Text(kLogoPicture)).pixmap(Image1->size()));
+  Image1->setPixmap(Picture(kLogoPicture).pixmap(Image1->size()));
 
   // The signs are drawn as dots and bars large enough to be read at a glance.
   lblCode = MakeLabel<SignLabel>(at, client, "lblCode", kLblCodePlace);
@@ -163,10 +164,10 @@ void frmMorse::BuildControls() {
   lblKey->setPalette(highlighted);
 
   imgMinIcon = MakeLabel(at, client, "imgMinIcon", kImgMinIconPlace);
-  imgMinIcon->setPixmap(QIcon(Text(kSendingOnPicture)).pixmap(kStatePictureSize));
+  imgMinIcon->setPixmap(Picture(kSendingOnPicture).pixmap(kStatePictureSize));
   imgMinIcon->hide();
   imgDisableIcon = MakeLabel(at, client, "imgDisableIcon", kImgDisableIconPlace);
-  imgDisableIcon->setPixmap(QIcon(Text(kSendingOffPicture)).pixmap(kStatePictureSize));
+  imgDisableIcon->setPixmap(Picture(kSendingOffPicture).pixmap(kStatePictureSize));
   imgDisableIcon->hide();
 
   lblVer = MakeLabel(at, client, "lblVer", kLblVerPlace);
@@ -249,7 +250,7 @@ void frmMorse::SetKeyCaption(const std::string& caption) {
 
 void frmMorse::UpdateStateIcon(bool enabled) {
   statePicture_ = enabled ? kSendingOnPicture : kSendingOffPicture;
-  setWindowIcon(QIcon(QString::fromStdString(statePicture_)));
+  setWindowIcon(Picture(statePicture_.c_str()));
   if (trayIconShown_) io_.tray.Modify(statePicture_);
 }
 

@@ -24,11 +24,11 @@ class QMenu;
 
 namespace brellix {
 
-// The pictures of the program, in its Qt resource.
-inline constexpr const char* kLogoPicture = ":/pictures/logo.svg";
-inline constexpr const char* kWindowPicture = ":/pictures/window.svg";
-inline constexpr const char* kSendingOnPicture = ":/pictures/sending-on.svg";
-inline constexpr const char* kSendingOffPicture = ":/pictures/sending-off.svg";
+// The pictures of the program, in its Qt resource (rendered from SVG at the build).
+inline constexpr const char* kLogoPicture = ":/pictures/logo.png";
+inline constexpr const char* kWindowPicture = ":/pictures/window.png";
+inline constexpr const char* kSendingOnPicture = ":/pictures/sending-on.png";
+inline constexpr const char* kSendingOffPicture = ":/pictures/sending-off.png";
 
 // The font for tons and toos: the signs are small characters, so codes being keyed
 // are shown larger and bold, to be read at a glance.

@@ -323,6 +323,7 @@ TEST_F(KeyingLoopTest, RunEndsWhenRunningIsClearedAndRestartsWithSendingOn) {
   EXPECT_EQ(pump.pumpCount(), 40);
   EXPECT_EQ(window.icons, (std::vector<bool>{true, false}));
   EXPECT_EQ(sender.keyingStops(), 1);
+  EXPECT_EQ(sampler.samplingStops(), 1) << "the sampler hears that sampling stopped";
   // Five passes time the press and the sixth appends the sign; of the 34 idle
   // passes one finishes the code, and the other 33, within the gap, let the
   // sender tidy up.
@@ -335,6 +336,7 @@ TEST_F(KeyingLoopTest, RunEndsWhenRunningIsClearedAndRestartsWithSendingOn) {
   EXPECT_EQ(pump.pumpCount(), 41);
   EXPECT_EQ(window.icons, (std::vector<bool>{true, false, true}));
   EXPECT_EQ(sender.keyingStops(), 2);
+  EXPECT_EQ(sampler.samplingStops(), 2);
 }
 
 TEST_F(KeyingLoopTest, WabunModeEndsWithTheRunAndTheNextRunStartsInternational) {

@@ -4,13 +4,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "harness.h"
 #include "platform/posix/system_clock.h"
+#include "platform/x11/x11_key_state.h"
+#include "platform/x11/x11_parts.h"
 #include "platform/x11/x11_session.h"
 #include "x11_session_fixture.h"
 #include "xkb_control.h"
+
+// Xlib last: its macros (None, Bool) would clash with the test framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 
 namespace brellix {
 namespace {
@@ -189,6 +197,208 @@ TEST_F(KeyStateOnServerTest, FollowsAKeyBoundToCtrlAfterTheKeymapChanges) {
   EXPECT_EQ(sampler().Sample(), (KeySample{true, false, false}));
   xkb_.FakeKey(capsKey, false);
   EXPECT_EQ(sampler().Sample(), KeySample{});
+}
+
+// A second pair of master devices (a pointer and a keyboard, each with an XTest
+// device of its own), as a second seat would add; its keys are pressed through
+// its own XTest keyboard.
+class SecondMaster {
+ public:
+  explicit SecondMaster(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    if (display_ == nullptr) throw std::runtime_error("cannot open display " + display);
+    int major = 2, minor = 2;
+    XIQueryVersion(display_, &major, &minor);
+  }
+  ~SecondMaster() { XCloseDisplay(display_); }
+  SecondMaster(const SecondMaster&) = delete;
+  SecondMaster& operator=(const SecondMaster&) = delete;
+
+  void Add() {
+    char name[] = "second";
+    XIAddMasterInfo add{XIAddMaster, name, True, True};
+    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&add), 1);
+    XSync(display_, False);
+    // This connection's XTest then types on the new pair.
+    XISetClientPointer(display_, None, PointerId());
+    XSync(display_, False);
+  }
+  void Remove() {
+    XIRemoveMasterInfo remove{XIRemoveMaster, PointerId(), XIFloating, 0, 0};
+    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
+    XSync(display_, False);
+  }
+  void FakeKey(int keycode, bool down) {
+    XTestFakeKeyEvent(display_, static_cast<unsigned>(keycode), down ? True : False, CurrentTime);
+    XSync(display_, False);
+  }
+
+ private:
+  int PointerId() {
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display_, XIAllMasterDevices, &count);
+    int id = 0;
+    for (int i = 0; i < count; ++i) {
+      if (std::string(devices[i].name) == "second pointer") id = devices[i].deviceid;
+    }
+    XIFreeDeviceInfo(devices);
+    return id;
+  }
+
+  Display* display_;
+};
+
+// The sampler made on a connection of the test's own, so that the test sees how
+// often it read the state afresh.
+class FollowedStateTest : public ::testing::Test {
+ protected:
+  FollowedStateTest()
+      : desktop_(ServerOnly()),
+        display_(XOpenDisplay(desktop_.DisplayName().c_str())),
+        watch_(display_),
+        sampler_(x11::MakeX11KeyStateSampler(display_, watch_)),
+        xkb_(desktop_.DisplayName()),
+        second_(desktop_.DisplayName()) {}
+  ~FollowedStateTest() override {
+    sampler_.reset();
+    XCloseDisplay(display_);
+  }
+
+  e2e::Desktop desktop_;
+  Display* display_;
+  x11::MappingWatch watch_;
+  std::unique_ptr<x11::X11KeyStateSampler> sampler_;
+  e2e::XkbControl xkb_;
+  SecondMaster second_;
+};
+
+constexpr KeySample kUp{};
+constexpr KeySample kShift{false, true, false};
+constexpr KeySample kCtrl{true, false, false};
+
+// Samples follow the server's events: after the reading at the start, presses
+// and releases are seen without the state being read again. (The first XTest
+// key makes the server switch the core keyboard to the XTest device, which it
+// tells as a new keyboard, so the count is taken after one.)
+TEST_F(FollowedStateTest, FollowsPressesWithoutReadingTheStateAgain) {
+  EXPECT_EQ(sampler_->Sample(), kUp);
+  ASSERT_TRUE(sampler_->FollowsEvents());
+  EXPECT_EQ(sampler_->Resyncs(), 1u);
+  desktop_.Press(Source::ShiftLeft);
+  desktop_.Release(Source::ShiftLeft);
+  EXPECT_EQ(sampler_->Sample(), kUp);
+  const std::uint64_t resyncs = sampler_->Resyncs();
+  for (int i = 0; i < 20; ++i) {
+    desktop_.Press(Source::ShiftLeft);
+    desktop_.Press(Source::LeftButton);
+    EXPECT_EQ(sampler_->Sample(), (KeySample{false, true, true}));
+    desktop_.Release(Source::ShiftLeft);
+    desktop_.Release(Source::LeftButton);
+    desktop_.Press(Source::CtrlRight);
+    EXPECT_EQ(sampler_->Sample(), kCtrl);
+    desktop_.Release(Source::CtrlRight);
+    EXPECT_EQ(sampler_->Sample(), kUp);
+  }
+  EXPECT_EQ(sampler_->Resyncs(), resyncs);
+}
+
+// Where the events may not tell the whole state, it is read afresh: each row
+// presses a source, changes something while it is held, and releases it.
+TEST_F(FollowedStateTest, ReadsTheStateAgainWhereItMayHaveBeenLost) {
+  const int capsKey = xkb_.KeycodeOf("Caps_Lock");
+  const int ctrlKey = xkb_.KeycodeOf("Control_L");
+  ASSERT_NE(capsKey, 0);
+  struct Row {
+    const char* name;
+    std::function<void()> press;
+    KeySample beforeChange;
+    std::function<void()> change;
+    KeySample afterChange;
+    std::uint64_t resyncs;  // readings the change causes
+    std::function<void()> release;
+  };
+  const Row rows[] = {
+      {"a device added while a key is down", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
+       [&] { second_.Add(); }, kShift, 1, [&] { desktop_.Release(Source::ShiftLeft); }},
+      // The sources are those of the core pair, as the queries read them.
+      {"a key down on the added pair", [&] { second_.FakeKey(ctrlKey, true); }, kUp, [] {}, kUp, 0,
+       [&] { second_.FakeKey(ctrlKey, false); }},
+      {"a device removed while a key is down", [&] { desktop_.Press(Source::ShiftRight); }, kShift,
+       [&] { second_.Remove(); }, kShift, 1, [&] { desktop_.Release(Source::ShiftRight); }},
+      {"the keymap changed while a key is down",
+       [&] {
+         ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", ""}), 0);
+         xkb_.FakeKey(capsKey, true);
+       },
+       kUp, [&] { ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", "ctrl:nocaps"}), 0); }, kCtrl,
+       1, [&] { xkb_.FakeKey(capsKey, false); }},
+      // 1,200 events wait, more than a sample reads one by one.
+      {"more events waiting than a sample takes", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
+       [&] {
+         for (int i = 0; i < 600; ++i) {
+           xkb_.FakeKey(ctrlKey, true);
+           xkb_.FakeKey(ctrlKey, false);
+         }
+         desktop_.Press(Source::CtrlRight);
+       },
+       KeySample{true, true, false}, 1,
+       [&] {
+         desktop_.Release(Source::ShiftLeft);
+         desktop_.Release(Source::CtrlRight);
+       }},
+  };
+  ASSERT_EQ(sampler_->Sample(), kUp);
+  ASSERT_TRUE(sampler_->FollowsEvents());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.press();
+    EXPECT_EQ(sampler_->Sample(), row.beforeChange);
+    const std::uint64_t before = sampler_->Resyncs();
+    row.change();
+    EXPECT_EQ(sampler_->Sample(), row.afterChange);
+    EXPECT_EQ(sampler_->Resyncs() - before, row.resyncs);
+    row.release();
+    EXPECT_EQ(sampler_->Sample(), kUp);
+  }
+}
+
+// Between two runs of sampling nothing is watched; the next run starts from a
+// reading of the state, whatever happened meanwhile.
+TEST_F(FollowedStateTest, StartsEachRunFromAReading) {
+  desktop_.Press(Source::ShiftLeft);
+  EXPECT_EQ(sampler_->Sample(), kShift) << "held before the first sample";
+  sampler_->SamplingStopped();
+  desktop_.Release(Source::ShiftLeft);
+  desktop_.Press(Source::CtrlRight);
+  const std::uint64_t before = sampler_->Resyncs();
+  EXPECT_EQ(sampler_->Sample(), kCtrl);
+  EXPECT_EQ(sampler_->Resyncs() - before, 1u);
+  desktop_.Release(Source::CtrlRight);
+  EXPECT_EQ(sampler_->Sample(), kUp);
+}
+
+// Another client's grab (an open menu grabs the keyboard and the pointer) does
+// not keep the presses from the sampler.
+TEST_F(FollowedStateTest, SeesPressesWhileAnotherClientGrabs) {
+  desktop_.Press(Source::ShiftLeft);
+  desktop_.Release(Source::ShiftLeft);
+  ASSERT_EQ(sampler_->Sample(), kUp);
+  const std::uint64_t resyncs = sampler_->Resyncs();
+  Display* grabber = XOpenDisplay(desktop_.DisplayName().c_str());
+  ASSERT_NE(grabber, nullptr);
+  const Window root = DefaultRootWindow(grabber);
+  ASSERT_EQ(XGrabKeyboard(grabber, root, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+  ASSERT_EQ(XGrabPointer(grabber, root, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync,
+                         None, None, CurrentTime),
+            GrabSuccess);
+  XSync(grabber, False);
+  desktop_.Press(Source::ShiftRight);
+  desktop_.Press(Source::LeftButton);
+  EXPECT_EQ(sampler_->Sample(), (KeySample{false, true, true}));
+  desktop_.Release(Source::ShiftRight);
+  desktop_.Release(Source::LeftButton);
+  EXPECT_EQ(sampler_->Sample(), kUp);
+  EXPECT_EQ(sampler_->Resyncs(), resyncs);
+  XCloseDisplay(grabber);
 }
 
 }  // namespace

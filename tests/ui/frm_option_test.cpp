@@ -474,6 +474,7 @@ class FrmOptionTest : public QObject {
     rig.Click("cmdTestStart");
     QCOMPARE(turns, 1);
     QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+    QCOMPARE(rig.sampler.samplingStops(), 1);  // only the test that ran stopped sampling
   }
 
   // One timeline of the interval test, pass by pass: the clock reading and the keys

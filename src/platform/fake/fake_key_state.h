@@ -16,14 +16,17 @@ class ScriptedKeyStateSampler : public KeyStateSampler {
   // Returns the next scripted reading; once they run out, the last one again
   // (all up before anything was scripted).
   KeySample Sample() override;
+  void SamplingStopped() override { ++samplingStops_; }
 
   int sampleCount() const { return sampleCount_; }
+  int samplingStops() const { return samplingStops_; }
   bool exhausted() const { return script_.empty(); }
 
  private:
   std::deque<KeySample> script_;
   KeySample last_;
   int sampleCount_ = 0;
+  int samplingStops_ = 0;
 };
 
 }  // namespace brellix
