@@ -30,6 +30,9 @@ namespace {
 
 // Japanese text in a Japanese face at the size the window's twips were laid out for.
 constexpr int kProgramFontPoints = 9;
+// The desktop entry's name: the Wayland app id and the X11 class (the instance stays
+// "brellix"), so a dock shows the entry's icon and name for the program's windows.
+constexpr char kDesktopEntryId[] = "org.brellix.Brellix";
 constexpr char kUnguardedText[] =
     "二重起動を防げません（ﾛｯｸ ﾌｧｲﾙを置けるﾌｫﾙﾀﾞがありません）。\n"
     "Brellix を 2 つ起動すると、文字が 2 回ずつ入力されます。";
@@ -86,6 +89,9 @@ int main(int argc, char* argv[]) {
   // The command line is the program's own: Qt gets none of it.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryId));
+  // Qt takes the X11 class from the application's name; nothing else reads that name.
+  QCoreApplication::setApplicationName(QString::fromLatin1(kDesktopEntryId));
   app.setFont(QFont(QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")},
                     kProgramFontPoints));
   // The help viewer may still be open when the main window goes; the program ends with the latter.

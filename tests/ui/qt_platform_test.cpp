@@ -309,6 +309,19 @@ class QtPlatformTest : public QObject {
     QVERIFY(window->toPlainText().contains(absent));
   }
 
+  void escapeClosesTheViewer() {
+    QtHelpViewer viewer;
+    viewer.ShowHelp("/nonexistent/wendix.hlp", kHelpContextCommand, 1);
+    QTextBrowser* window = viewer.Window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_A);
+    QVERIFY(window->isVisible());  // another key leaves it open
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+    viewer.ShowHelp("/nonexistent/wendix.hlp", kHelpContextCommand, 1);
+    QVERIFY(window->isVisible());  // and the next request shows it again
+  }
+
   void trayPressesReachTheirHandlers_data() {
     QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
     QTest::addColumn<int>("left");
