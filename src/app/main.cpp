@@ -19,6 +19,7 @@
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_modal_boxes.h"
 #include "platform/qt/qt_notification_icon.h"
+#include "platform/qt/qt_passing_messages.h"
 #include "platform/qt/qt_single_instance.h"
 #include "ui/frm_add_code.h"
 #include "ui/frm_morse.h"
@@ -131,12 +132,14 @@ int main(int argc, char* argv[]) {
   brellix::PosixFileSystem files;
   brellix::QtHelpViewer help;
   brellix::QtNotificationIcon tray;
+  brellix::QtDesktopNotifications notifications;
+  brellix::QtPassingMessages messages(&notifications);
   brellix::modMorse data;
 
   brellix::frmMorse window(
       data, brellix::MainWindowFacilities{
                 brellix::KeyingFacilities{io.Sampler(), io.TickClock(), io.PassPause(), pump,
-                                          io.Sender(), boxes},
+                                          io.Sender(), boxes, messages},
                 files, help, tray});
   brellix::PlugInOptionDialog(window, data, {io.Sampler(), io.TickClock(), io.PassPause(), pump}, files, boxes,
                               &io);
