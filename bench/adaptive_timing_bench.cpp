@@ -29,6 +29,7 @@
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/recording_event_pump.h"
 #include "platform/fake/recording_modal_boxes.h"
+#include "platform/fake/recording_passing_messages.h"
 #include "engine/fake_keying_window.h"
 #include "engine/morse_text.h"
 #include "typing_texts.h"
@@ -157,8 +158,9 @@ std::string Replay(const Trace& trace, std::int16_t tooLength, std::int16_t char
   brellix::RecordingEventPump pump;
   TextSender sender;
   brellix::RecordingModalBoxes boxes;
+  brellix::RecordingPassingMessages messages;
   brellix::test::FakeKeyingWindow window;
-  brellix::KeyingLoop loop(data, window, {sampler, clock, clock, pump, sender, boxes});
+  brellix::KeyingLoop loop(data, window, {sampler, clock, clock, pump, sender, boxes, messages});
   loop.Start();
   while (clock.Now() < trace.end) loop.Pass();
   return sender.typed;

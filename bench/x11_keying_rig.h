@@ -8,6 +8,7 @@
 #include "engine/keying_loop.h"
 #include "platform/fake/recording_event_pump.h"
 #include "platform/fake/recording_modal_boxes.h"
+#include "platform/fake/recording_passing_messages.h"
 #include "platform/posix/system_clock.h"
 #include "platform/x11/x11_session.h"
 
@@ -39,9 +40,10 @@ inline std::size_t RunKeyingLoopFor(modMorse& data, KeyStateSampler& sampler, Ke
   SystemPause pause;
   RecordingEventPump pump;
   RecordingModalBoxes boxes;
+  RecordingPassingMessages messages;
   DeadlineWindow window(std::chrono::steady_clock::now() + length);
-  RunKeyingLoop(data, window, KeyingFacilities{sampler, clock, pause, pump, sender, boxes});
-  return boxes.messages().size();
+  RunKeyingLoop(data, window, KeyingFacilities{sampler, clock, pause, pump, sender, boxes, messages});
+  return messages.shown().size();
 }
 
 // The same on the session's own sampler and sender.

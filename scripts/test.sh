@@ -110,7 +110,7 @@ echo "== installed program (cmake --install, desktop entry, AppStream metadata, 
   program_pid=$!
   shown=no
   for _ in $(seq 100); do
-    if DISPLAY="$display" xwininfo -root -tree 2>/dev/null | grep -q '"Brellix": ("brellix" "brellix")'; then
+    if DISPLAY="$display" xwininfo -root -tree 2>/dev/null | grep -qF '"Brellix": ("brellix" "org.brellix.Brellix")'; then
       shown=yes
       break
     fi

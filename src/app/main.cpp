@@ -19,6 +19,7 @@
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_modal_boxes.h"
 #include "platform/qt/qt_notification_icon.h"
+#include "platform/qt/qt_passing_messages.h"
 #include "platform/qt/qt_single_instance.h"
 #include "ui/frm_add_code.h"
 #include "ui/frm_morse.h"
@@ -30,6 +31,9 @@ namespace {
 
 // Japanese text in a Japanese face at the size the window's twips were laid out for.
 constexpr int kProgramFontPoints = 9;
+// The desktop entry's name: the Wayland app id and the X11 class (the instance stays
+// "brellix"), so a dock shows the entry's icon and name for the program's windows.
+constexpr char kDesktopEntryId[] = "org.brellix.Brellix";
 constexpr char kUnguardedText[] =
     "二重起動を防げません（ﾛｯｸ ﾌｧｲﾙを置けるﾌｫﾙﾀﾞがありません）。\n"
     "Brellix を 2 つ起動すると、文字が 2 回ずつ入力されます。";
@@ -86,6 +90,9 @@ int main(int argc, char* argv[]) {
   // The command line is the program's own: Qt gets none of it.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryId));
+  // Qt takes the X11 class from the application's name; nothing else reads that name.
+  QCoreApplication::setApplicationName(QString::fromLatin1(kDesktopEntryId));
   app.setFont(QFont(QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")},
                     kProgramFontPoints));
   // The help viewer may still be open when the main window goes; the program ends with the latter.
@@ -125,12 +132,14 @@ int main(int argc, char* argv[]) {
   brellix::PosixFileSystem files;
   brellix::QtHelpViewer help;
   brellix::QtNotificationIcon tray;
+  brellix::QtDesktopNotifications notifications;
+  brellix::QtPassingMessages messages(&notifications);
   brellix::modMorse data;
 
   brellix::frmMorse window(
       data, brellix::MainWindowFacilities{
                 brellix::KeyingFacilities{io.Sampler(), io.TickClock(), io.PassPause(), pump,
-                                          io.Sender(), boxes},
+                                          io.Sender(), boxes, messages},
                 files, help, tray});
   brellix::PlugInOptionDialog(window, data, {io.Sampler(), io.TickClock(), io.PassPause(), pump}, files, boxes,
                               &io);

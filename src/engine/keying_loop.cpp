@@ -137,17 +137,17 @@ std::string KeyingLoop::SignedCaption(const std::string& caption) {
 void KeyingLoop::FinishPendingCode() {
   const std::string code = window_.CodeCaption();
   if (!code.empty()) {
+    // The next code takes the message of a failed send away.
+    io_.messages.Dismiss();
     // Translated even while sending is off, so armed one-shot modifiers are used up.
     keySequence_ = TranslateCode(data_, code);
     window_.SetCodeCaption("");
     if (inputEnabled_) {
       const SendResult sent = SendKeys(io_.sender, keySequence_);
+      // Told without a box to answer, and keying goes on: the next codes are typed.
       if (!sent.ok) {
-        io_.boxes.ShowMessage(MessageIcon::Warning, std::string(kSendFailedTitle),
-                              std::string(kSendFailedText) + keySequence_ + std::string(kLineBreak) +
-                                  sent.reason,
-                              MessageButtons::Ok);
-        window_.SetRunning(false);
+        io_.messages.Show(std::string(kSendFailedTitle), std::string(kSendFailedText) + keySequence_ +
+                                                             std::string(kLineBreak) + sent.reason);
       }
     }
     return;
@@ -155,6 +155,7 @@ void KeyingLoop::FinishPendingCode() {
 
   const std::string controlCode = window_.KeyCaption();
   if (!controlCode.empty()) {
+    io_.messages.Dismiss();
     const std::int16_t request = ApplyControlCode(data_, controlCode);
     window_.SetKeyCaption("");
     if (request == kSendingOnOffRequest) {

@@ -13,6 +13,7 @@
 #include "platform/key_sender.h"
 #include "platform/key_state.h"
 #include "platform/modal_boxes.h"
+#include "platform/passing_messages.h"
 
 namespace brellix {
 
@@ -45,6 +46,8 @@ struct KeyingFacilities {
   EventPump& pump;
   KeySender& sender;
   ModalBoxes& boxes;
+  // A failed send is told here: a box waiting for OK would lock out a user on one switch.
+  PassingMessages& messages;
 };
 
 class KeyingLoop {

@@ -31,7 +31,7 @@ constexpr uid_t kNobody = 65534;
 
 // How often the program's windows captioned "Brellix" (the main window and its boxes) are on the desktop.
 int BrellixWindows(const std::string& tree) {
-  const std::string needle = "\"Brellix\": (\"brellix\" \"brellix\")";
+  const std::string needle = "\"Brellix\": (\"brellix\" \"org.brellix.Brellix\")";
   int count = 0;
   for (std::size_t at = tree.find(needle); at != std::string::npos; at = tree.find(needle, at + 1)) ++count;
   return count;
@@ -123,7 +123,7 @@ TEST_F(InstanceTest, AnotherDesktopOfTheSameUserRunsAProgramOfItsOwn) {
   ChildProcess there = StartProgram({}, {"DISPLAY=" + other.DisplayName()});
   EXPECT_TRUE(WaitUntil([&] {
     return Capture("DISPLAY=" + other.DisplayName() + " xwininfo -root -tree 2>/dev/null")
-               .find("\"Brellix\": (\"brellix\" \"brellix\")") != std::string::npos;
+               .find("\"Brellix\": (\"brellix\" \"org.brellix.Brellix\")") != std::string::npos;
   })) << "no window on the other desktop";
   EXPECT_TRUE(there.Running());
   EXPECT_TRUE(program_.Running());

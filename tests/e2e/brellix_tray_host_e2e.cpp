@@ -24,7 +24,7 @@ class TrayHostTest : public ProgramTest {
  protected:
   // A viewable top-level window captioned "Brellix" other than the main window: the version box.
   std::string VersionBox() const {
-    static const std::regex line(R"re((0x[0-9a-f]+) "Brellix": \("brellix" "brellix"\))re");
+    static const std::regex line(R"re((0x[0-9a-f]+) "Brellix": \("brellix" "org\.brellix\.Brellix"\))re");
     const std::string tree = Tree();
     for (std::sregex_iterator it(tree.begin(), tree.end(), line), end; it != end; ++it) {
       const std::string id = (*it)[1].str();

@@ -124,6 +124,39 @@ TEST_F(FortyWpmKanaTest, KanaBetweenLettersTypesEveryCharacter) {
   EXPECT_TRUE(desktop_.WaitForText(expected)) << desktop_.Received();
 }
 
+// A custom text the program cannot send: a key name that does not exist.
+class FailedSendTest : public ProgramTest {
+ protected:
+  void PrepareFolder(const fs::path& folder) override {
+    WriteCustomCodes(folder, CustomCodeTable{{kKanaCode}, {"x{NOPE}"}});
+  }
+  // A viewable window of the program captioned "ｴﾗｰ", or "".
+  std::string MessageWindow() const {
+    const std::string window = ProgramWindow("ｴﾗｰ");
+    return !window.empty() && Viewable(window) ? window : std::string();
+  }
+};
+
+// The failure is told in a window that leaves the focus where it was, keying goes
+// on, and the letters keyed after it arrive; nothing of the failed text is typed.
+TEST_F(FailedSendTest, LettersKeyedAfterAFailedSendArriveAndTheFocusStays) {
+  StartKeying();
+  Key(Source::ShiftLeft, Code("-"));
+  ASSERT_TRUE(desktop_.WaitForReceived("t")) << desktop_.Received() << KeyingReport();
+  const std::string focused = X("xdotool getwindowfocus");
+  Key(Source::ShiftLeft, kKanaCode);
+  ASSERT_TRUE(WaitUntil([&] { return !MessageWindow().empty(); })) << "no message window showed";
+  EXPECT_EQ(X("xdotool getwindowfocus"), focused) << "the message took the focus";
+  Key(Source::ShiftLeft, Code("."));
+  Key(Source::ShiftLeft, Code("-"));
+  EXPECT_TRUE(desktop_.WaitForReceived("tet")) << desktop_.Received() << KeyingReport();
+  EXPECT_TRUE(WaitUntil([&] { return MessageWindow().empty(); })) << "the next code left the message shown";
+  EXPECT_EQ(desktop_.Received(), "tet");
+  EXPECT_EQ(X("xdotool getwindowfocus"), focused);
+  EXPECT_TRUE(SendingShown()) << "keying stopped";
+  EXPECT_FALSE(desktop_.AnyKeyDown());
+}
+
 // A custom text of 25 000 characters, "h" in groups with kana between them.
 class LongSendTest : public ProgramTest {
  protected:

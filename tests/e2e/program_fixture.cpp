@@ -128,7 +128,7 @@ std::string ProgramTest::Tree() const { return X("xwininfo -root -tree"); }
 std::string ProgramTest::MainWindow() const { return ProgramWindow("Brellix"); }
 
 std::string ProgramTest::ProgramWindow(const std::string& caption) const {
-  const std::string needle = "\"" + caption + "\": (\"brellix\" \"brellix\")";
+  const std::string needle = "\"" + caption + "\": (\"brellix\" \"org.brellix.Brellix\")";
   const std::string tree = Tree();
   const std::size_t at = tree.find(needle);
   if (at == std::string::npos) return {};
@@ -140,8 +140,9 @@ std::string ProgramTest::ProgramWindow(const std::string& caption) const {
 }
 
 std::optional<TrayIconPlace> ProgramTest::TrayIcon() const {
+  // Qt titles the tray icon's window with the application's name.
   static const std::regex line(
-      R"re((0x[0-9a-f]+) "brellix": \("brellix" "brellix"\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
+      R"re((0x[0-9a-f]+) "org\.brellix\.Brellix": \("brellix" "org\.brellix\.Brellix"\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
   const std::string tree = Tree();
   for (std::sregex_iterator it(tree.begin(), tree.end(), line), end; it != end; ++it) {
     TrayIconPlace place{(*it)[1].str(), std::stoi((*it)[4].str()), std::stoi((*it)[5].str()),
@@ -163,7 +164,7 @@ bool ProgramTest::SendingShown() const {
 }
 
 bool ProgramTest::MenuOpen() const {
-  static const std::regex window(R"re((0x[0-9a-f]+) "[^"]*": \("brellix" "brellix"\))re");
+  static const std::regex window(R"re((0x[0-9a-f]+) "[^"]*": \("brellix" "org\.brellix\.Brellix"\))re");
   const std::string children = X("xwininfo -root -children");
   for (std::sregex_iterator it(children.begin(), children.end(), window), end; it != end; ++it) {
     // A popup window of the program's own that is not a tooltip. (Qt does not

@@ -27,6 +27,9 @@ ChildProcess StartProgram(wayland_test::SwayDesktop& desktop, const WaylandProgr
   // gets the focus back.
   EXPECT_TRUE(WaitUntil([&] { return desktop.SwayMessage("-t get_tree").find("\"Brellix\"") != std::string::npos; }))
       << desktop.SwayMessage("-t get_tree");
+  // Its app id is the desktop entry's name, so a dock shows the entry's icon for it.
+  EXPECT_NE(desktop.SwayMessage("-t get_tree").find("\"app_id\": \"org.brellix.Brellix\""), std::string::npos)
+      << desktop.SwayMessage("-t get_tree");
   EXPECT_TRUE(WaitUntil([&] { return desktop.FocusTarget(); }));
   // --start makes the program's virtual keyboard just before keying starts; the
   // headless sway has no keyboard of its own.

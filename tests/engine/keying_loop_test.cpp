@@ -12,6 +12,7 @@
 #include "platform/fake/recording_event_pump.h"
 #include "platform/fake/recording_key_sender.h"
 #include "platform/fake/recording_modal_boxes.h"
+#include "platform/fake/recording_passing_messages.h"
 
 namespace brellix {
 namespace {
@@ -37,7 +38,7 @@ constexpr std::uint32_t T = 5000;
 
 // The shared data, the window and every facility of one run, all faked.
 struct LoopRig {
-  KeyingFacilities Io() { return {sampler, clock, clock, pump, sender, boxes}; }
+  KeyingFacilities Io() { return {sampler, clock, clock, pump, sender, boxes, messages}; }
 
   modMorse data;
   FakeKeyingWindow window;
@@ -46,6 +47,7 @@ struct LoopRig {
   RecordingEventPump pump;
   RecordingKeySender sender;
   RecordingModalBoxes boxes;
+  RecordingPassingMessages messages;
 };
 
 class KeyingLoopTest : public ::testing::Test, protected LoopRig {
@@ -270,18 +272,19 @@ TEST_F(KeyingLoopTest, SequenceWithNothingToTypeKeepsKeying) {
   EXPECT_TRUE(boxes.messages().empty());
 }
 
-TEST_F(KeyingLoopTest, FailedSendShowsTheMessageAndEndsTheRunAfterThePass) {
+TEST_F(KeyingLoopTest, FailedSendPassesAMessageAndKeyingGoesOn) {
   struct Case {
     const char* name;
     const char* custom;  // text of a custom code for ".-", or null
     bool senderFails;
     std::string text;
+    std::size_t failedSends;  // sends the failing code made
   };
   const std::vector<Case> cases = {
       // The two lines stay as they are; the reason the sender or the parser gave follows.
-      {"the sender fails", nullptr, true, "SendKeys に失敗しました。\r\nString = a\r\nno focused window"},
+      {"the sender fails", nullptr, true, "SendKeys に失敗しました。\r\nString = a\r\nno focused window", 1},
       {"a malformed custom text", "x{NOPE}", false,
-       "SendKeys に失敗しました。\r\nString = x{NOPE}\r\n3 文字目のｷｰ名「NOPE」はありません。"},
+       "SendKeys に失敗しました。\r\nString = x{NOPE}\r\n3 文字目のｷｰ名「NOPE」はありません。", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,23 +292,37 @@ TEST_F(KeyingLoopTest, FailedSendShowsTheMessageAndEndsTheRunAfterThePass) {
     rig.data.settings = kFirstRunSettings;  // Shift Input, 100, 200, Wait 10
     if (c.custom) rig.data.customCodes = CustomCodeTable{{Code(".-")}, {c.custom}};
     if (c.senderFails) rig.sender.FailWith("no focused window");
-    rig.window.code = Code(".-");
-    rig.clock.Set(T);
-    // A stop by the user after many passes keeps a faulty loop from running forever.
-    rig.pump.onPump = [&rig](int turn) {
-      if (turn == 100) rig.window.SetRunning(false);
+    KeyingLoop run(rig.data, rig.window, rig.Io());
+    run.Start();
+    const auto pass = [&](std::uint32_t at, bool shift) {
+      rig.clock.Set(at);
+      rig.sampler.Script(KeySample{false, shift, false});
+      run.Pass();
     };
-    RunKeyingLoop(rig.data, rig.window, rig.Io());
+    rig.window.code = Code(".-");
+    pass(T, false);  // the gap is long over: the code is finished and its send fails
 
-    ASSERT_EQ(rig.boxes.messages().size(), 1u);
-    EXPECT_EQ(rig.boxes.messages()[0],
-              (RecordingModalBoxes::Message{MessageIcon::Warning, "ｴﾗｰ", c.text, MessageButtons::Ok}));
-    EXPECT_FALSE(rig.window.running);
+    ASSERT_EQ(rig.messages.shown(), (std::vector<RecordedMessage>{{"ｴﾗｰ", c.text}}));
+    EXPECT_TRUE(rig.messages.showing());
+    EXPECT_TRUE(rig.boxes.messages().empty()) << "no box waits for OK";
+    EXPECT_TRUE(rig.window.running) << "keying goes on";
     EXPECT_EQ(rig.window.code, "") << "the code is not retried";
-    EXPECT_EQ(rig.sampler.sampleCount(), 1) << "the loop ends at the next test";
-    EXPECT_EQ(rig.pump.pumpCount(), 1) << "the failing pass still pumps";
-    EXPECT_EQ(rig.clock.sleeps(), std::vector<std::uint32_t>{10}) << "and pauses";
-    EXPECT_EQ(rig.sender.keyingStops(), 1) << "the sender hears that keying stopped";
+    EXPECT_EQ(rig.sender.sends().size(), c.failedSends);
+
+    // The next code, a ton on Shift, is typed and takes the message away.
+    rig.sender.Succeed();
+    pass(T + 10, true);
+    pass(T + 60, false);
+    EXPECT_EQ(rig.window.code, Code("."));
+    EXPECT_TRUE(rig.messages.showing()) << "the message stays while the next code is keyed";
+    pass(T + 400, false);
+    ASSERT_EQ(rig.sender.sends().size(), c.failedSends + 1);
+    std::string typed;
+    for (const KeyStroke& stroke : rig.sender.sends().back()) typed += DescribeStroke(stroke);
+    EXPECT_EQ(typed, "e");
+    EXPECT_FALSE(rig.messages.showing());
+    EXPECT_EQ(rig.messages.shown().size(), 1u);
+    EXPECT_TRUE(rig.window.running);
   }
 }
 

@@ -107,18 +107,20 @@ class BoxButtonsTest : public QObject {
     QCOMPARE(Rig::ButtonsOfBoxes([&] { rig.main.Trigger("Menu_Start"); }), QStringList{kOk});
     rig.main.window->SetKeyingPreparation(nullptr);
 
-    // A failed send: a ton keyed on Shift, and the sender fails.
+    // A failed send: a ton keyed on Shift, and the sender fails. It opens no box
+    // (a box would wait for OK): the message passes without one.
     rig.main.sender.FailWith("入力先のｳｨﾝﾄﾞｳがありません。");
     rig.main.Script({}, 2);
     rig.main.Script({false, true, false}, 2);
     rig.main.Script({}, 1);  // and up from then on
     rig.main.pump.onPump = [&](int turn) {
       rig.main.clock.Set(rig.main.clock.Now() + 20);
-      if (turn > 50) rig.main.Trigger("Menu_Stop");  // no box came: the check below fails
+      if (turn > 50) rig.main.Trigger("Menu_Stop");
     };
     const QStringList failedSend = Rig::ButtonsOfBoxes([&] { rig.main.Trigger("Menu_Start"); });
     QCOMPARE(rig.main.sender.sends().size(), std::size_t{1});
-    QCOMPARE(failedSend, QStringList{kOk});
+    QCOMPARE(failedSend, QStringList{});
+    QCOMPARE(rig.main.messages.shown().size(), std::size_t{1});
   }
 
   void optionDialogBoxesHaveJapaneseButtons() {

@@ -18,6 +18,7 @@
 #include "platform/fake/recording_help_viewer.h"
 #include "platform/fake/recording_key_sender.h"
 #include "platform/fake/recording_modal_boxes.h"
+#include "platform/fake/recording_passing_messages.h"
 #include "ui/frm_morse.h"
 
 namespace brellix {
@@ -38,6 +39,7 @@ struct MainWindowRig {
   RecordingEventPump pump;
   RecordingKeySender sender;
   RecordingModalBoxes boxes;
+  RecordingPassingMessages messages;
   FakeFileSystem files;
   RecordingHelpViewer help;
   FakeNotificationIcon tray;
@@ -50,7 +52,7 @@ struct MainWindowRig {
     clock.Set(100000);
     ModalBoxes& usedBoxes = shownBoxes != nullptr ? *shownBoxes : boxes;
     window = std::make_unique<frmMorse>(
-        data, MainWindowFacilities{KeyingFacilities{sampler, clock, clock, pump, sender, usedBoxes},
+        data, MainWindowFacilities{KeyingFacilities{sampler, clock, clock, pump, sender, usedBoxes, messages},
                                    files, help, tray});
     if (!loadAndShow) return;
     window->Load();

@@ -30,6 +30,8 @@
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_modal_boxes.h"
 #include "platform/qt/qt_notification_icon.h"
+#include "platform/qt/qt_passing_messages.h"
+#include "platform/fake/recording_passing_messages.h"
 #include "platform/qt/qt_single_instance.h"
 #include "when_modal_opens.h"
 
@@ -307,6 +309,45 @@ class QtPlatformTest : public QObject {
     viewer.ShowHelp(absent.toStdString(), kHelpContextCommand, 1);
     QVERIFY(window->toPlainText().contains(QStringLiteral("見つかりません")));
     QVERIFY(window->toPlainText().contains(absent));
+  }
+
+  void escapeClosesTheViewer() {
+    QtHelpViewer viewer;
+    viewer.ShowHelp("/nonexistent/wendix.hlp", kHelpContextCommand, 1);
+    QTextBrowser* window = viewer.Window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_A);
+    QVERIFY(window->isVisible());  // another key leaves it open
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+    viewer.ShowHelp("/nonexistent/wendix.hlp", kHelpContextCommand, 1);
+    QVERIFY(window->isVisible());  // and the next request shows it again
+  }
+
+  // A failed send's message: the user's window keeps the focus, and the message goes by itself.
+  void passingMessageTakesNoFocusAndGoesByItself() {
+    RecordingDesktopNotifications desktop(true);
+    QtPassingMessages messages(&desktop, std::chrono::milliseconds(300));
+    messages.Show("ｴﾗｰ", "SendKeys に失敗しました。\r\nString = a\r\nno focused window");
+    QWidget* window = messages.Window();
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("passingMessageText"))->text(),
+             QStringLiteral("SendKeys に失敗しました。\nString = a\nno focused window"));
+    QCOMPARE(desktop.notified(), (std::vector<RecordedMessage>{
+                                     {"ｴﾗｰ", "SendKeys に失敗しました。\r\nString = a\r\nno focused window"}}));
+    // The offscreen platform activates every window it shows, so this asks the desktop
+    // not to; the end-to-end test on X11 sees the focus stay.
+    QVERIFY(window->testAttribute(Qt::WA_ShowWithoutActivating));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 3000);
+
+    // Shown again, and taken away before its time.
+    messages.Show("ｴﾗｰ", "x");
+    QVERIFY(window->isVisible());
+    messages.Dismiss();
+    QVERIFY(!window->isVisible());
   }
 
   void trayPressesReachTheirHandlers_data() {

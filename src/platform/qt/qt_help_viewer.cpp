@@ -1,5 +1,6 @@
 #include "platform/qt/qt_help_viewer.h"
 
+#include <QAction>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScreen>
@@ -59,6 +60,13 @@ void QtHelpViewer::ShowHelp(const std::string& helpFile, std::int16_t command,
     window_->move(area.left() + (area.width() - size.width()) / 2,
                   area.top() + (area.height() - size.height() - kFrameAllowance) / 2);
     window_->setOpenLinks(false);
+    // Escape closes the viewer, as it closes a dialog: one key a keyboard user can find.
+    auto* close = new QAction(window_.get());
+    close->setObjectName(QStringLiteral("helpClose"));
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window_.get(), &QWidget::close);
+    window_->addAction(close);
     QObject::connect(window_.get(), &QTextBrowser::anchorClicked, window_.get(),
                      [this](const QUrl& link) {
                        const QString fragment = link.fragment();

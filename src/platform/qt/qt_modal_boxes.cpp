@@ -6,14 +6,14 @@
 #include <QString>
 
 namespace brellix {
-namespace {
 
-// The program's texts break lines with CR LF; a Qt label wants a bare LF.
 QString DisplayText(const std::string& text) {
   QString shown = QString::fromStdString(text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return shown;
 }
+
+namespace {
 
 // The standard buttons as the desktop's Japanese programs name them, in the
 // half-width forms of the program's own captions. Set here rather than taken from

@@ -2,10 +2,15 @@
 // Message boxes and the text-input box as Qt dialogs.
 
 #include <QCoreApplication>
+#include <QString>
+#include <string>
 
 #include "platform/modal_boxes.h"
 
 namespace brellix {
+
+// The program's texts break lines with CR LF; a Qt label wants a bare LF.
+QString DisplayText(const std::string& text);
 
 class QtModalBoxes : public ModalBoxes {
   // The boxes' own texts (the standard buttons) go through the translation system.

@@ -1,0 +1,53 @@
+#pragma once
+// Passing messages and desktop notifications that record what they were given.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/passing_messages.h"
+
+namespace brellix {
+
+struct RecordedMessage {
+  std::string title;
+  std::string text;
+  friend bool operator==(const RecordedMessage&, const RecordedMessage&) = default;
+};
+
+class RecordingPassingMessages : public PassingMessages {
+ public:
+  void Show(const std::string& title, const std::string& text) override {
+    shown_.push_back({title, text});
+    showing_ = true;
+  }
+  void Dismiss() override {
+    if (showing_) ++dismissals_;
+    showing_ = false;
+  }
+
+  const std::vector<RecordedMessage>& shown() const { return shown_; }
+  bool showing() const { return showing_; }
+  int dismissals() const { return dismissals_; }
+
+ private:
+  std::vector<RecordedMessage> shown_;
+  bool showing_ = false;
+  int dismissals_ = 0;
+};
+
+class RecordingDesktopNotifications : public DesktopNotifications {
+ public:
+  explicit RecordingDesktopNotifications(bool available) : available_(available) {}
+  bool Notify(const std::string& title, const std::string& text) override {
+    notified_.push_back({title, text});
+    return available_;
+  }
+  const std::vector<RecordedMessage>& notified() const { return notified_; }
+
+ private:
+  bool available_;
+  std::vector<RecordedMessage> notified_;
+};
+
+}  // namespace brellix
