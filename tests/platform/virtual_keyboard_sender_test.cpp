@@ -33,7 +33,7 @@ std::vector<KeyStroke> Text(std::u32string_view text) {
 }
 
 // A second keyboard on the seat, standing in for the user's own, that holds
-// Shift down and can type "x" with it.
+// Shift down and can type "x" with it, or hold "x" down.
 class HeldShiftKeyboard {
  public:
   static constexpr std::uint32_t kShiftKey = 42;  // evdev KEY_LEFTSHIFT
@@ -91,6 +91,10 @@ class HeldShiftKeyboard {
   void ShiftUp() {
     Key(kShiftKey, WL_KEYBOARD_KEY_STATE_RELEASED);
     zwp_virtual_keyboard_v1_modifiers(keyboard_, 0, 0, 0, 0);
+    wl_display_roundtrip(display_);
+  }
+  void HoldX(bool down) {
+    Key(kXKey, down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
     wl_display_roundtrip(display_);
   }
 
@@ -253,6 +257,18 @@ TEST_F(VirtualKeyboardSenderTest, ShiftHeldOnTheUsersKeyboardDoesNotLeakIntoTheT
   user.ShiftUp();
   user.TypeX();
   EXPECT_EQ(desktop_->WaitForReceived("XsosXx"), "XsosXx");
+}
+
+// The receive's quiet wait is what shows a key a sender left down: the target
+// repeats it within the wait.
+TEST_F(VirtualKeyboardSenderTest, AKeyLeftDownShowsAsRepeatsWithinTheReceivesWait) {
+  HeldShiftKeyboard user(desktop_->SocketPath());
+  ASSERT_TRUE(user.Ready());
+  user.HoldX(true);
+  const std::string received = desktop_->WaitForReceived("x");
+  user.HoldX(false);
+  EXPECT_GT(received.size(), 1U) << received;
+  EXPECT_EQ(received, std::string(received.size(), 'x'));
 }
 
 TEST_F(VirtualKeyboardSenderTest, AStrokeThatCannotBeTypedFailsTheSendBeforeAnyKey) {
