@@ -33,7 +33,7 @@ constexpr const char* kPage = R"(<!doctype html><html><body>
 <textarea id="t" autofocus rows="10" cols="60"></textarea>
 <script>
 const t = document.getElementById('t');
-t.addEventListener('keydown', e => console.log('KEYDOWN ' + JSON.stringify(e.key) + ' ' + e.code));
+t.addEventListener('keydown', e => console.log('KEYDOWN ' + JSON.stringify(e.key) + ' ' + e.code + ' ' + e.shiftKey));
 t.addEventListener('input', () => console.log('VALUE ' + JSON.stringify(t.value)));
 window.addEventListener('focus', () => console.log('FOCUSED'));
 window.onload = () => { t.focus(); if (document.hasFocus()) console.log('FOCUSED'); };
@@ -103,18 +103,14 @@ TEST(ChromiumKeys, TextArrivesAsTextAndNoCharacterComesOnAnEditingOrControlKeysC
 
   // Every key's code, in order, as the page saw it.
   const std::string log = folder.Log();
-  const std::regex keydown("KEYDOWN \"(.*?)\" (\\w+)");
+  const std::regex keydown("KEYDOWN \"(.*?)\" (\\w+) (\\w+)");
   std::vector<std::pair<std::string, std::string>> keys;  // key, code
-  int shifts = 0;  // the Shift of the characters on a Shift level
+  int onShiftLevel = 0;  // characters typed under Shift, which never comes as a key of its own
   for (auto it = std::sregex_iterator(log.begin(), log.end(), keydown); it != std::sregex_iterator(); ++it) {
-    if ((*it)[1].str() == "Shift") {
-      EXPECT_EQ((*it)[2].str(), "ShiftLeft");
-      ++shifts;
-      continue;
-    }
     keys.emplace_back((*it)[1].str(), (*it)[2].str());
+    if ((*it)[3].str() == "true") ++onShiftLevel;
   }
-  EXPECT_GT(shifts, 0);
+  EXPECT_GT(onShiftLevel, 0);
   ASSERT_EQ(keys.size(), strokes.size()) << log;
   const std::vector<std::string> named = {"Escape", "Backspace", "Tab", "Enter"};
   for (std::size_t i = 0; i < keys.size(); ++i) {

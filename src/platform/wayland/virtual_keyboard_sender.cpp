@@ -81,7 +81,8 @@ constexpr std::array<std::uint32_t, 40> kNamedKeyEvdevCodes = {
 constexpr std::chrono::milliseconds kNewKeyboardSettle{250};
 // How long a key without credit waits before the credit is reckoned again.
 constexpr std::uint32_t kPaceStep = 1;
-// What a key typed on its Shift level counts for in the pace, in plain keys.
+// What a key typed on its Shift level counts for in the pace, in plain keys:
+// its two modifier changes more than double the bytes the client reads.
 constexpr unsigned kShiftedKeyCost = 3;
 
 constexpr const char* kConnectionLost = "Wayland コンポジターとの接続が切れたため、キーを送れません。";
@@ -342,13 +343,14 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     const std::size_t at = index - parts[part].begin;
     const std::uint32_t keycode = parts[part].keycodes[at];
     const bool shifted = parts[part].shifted[at];
-    // A key on its Shift level sends Shift's press and release and two
-    // modifier changes besides: three times the bytes of a plain key.
+    // A key on its Shift level is typed under the Shift modifier alone, with
+    // no press of a Shift key: the client picks the level by the modifiers,
+    // and no Shift key reaches it as a key of its own.
     KeepPace(shifted ? kShiftedKeyCost : 1);
-    if (shifted) Modifier(kShiftBit, true);
+    if (shifted) zwp_virtual_keyboard_v1_modifiers(keyboard.get(), shiftMask, 0, 0, 0);
     KeyEvent(keycode, true);
     KeyEvent(keycode, false);
-    if (shifted) Modifier(kShiftBit, false);
+    if (shifted) zwp_virtual_keyboard_v1_modifiers(keyboard.get(), 0, 0, 0, 0);
     if (!FlushWithin(display.get())) return Unanswered();
     return {};
   }
