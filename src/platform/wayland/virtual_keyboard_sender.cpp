@@ -81,9 +81,10 @@ constexpr std::array<std::uint32_t, 40> kNamedKeyEvdevCodes = {
 constexpr std::chrono::milliseconds kNewKeyboardSettle{250};
 // How long a key without credit waits before the credit is reckoned again.
 constexpr std::uint32_t kPaceStep = 1;
-// What a key typed on its Shift level counts for in the pace, in plain keys:
-// its two modifier changes more than double the bytes the client reads.
-constexpr unsigned kShiftedKeyCost = 3;
+// What a key that turns the Shift level on or off counts for in the pace, in
+// plain keys: its modifier change adds more than half the bytes the client
+// reads, counted with a margin.
+constexpr unsigned kShiftLevelChangeCost = 3;
 
 constexpr const char* kConnectionLost = "Wayland コンポジターとの接続が切れたため、キーを送れません。";
 constexpr const char* kNoAnswer =
@@ -237,6 +238,7 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   std::uint32_t ctrlMask = 0;
   std::uint32_t altMask = 0;
   std::uint32_t modifiersSet = 0;
+  bool shiftLevel = false;  // the keys go on their Shift level (modifiersSet is then empty)
   // The send under way: its keymaps, the part being typed.
   std::vector<KeymapPart> parts;
   std::vector<std::string> keymaps;
@@ -286,8 +288,20 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
                                    static_cast<std::uint32_t>(size));
     zwp_virtual_keyboard_v1_modifiers(keyboard.get(), 0, 0, 0, 0);
     modifiersSet = 0;
+    shiftLevel = false;
     uploadedKeymap = text;
     return true;
+  }
+
+  // Types the keys that follow on their Shift level, or not. The level is set
+  // by the Shift modifier alone, with no press of a Shift key: the client picks
+  // the level by the modifiers, and no Shift key reaches it as a key of its
+  // own. It stays between keys on that level, and is cleared before any other
+  // key, any stroke's modifier and the end of the send.
+  void SetShiftLevel(bool on) {
+    if (shiftLevel == on) return;
+    shiftLevel = on;
+    zwp_virtual_keyboard_v1_modifiers(keyboard.get(), on ? shiftMask : 0, 0, 0, 0);
   }
 
   void KeyEvent(std::uint32_t keycode, bool down) {
@@ -332,6 +346,7 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   }
   bool UserModifierHeld() override { return false; }  // the keyboard's modifiers are its own
   std::string Modifier(ModifierBits modifier, bool down) override {
+    SetShiftLevel(false);
     const std::uint32_t keycode = modifier == kAltBit ? kAltKeycode : modifier == kCtrlBit ? kCtrlKeycode : kShiftKeycode;
     const std::uint32_t mask = modifier == kAltBit ? altMask : modifier == kCtrlBit ? ctrlMask : shiftMask;
     KeyEvent(keycode, down);
@@ -343,19 +358,16 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     const std::size_t at = index - parts[part].begin;
     const std::uint32_t keycode = parts[part].keycodes[at];
     const bool shifted = parts[part].shifted[at];
-    // A key on its Shift level is typed under the Shift modifier alone, with
-    // no press of a Shift key: the client picks the level by the modifiers,
-    // and no Shift key reaches it as a key of its own.
-    KeepPace(shifted ? kShiftedKeyCost : 1);
-    if (shifted) zwp_virtual_keyboard_v1_modifiers(keyboard.get(), shiftMask, 0, 0, 0);
+    KeepPace(shifted != shiftLevel ? kShiftLevelChangeCost : 1);
+    SetShiftLevel(shifted);
     KeyEvent(keycode, true);
     KeyEvent(keycode, false);
-    if (shifted) zwp_virtual_keyboard_v1_modifiers(keyboard.get(), 0, 0, 0, 0);
     if (!FlushWithin(display.get())) return Unanswered();
     return {};
   }
   void KeyDone() override {}
   std::string End() override {
+    SetShiftLevel(false);
     if (!RoundTripWithin(display.get())) return Unanswered();
     return {};
   }
