@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/utf8.h"
 #include "platform/wayland/virtual_keyboard_sender.h"
 #include "sway_desktop.h"
 
@@ -25,11 +26,14 @@ namespace {
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
+// As many ideographs as leave some without a code of their own.
+constexpr char32_t kIdeographs = 60;
+
 constexpr const char* kPage = R"(<!doctype html><html><body>
 <textarea id="t" autofocus rows="10" cols="60"></textarea>
 <script>
 const t = document.getElementById('t');
-t.addEventListener('keydown', e => console.log('KEYDOWN ' + JSON.stringify(e.key) + ' ' + e.code));
+t.addEventListener('keydown', e => console.log('KEYDOWN ' + JSON.stringify(e.key) + ' ' + e.code + ' ' + e.shiftKey));
 t.addEventListener('input', () => console.log('VALUE ' + JSON.stringify(t.value)));
 window.addEventListener('focus', () => console.log('FOCUSED'));
 window.onload = () => { t.focus(); if (document.hasFocus()) console.log('FOCUSED'); };
@@ -82,21 +86,31 @@ TEST(ChromiumKeys, TextArrivesAsTextAndNoCharacterComesOnAnEditingOrControlKeysC
   // The page has the keyboard once the browser's window has it.
   ASSERT_TRUE(LogHolds(folder, "\"FOCUSED\"", std::chrono::seconds(60))) << folder.Log();
 
-  const std::vector<KeyStroke> strokes = {KeyStroke::Char(U'a'), KeyStroke::Char(U'\\'), KeyStroke::Char(U'あ'),
-                                          KeyStroke::Named(NamedKey::Enter), KeyStroke::Char(U'b'),
-                                          KeyStroke::Named(NamedKey::Backspace), KeyStroke::Char(U'c')};
+  std::vector<KeyStroke> strokes = {KeyStroke::Char(U'a'), KeyStroke::Char(U'\\'), KeyStroke::Char(U'あ'),
+                                    KeyStroke::Named(NamedKey::Enter), KeyStroke::Char(U'b'),
+                                    KeyStroke::Named(NamedKey::Backspace), KeyStroke::Char(U'c')};
+  // More distinct characters than a keymap has codes, so that some come on a
+  // key's Shift level.
+  std::string ideographs;
+  for (char32_t c = U'\u4E00'; c < U'\u4E00' + kIdeographs; ++c) {
+    strokes.push_back(KeyStroke::Char(c));
+    AppendUtf8(ideographs, c);
+  }
   const SendResult sent = opened.sender->Send(strokes);
   ASSERT_TRUE(sent.ok) << sent.reason;
-  // The text area's value, as JSON in the log: a, \, あ, a line break, c.
-  ASSERT_TRUE(LogHolds(folder, "VALUE \"a\\\\あ\\nc\"", std::chrono::seconds(10))) << folder.Log();
+  // The text area's value, as JSON in the log: a, \, あ, a line break, c, the ideographs.
+  ASSERT_TRUE(LogHolds(folder, "VALUE \"a\\\\あ\\nc" + ideographs + "\"", std::chrono::seconds(10))) << folder.Log();
 
   // Every key's code, in order, as the page saw it.
   const std::string log = folder.Log();
-  const std::regex keydown("KEYDOWN \"(.*?)\" (\\w+)");
+  const std::regex keydown("KEYDOWN \"(.*?)\" (\\w+) (\\w+)");
   std::vector<std::pair<std::string, std::string>> keys;  // key, code
+  int onShiftLevel = 0;  // characters typed under Shift, which never comes as a key of its own
   for (auto it = std::sregex_iterator(log.begin(), log.end(), keydown); it != std::sregex_iterator(); ++it) {
     keys.emplace_back((*it)[1].str(), (*it)[2].str());
+    if ((*it)[3].str() == "true") ++onShiftLevel;
   }
+  EXPECT_GT(onShiftLevel, 0);
   ASSERT_EQ(keys.size(), strokes.size()) << log;
   const std::vector<std::string> named = {"Escape", "Backspace", "Tab", "Enter"};
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -104,6 +118,11 @@ TEST(ChromiumKeys, TextArrivesAsTextAndNoCharacterComesOnAnEditingOrControlKeysC
     const bool isNamedKey = strokes[i].kind == KeyStroke::Kind::Named;
     const bool onNamedCode = std::find(named.begin(), named.end(), keys[i].second) != named.end();
     EXPECT_EQ(onNamedCode, isNamedKey);
+    if (!isNamedKey) {
+      std::string text;
+      AppendUtf8(text, strokes[i].character);
+      EXPECT_EQ(keys[i].first, text == "\\" ? "\\\\" : text);  // the key is the character (as JSON)
+    }
   }
   EXPECT_EQ(keys[3], (std::pair<std::string, std::string>{"Enter", "Enter"}));
   EXPECT_EQ(keys[5], (std::pair<std::string, std::string>{"Backspace", "Backspace"}));

@@ -4,13 +4,16 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +36,7 @@ std::vector<KeyStroke> Text(std::u32string_view text) {
 }
 
 // A second keyboard on the seat, standing in for the user's own, that holds
-// Shift down and can type "x" with it.
+// Shift down and can type "x" with it, or hold "x" down.
 class HeldShiftKeyboard {
  public:
   static constexpr std::uint32_t kShiftKey = 42;  // evdev KEY_LEFTSHIFT
@@ -91,6 +94,10 @@ class HeldShiftKeyboard {
   void ShiftUp() {
     Key(kShiftKey, WL_KEYBOARD_KEY_STATE_RELEASED);
     zwp_virtual_keyboard_v1_modifiers(keyboard_, 0, 0, 0, 0);
+    wl_display_roundtrip(display_);
+  }
+  void HoldX(bool down) {
+    Key(kXKey, down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
     wl_display_roundtrip(display_);
   }
 
@@ -255,6 +262,18 @@ TEST_F(VirtualKeyboardSenderTest, ShiftHeldOnTheUsersKeyboardDoesNotLeakIntoTheT
   EXPECT_EQ(desktop_->WaitForReceived("XsosXx"), "XsosXx");
 }
 
+// The receive's quiet wait is what shows a key a sender left down: the target
+// repeats it within the wait.
+TEST_F(VirtualKeyboardSenderTest, AKeyLeftDownShowsAsRepeatsWithinTheReceivesWait) {
+  HeldShiftKeyboard user(desktop_->SocketPath());
+  ASSERT_TRUE(user.Ready());
+  user.HoldX(true);
+  const std::string received = desktop_->WaitForReceived("x");
+  user.HoldX(false);
+  EXPECT_GT(received.size(), 1U) << received;
+  EXPECT_EQ(received, std::string(received.size(), 'x'));
+}
+
 TEST_F(VirtualKeyboardSenderTest, AStrokeThatCannotBeTypedFailsTheSendBeforeAnyKey) {
   const SendResult result = sender_->Send({KeyStroke::Char(U'a'), KeyStroke::Char(U'\x01')});
   EXPECT_FALSE(result.ok);
@@ -267,10 +286,11 @@ TEST_F(VirtualKeyboardSenderTest, AStrokeThatCannotBeTypedFailsTheSendBeforeAnyK
 // The codes a browser (or any client that reads a key's code as well as its
 // keysym) would take as an editing or control key, in XKB numbering: Escape,
 // Backspace, Tab, Enter, the modifiers, Caps Lock, F1 to F12, the keypad, the
-// cursor and editing block, and the media and browser keys from 121 up.
+// cursor and editing block, and the media and browser keys from 121 up; and
+// the codes of no key, on which a browser drops the character.
 bool IsEditingOrControlCode(std::uint32_t code) {
   const bool text = (code >= 10 && code <= 21) || (code >= 24 && code <= 35) || (code >= 38 && code <= 49) ||
-                    (code >= 51 && code <= 61) || code == 92 || code == 94 || code == 97 || (code >= 203 && code <= 207);
+                    (code >= 51 && code <= 61) || code == 94 || code == 97;
   return !text;
 }
 
@@ -289,8 +309,21 @@ TEST(VirtualKeyboardKeycodes, TextStaysOffEditingAndControlCodesAndNamedKeysHave
   std::map<std::uint32_t, std::uint32_t> named;  // keysym, code
   std::size_t typed = 0;
   for (const KeymapPart& part : parts) {
-    EXPECT_EQ(part.keycodes.size(), part.end - part.begin);
+    ASSERT_EQ(part.keycodes.size(), part.end - part.begin);
+    ASSERT_EQ(part.shifted.size(), part.end - part.begin);
     typed += part.keycodes.size();
+    std::set<std::uint32_t> codes;
+    for (const VirtualKey& key : part.keys) EXPECT_TRUE(codes.insert(key.keycode).second) << key.keycode;
+    // Each planned key types its own keysym, on the level it is typed on.
+    for (std::size_t i = part.begin; i < part.end; ++i) {
+      const auto key = std::find_if(part.keys.begin(), part.keys.end(),
+                                    [&](const VirtualKey& k) { return k.keycode == part.keycodes[i - part.begin]; });
+      ASSERT_NE(key, part.keys.end());
+      const bool shifted = part.shifted[i - part.begin];
+      const std::uint32_t typedKeysym =
+          !shifted ? key->keysym : key->shiftedKeysym != 0 ? key->shiftedKeysym : xkb_keysym_to_upper(key->keysym);
+      EXPECT_EQ(typedKeysym, plan.keys[i].keysym) << i;
+    }
     for (const VirtualKey& key : part.keys) {
       const bool isNamed = key.keysym >= 0xff00 && key.keysym <= 0xffff;
       if (isNamed) {
@@ -305,6 +338,37 @@ TEST(VirtualKeyboardKeycodes, TextStaysOffEditingAndControlCodesAndNamedKeysHave
   const std::map<std::uint32_t, std::uint32_t> own = {{0xff1b, 9},   {0xff08, 22},  {0xff09, 23}, {0xff0d, 36},
                                                       {0xff51, 113}, {0xffc2, 71}, {0xffff, 119}};
   EXPECT_EQ(named, own);
+}
+
+// Once every code has a key, characters without case share keys, the second on
+// the Shift level, unless the send types them with a modifier: Shift on a
+// shared key would pick its other character. A short send uses no Shift.
+TEST(VirtualKeyboardKeycodes, CaselessCharactersShareKeysOnceTheCodesRunOutAndOnesTypedWithAModifierDoNot) {
+  std::u32string kana;
+  for (char32_t c = U'\u3041'; c < U'\u3041' + 92; ++c) kana += c;  // ぁ あ ぃ い ... as many as the benchmark's
+  std::vector<KeyStroke> strokes = Text(U"aA\u30FC" + kana);
+  strokes.push_back(KeyStroke::Char(U'\u30FC', kCtrlBit));  // ー, once with Ctrl
+  const SendPlan plan = PlanSend(strokes);
+  ASSERT_TRUE(plan.error.empty()) << plan.error;
+  const std::vector<KeymapPart> parts = SplitIntoKeymaps(plan.keys);
+  ASSERT_EQ(parts.size(), 1U);  // 92 kana and more in one keymap
+  const KeymapPart& part = parts.front();
+  // a, A and ー have a key each, the first kana too; the rest go on Shift levels.
+  const std::size_t ownKeys = part.keys.size() - 3;
+  ASSERT_LT(ownKeys, kana.size());
+  for (std::size_t i = 0; i < plan.keys.size(); ++i) {
+    const bool kanaOnShift = i >= 3 + ownKeys && i < 3 + kana.size();
+    EXPECT_EQ(part.shifted[i], kanaOnShift) << i;
+  }
+  for (const VirtualKey& key : part.keys) {
+    if (key.keysym == 'a' || key.keysym == 'A' || key.keysym == xkb_utf32_to_keysym(U'\u30FC')) {
+      EXPECT_EQ(key.shiftedKeysym, 0U) << key.keysym;
+    }
+  }
+
+  const std::vector<KeymapPart> few = SplitIntoKeymaps(PlanSend(Text(U"\u3042\u3044\u3046!")).keys);
+  ASSERT_EQ(few.size(), 1U);
+  EXPECT_EQ(few.front().shifted, std::vector<bool>(4, false));
 }
 
 TEST(VirtualKeyboardSenderOpenTest, ADisplayThatIsNotThereSaysWhich) {

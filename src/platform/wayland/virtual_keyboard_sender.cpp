@@ -1,15 +1,17 @@
 // Types key strokes through a virtual keyboard of our own on the compositor's seat.
 //
 // Every send brings its own keymap: one key per distinct character of the send
-// (the character on the first level, its capital on the Shift level), each
+// (the character on the first level, its capital on the Shift level; once the
+// codes run out, characters without case share keys, the second typed with
+// Shift), each
 // named key on its own key, plus Shift, Ctrl and Alt keys. The compositor
 // hands a new keymap to the focused client before the keys that follow it, in
 // order, so any Unicode character types and no key is ever remapped under a
 // client still reading the last one. A send with more distinct characters than
 // one keymap has keys for is typed in parts, each with its keymap.
 //
-// Characters go on the codes of a keyboard's printing keys (and codes no key
-// has), never on the code of an editing or control key: a client may act on a
+// Characters go on the codes of a keyboard's printing keys, never on the code
+// of an editing or control key: a client may act on a
 // key's code as well as on its keysym (a browser takes the code of Escape,
 // Enter or Tab as that key whatever it types). Named keys go on their own codes.
 //
@@ -39,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "platform/posix/descriptor.h"
@@ -58,10 +61,11 @@ constexpr std::uint32_t kShiftKeycode = 42 + kEvdevOffset;
 constexpr std::uint32_t kCtrlKeycode = 29 + kEvdevOffset;
 constexpr std::uint32_t kAltKeycode = 56 + kEvdevOffset;
 // Characters go on the printing keys of a PC keyboard (the rows of digits and
-// letters, the ISO and Japanese extra keys) and on codes no key has, all of
-// which a client of the X protocol (Xwayland) can still receive.
-constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 8> kTextEvdevRanges = {{
-    {2, 13}, {16, 27}, {30, 41}, {43, 53}, {84, 84}, {86, 86}, {89, 89}, {195, 199},
+// letters, the ISO and Japanese extra keys), all of which a client of the X
+// protocol (Xwayland) can still receive. Not on codes no key has (84, 195-199):
+// a browser drops the characters typed on them.
+constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 6> kTextEvdevRanges = {{
+    {2, 13}, {16, 27}, {30, 41}, {43, 53}, {86, 86}, {89, 89},
 }};
 // Named keys go on their own keys' evdev codes, in the order of NamedKey.
 constexpr std::array<std::uint32_t, 40> kNamedKeyEvdevCodes = {
@@ -77,6 +81,10 @@ constexpr std::array<std::uint32_t, 40> kNamedKeyEvdevCodes = {
 constexpr std::chrono::milliseconds kNewKeyboardSettle{250};
 // How long a key without credit waits before the credit is reckoned again.
 constexpr std::uint32_t kPaceStep = 1;
+// What a key that turns the Shift level on or off counts for in the pace, in
+// plain keys: its modifier change adds more than half the bytes the client
+// reads, counted with a margin.
+constexpr unsigned kShiftLevelChangeCost = 3;
 
 constexpr const char* kConnectionLost = "Wayland コンポジターとの接続が切れたため、キーを送れません。";
 constexpr const char* kNoAnswer =
@@ -131,8 +139,9 @@ std::string MakeKeymapText(const std::vector<VirtualKey>& keys) {
   for (const VirtualKey& key : keys) {
     const std::string name = "K" + std::to_string(key.keycode);
     keycodes += "  <" + name + "> = " + std::to_string(key.keycode) + ";\n";
+    const xkb_keysym_t shifted = key.shiftedKeysym != 0 ? key.shiftedKeysym : xkb_keysym_to_upper(key.keysym);
     symbols += "  key <" + name + "> { type = \"TWO_LEVEL\", [ " + KeysymName(key.keysym) + ", " +
-               KeysymName(xkb_keysym_to_upper(key.keysym)) + " ] };\n";
+               KeysymName(shifted) + " ] };\n";
   }
   return "xkb_keymap {\n"
          "xkb_keycodes \"brellix\" {\n  minimum = 8;\n  maximum = 255;\n" + keycodes + "};\n"
@@ -156,26 +165,56 @@ std::string MakeKeymapText(const std::vector<VirtualKey>& keys) {
 
 std::vector<KeymapPart> SplitIntoKeymaps(const std::vector<PlannedKey>& keys) {
   static const std::vector<std::uint32_t> textKeycodes = TextKeycodes();
+  // Characters that may share a key: no case, and never typed with a modifier
+  // in this send (a modifier around a shared key could pick its other level).
+  std::set<std::uint32_t> ownKey;
+  for (const PlannedKey& key : keys) {
+    const bool cased = xkb_keysym_to_upper(key.keysym) != key.keysym || xkb_keysym_to_lower(key.keysym) != key.keysym;
+    if (cased || key.modifiers != kNoModifier) ownKey.insert(key.keysym);
+  }
   std::vector<KeymapPart> parts;
   std::size_t usedText = textKeycodes.size();  // a first part is begun at the first key
+  std::size_t freeShiftLevel = 0;              // the part's keys from here on may take a second character
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const xkb_keysym_t keysym = keys[i].keysym;
     const std::optional<std::uint32_t> named = NamedKeycode(keysym);
-    const auto mappedIn = [&](const KeymapPart& part) {
-      return std::find_if(part.keys.begin(), part.keys.end(), [&](const VirtualKey& k) { return k.keysym == keysym; });
+    const bool shares = !named && !ownKey.contains(keysym);
+    // The key and level this keysym is on in the part, if it is.
+    const auto find = [&](const KeymapPart& part) -> std::optional<std::pair<std::size_t, bool>> {
+      for (std::size_t k = 0; k < part.keys.size(); ++k) {
+        if (part.keys[k].keysym == keysym) return std::pair{k, false};
+        if (part.keys[k].shiftedKeysym == keysym) return std::pair{k, true};
+      }
+      return std::nullopt;
     };
-    if (parts.empty() || (mappedIn(parts.back()) == parts.back().keys.end() && !named &&
-                          usedText == textKeycodes.size())) {
-      parts.push_back(KeymapPart{i, i, {}, {}});
+    // A key that can take this character on its Shift level, once every code has a key.
+    const auto sharedKey = [&](KeymapPart& part) -> std::optional<std::size_t> {
+      if (!shares || usedText < textKeycodes.size()) return std::nullopt;
+      for (; freeShiftLevel < part.keys.size(); ++freeShiftLevel) {
+        const VirtualKey& key = part.keys[freeShiftLevel];
+        if (key.shiftedKeysym == 0 && !NamedKeycode(key.keysym) && !ownKey.contains(key.keysym)) return freeShiftLevel;
+      }
+      return std::nullopt;
+    };
+    if (parts.empty() ||
+        (!find(parts.back()) && !named && usedText == textKeycodes.size() && !sharedKey(parts.back()))) {
+      parts.push_back(KeymapPart{i, i, {}, {}, {}});
       usedText = 0;
+      freeShiftLevel = 0;
     }
     KeymapPart& part = parts.back();
-    auto found = mappedIn(part);
-    if (found == part.keys.end()) {
-      part.keys.push_back({keysym, named ? *named : textKeycodes[usedText++]});
-      found = part.keys.end() - 1;
+    std::optional<std::pair<std::size_t, bool>> found = find(part);
+    if (!found) {
+      if (const std::optional<std::size_t> shared = sharedKey(part)) {
+        part.keys[*shared].shiftedKeysym = keysym;
+        found = std::pair{*shared, true};
+      } else {
+        part.keys.push_back({keysym, named ? *named : textKeycodes[usedText++], 0});
+        found = std::pair{part.keys.size() - 1, false};
+      }
     }
-    part.keycodes.push_back(found->keycode);
+    part.keycodes.push_back(part.keys[found->first].keycode);
+    part.shifted.push_back(found->second);
     part.end = i + 1;
   }
   return parts;
@@ -199,6 +238,7 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   std::uint32_t ctrlMask = 0;
   std::uint32_t altMask = 0;
   std::uint32_t modifiersSet = 0;
+  bool shiftLevel = false;  // the keys go on their Shift level (modifiersSet is then empty)
   // The send under way: its keymaps, the part being typed.
   std::vector<KeymapPart> parts;
   std::vector<std::string> keymaps;
@@ -248,8 +288,20 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
                                    static_cast<std::uint32_t>(size));
     zwp_virtual_keyboard_v1_modifiers(keyboard.get(), 0, 0, 0, 0);
     modifiersSet = 0;
+    shiftLevel = false;
     uploadedKeymap = text;
     return true;
+  }
+
+  // Types the keys that follow on their Shift level, or not. The level is set
+  // by the Shift modifier alone, with no press of a Shift key: the client picks
+  // the level by the modifiers, and no Shift key reaches it as a key of its
+  // own. It stays between keys on that level, and is cleared before any other
+  // key, any stroke's modifier and the end of the send.
+  void SetShiftLevel(bool on) {
+    if (shiftLevel == on) return;
+    shiftLevel = on;
+    zwp_virtual_keyboard_v1_modifiers(keyboard.get(), on ? shiftMask : 0, 0, 0, 0);
   }
 
   void KeyEvent(std::uint32_t keycode, bool down) {
@@ -257,19 +309,19 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
                                 down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
   }
 
-  // Holds the send to its pace: a key goes when there is credit for it, which
-  // grows by the pace with every millisecond, up to the allowance.
-  void KeepPace() {
+  // Holds the send to its pace: a key goes when there is credit for its cost,
+  // which grows by the pace with every millisecond, up to the allowance.
+  void KeepPace(unsigned cost) {
     if (pace.perMillisecond == 0) return;
     for (;;) {
       const std::uint32_t now = clock.TickCount();
       const std::uint64_t grown = std::uint64_t{now - creditTime} * pace.perMillisecond + credit;
-      credit = static_cast<unsigned>(std::min<std::uint64_t>(grown, std::max(pace.allowance, 1U)));
+      credit = static_cast<unsigned>(std::min<std::uint64_t>(grown, std::max(pace.allowance, cost)));
       creditTime = now;
-      if (credit > 0) break;
+      if (credit >= cost) break;
       pause.Sleep(kPaceStep);
     }
-    --credit;
+    credit -= cost;
   }
 
   // ---- The typer: keys of a keymap of our own ----
@@ -294,6 +346,7 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   }
   bool UserModifierHeld() override { return false; }  // the keyboard's modifiers are its own
   std::string Modifier(ModifierBits modifier, bool down) override {
+    SetShiftLevel(false);
     const std::uint32_t keycode = modifier == kAltBit ? kAltKeycode : modifier == kCtrlBit ? kCtrlKeycode : kShiftKeycode;
     const std::uint32_t mask = modifier == kAltBit ? altMask : modifier == kCtrlBit ? ctrlMask : shiftMask;
     KeyEvent(keycode, down);
@@ -302,8 +355,11 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     return {};
   }
   std::string Key(std::size_t index, std::uint8_t) override {
-    KeepPace();
-    const std::uint32_t keycode = parts[part].keycodes[index - parts[part].begin];
+    const std::size_t at = index - parts[part].begin;
+    const std::uint32_t keycode = parts[part].keycodes[at];
+    const bool shifted = parts[part].shifted[at];
+    KeepPace(shifted != shiftLevel ? kShiftLevelChangeCost : 1);
+    SetShiftLevel(shifted);
     KeyEvent(keycode, true);
     KeyEvent(keycode, false);
     if (!FlushWithin(display.get())) return Unanswered();
@@ -311,6 +367,7 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   }
   void KeyDone() override {}
   std::string End() override {
+    SetShiftLevel(false);
     if (!RoundTripWithin(display.get())) return Unanswered();
     return {};
   }

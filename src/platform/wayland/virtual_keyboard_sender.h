@@ -13,24 +13,32 @@
 
 namespace brellix {
 
-// One key of a keymap the sender makes: a keysym on an XKB keycode.
+// One key of a keymap the sender makes: a keysym on an XKB keycode, and the
+// keysym of its Shift level (0: the keysym's capital).
 struct VirtualKey {
   std::uint32_t keysym = 0;
   std::uint32_t keycode = 0;
+  std::uint32_t shiftedKeysym = 0;
 };
 
 // The keys [begin, end) of a send's plan that one keymap types: its keys, and
-// the keycode of each planned key in turn.
+// the keycode of each planned key in turn, and whether it is typed on its
+// key's Shift level.
 struct KeymapPart {
   std::size_t begin = 0;
   std::size_t end = 0;
   std::vector<VirtualKey> keys;
   std::vector<std::uint32_t> keycodes;
+  std::vector<bool> shifted;
 };
 
 // A send's keys in parts, each the longest run whose distinct characters fit
-// on the codes of one keymap. Characters go on the codes of printing keys and
-// of no key, never on an editing or control key's; named keys on their own.
+// on the codes of one keymap. Characters go on the codes of printing keys,
+// never on an editing or control key's; named keys on their own.
+// Once every code has a key, a character without case that the send types with
+// no modifier goes on the Shift level of such another's key (as a real
+// keyboard's "1" and "!" share one), so a keymap holds up to twice as many of
+// them (kana, symbols, ideographs). A send of few characters uses no Shift.
 std::vector<KeymapPart> SplitIntoKeymaps(const std::vector<PlannedKey>& keys);
 
 // How the keys are paced, so that the focused client reads them as fast as
