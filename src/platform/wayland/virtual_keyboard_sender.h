@@ -50,13 +50,15 @@ struct KeyPace {
   unsigned allowance = 0;
 };
 
-// The pace of every send. Typing a 31,000-character text into foot under a
-// headless sway, sway dropped foot unpaced and at 192 keys per ms or more, and
-// foot kept up at 128 keys per ms (105,000 characters/s); a Qt window that
-// lays out no text kept up unpaced. This pace is 8 times below what foot
-// held, about 14,000 characters/s. The allowance is a quarter of what
-// sway held for foot before it dropped it (about 4,000 keys).
-inline constexpr KeyPace kVirtualKeyboardPace{16, 1000};
+// The pace of every send. Sway holds about 4,000 keys for a client that has
+// not read them (its socket's buffer) and then drops the client. What counts
+// is how long the focused client may stall, not how fast it reads: at 16 keys
+// per ms foot was dropped in a test run on a loaded machine (a stall of under
+// 200 ms once the allowance was spent). At 2 keys per ms (about 1,800
+// characters/s for long texts) the client may stall for 1.5 s past the
+// allowance; unpaced sway dropped foot, and foot kept up at 128 keys per ms.
+// The allowance of 1,000 keys lets the short texts of Morse keying go at once.
+inline constexpr KeyPace kVirtualKeyboardPace{2, 1000};
 
 class VirtualKeyboardSender final : public KeySender {
  public:
