@@ -9,7 +9,7 @@ constexpr std::string_view kGapMark = " ";
 // The shown times, read at every judgement; or, with adaptive timing, learned from them.
 SignClassifier ClassifierFor(const IntervalTestWindow& window) {
   const auto shown = [&window] { return SignLimits{window.ShownTooLength(), window.ShownCharGap()}; };
-  return window.AdaptiveShown() ? SignClassifier::Adaptive(shown()) : SignClassifier(shown);
+  return SignClassifier::For(window.AdaptiveShown(), shown);
 }
 
 }  // namespace

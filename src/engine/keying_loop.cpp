@@ -26,8 +26,7 @@ SignLimits SettingsLimits(const Settings& settings) {
 // The settings' rule, their limits read at every judgement; or, with adaptive
 // timing on, the user's own, learned afresh from the times in force.
 SignClassifier ClassifierFor(const modMorse& data) {
-  if (data.extras.AdaptiveTiming) return SignClassifier::Adaptive(SettingsLimits(data.settings));
-  return SignClassifier([&data] { return SettingsLimits(data.settings); });
+  return SignClassifier::For(data.extras.AdaptiveTiming, [&data] { return SettingsLimits(data.settings); });
 }
 
 }  // namespace
@@ -73,14 +72,12 @@ void KeyingLoop::Pass() {
   } else if (inputPressed_) {
     inputPressed_ = false;
     window_.SetCodeCaption(SignedCaption(window_.CodeCaption()));
-    timeMark_ = releaseMark_ = io_.clock.TickCount();
-    silentSinceSign_ = true;
+    SignEnds();
     extendedPressed_ = false;
   } else if (extendedPressed_) {
     extendedPressed_ = false;
     window_.SetKeyCaption(SignedCaption(window_.KeyCaption()));
-    timeMark_ = releaseMark_ = io_.clock.TickCount();
-    silentSinceSign_ = true;
+    SignEnds();
   } else if (classifier_.EndsCode(Elapsed())) {
     FinishPendingCode();
     // Taken after the send and any message box, so the gap starts afresh.
@@ -128,6 +125,12 @@ void KeyingLoop::PressBegins() {
   // run, or one that takes over a dropped press, has none.
   if (silentSinceSign_) classifier_.Silence(timeMark_ - releaseMark_);
   silentSinceSign_ = false;
+}
+
+void KeyingLoop::SignEnds() {
+  // The silence after a sign starts here; the next press teaches the classifier with it.
+  timeMark_ = releaseMark_ = io_.clock.TickCount();
+  silentSinceSign_ = true;
 }
 
 std::string KeyingLoop::SignedCaption(const std::string& caption) {

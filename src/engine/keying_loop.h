@@ -80,6 +80,8 @@ class KeyingLoop {
   std::uint32_t Elapsed();
   // Starts timing a press: the silence before it teaches the classifier.
   void PressBegins();
+  // A sign was appended: the silence after it begins.
+  void SignEnds();
   // Appends the sign of the press that ended to the caption.
   std::string SignedCaption(const std::string& caption);
   void FinishPendingCode();

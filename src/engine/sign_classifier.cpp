@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/translation.h"
+#include "store/settings.h"
 
 namespace brellix {
 namespace {
@@ -59,7 +60,7 @@ double Towards(double estimate, double target) {
 std::uint32_t ClampedLimit(double logLimit) {
   const double ms = std::round(std::exp(logLimit));
   return static_cast<std::uint32_t>(
-      std::clamp(ms, static_cast<double>(kShortestLearnedLimit), static_cast<double>(kLongestLearnedLimit)));
+      std::clamp(ms, static_cast<double>(kShortestTime), static_cast<double>(kLongestTime)));
 }
 
 // The settings' rule for a negative or zero limit holds: such a limit is 0 ms.
@@ -187,27 +188,36 @@ SignClassifier::SignClassifier(std::function<SignLimits()> limits)
 
 SignClassifier SignClassifier::Adaptive(SignLimits start) { return SignClassifier(true, nullptr, start); }
 
+SignClassifier SignClassifier::For(bool adaptive, std::function<SignLimits()> limits) {
+  return adaptive ? Adaptive(limits()) : SignClassifier(std::move(limits));
+}
+
 SignClassifier::SignClassifier(bool adaptive, std::function<SignLimits()> limits, SignLimits start)
     : adaptive_(adaptive),
       limits_(std::move(limits)),
       presses_(LogOf(start.tooLength), kPressShare),
-      silences_(LogOf(start.charGap), kSilenceShare) {}
+      silences_(LogOf(start.charGap), kSilenceShare),
+      learned_{ClampedLimit(presses_.LogLimit()), ClampedLimit(silences_.LogLimit())} {}
 
 std::string_view SignClassifier::Press(std::uint32_t held) {
   const std::string_view sign = held <= InForce().tooLength ? kTon : kToo;
-  if (adaptive_) presses_.Learn(LogOf(held));
+  if (adaptive_) {
+    presses_.Learn(LogOf(held));
+    learned_.tooLength = ClampedLimit(presses_.LogLimit());
+  }
   return sign;
 }
 
 bool SignClassifier::EndsCode(std::uint32_t silence) const { return silence > InForce().charGap; }
 
 void SignClassifier::Silence(std::uint32_t silence) {
-  if (adaptive_) silences_.Learn(LogOf(silence));
+  if (!adaptive_) return;
+  silences_.Learn(LogOf(silence));
+  learned_.charGap = ClampedLimit(silences_.LogLimit());
 }
 
 SignLimits SignClassifier::InForce() const {
-  if (!adaptive_) return limits_();
-  return {ClampedLimit(presses_.LogLimit()), ClampedLimit(silences_.LogLimit())};
+  return adaptive_ ? learned_ : limits_();
 }
 
 }  // namespace brellix

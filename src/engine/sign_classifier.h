@@ -24,10 +24,6 @@ struct SignLimits {
   friend bool operator==(const SignLimits&, const SignLimits&) = default;
 };
 
-// Learned limits never leave this range, the range of the settings' times.
-inline constexpr std::uint32_t kShortestLearnedLimit = 10;
-inline constexpr std::uint32_t kLongestLearnedLimit = 1000;
-
 // Follows one quantity that comes in two classes, a short and a long one (tons
 // and toos; silences between signs and between codes), and gives the limit
 // between them: the harmonic mean of the two estimates, where a length is as
@@ -78,6 +74,8 @@ class SignClassifier {
   explicit SignClassifier(std::function<SignLimits()> limits);
   // The adaptive form, starting from these limits.
   static SignClassifier Adaptive(SignLimits start);
+  // The adaptive form from the limits `limits` gives now, or the fixed form asking it at every judgement.
+  static SignClassifier For(bool adaptive, std::function<SignLimits()> limits);
 
   bool IsAdaptive() const { return adaptive_; }
   // The ton "･" or the too "-" for a press held this long; the adaptive form learns from it.
@@ -96,6 +94,7 @@ class SignClassifier {
   std::function<SignLimits()> limits_;
   TwoClassTracker presses_;
   TwoClassTracker silences_;
+  SignLimits learned_;  // the adaptive form's limits, worked out again only when it learns
 };
 
 }  // namespace brellix

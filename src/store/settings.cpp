@@ -16,8 +16,6 @@ constexpr std::size_t kTooLengthAt = 12;
 constexpr std::size_t kCharGapAt = 14;
 constexpr std::size_t kWaitAt = 16;
 
-constexpr std::int16_t kShortestTime = 10;
-constexpr std::int16_t kLongestTime = 1000;
 constexpr std::int16_t kLongestWait = 100;
 
 // Takes the field from the bytes only when all of its bytes are there.

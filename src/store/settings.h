@@ -28,6 +28,11 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
+// The range TooLength and CharGap are clamped to when the file is read, which
+// the options dialog and learned times keep to as well.
+inline constexpr std::int16_t kShortestTime = 10;
+inline constexpr std::int16_t kLongestTime = 1000;
+
 // The values used when there is no settings file.
 inline constexpr Settings kFirstRunSettings{0, 2, 1, 100, 200, 10};
 

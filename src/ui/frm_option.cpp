@@ -60,8 +60,6 @@ constexpr TwipsPlace kCmdHelpPlace{6480, 2160, 1335, 375};
 
 // The spinners: step, lowest, highest.
 constexpr int kTimeStep = 10;
-constexpr int kShortestTime = 10;
-constexpr int kLongestTime = 1000;
 constexpr int kWaitStep = 1;
 constexpr int kShortestWait = 0;
 constexpr int kLongestWait = 100;

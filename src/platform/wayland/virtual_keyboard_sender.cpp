@@ -341,6 +341,8 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   }
   std::string Ready(std::size_t index) override {
     while (parts[part].end <= index) ++part;
+    // A part's keymap can only change at its first key.
+    if (index != parts[part].begin) return {};
     if (!UploadKeymap(keymaps[part])) return "キー配列をコンポジターに渡せません。";
     return {};
   }
