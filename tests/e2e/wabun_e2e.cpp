@@ -6,21 +6,13 @@
 
 #include <string>
 
+#include "engine/morse_text.h"
 #include "program_fixture.h"
 
 namespace {
 
 using brellix::e2e::ProgramTest;
 using brellix::e2e::Source;
-
-const std::string kTonText(brellix::e2e::kTon);
-
-// Codes written with "." for the ton, one space between two codes.
-std::string Codes(const std::string& dots) {
-  std::string codes;
-  for (char c : dots) codes += c == '.' ? kTonText : std::string(1, c);
-  return codes;
-}
 
 class WabunKeyingTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -29,7 +21,7 @@ TEST_P(WabunKeyingTest, DoKanaMarksSnAndLettersTypeHiraganaThenLetters) {
   StartKeying();
   // DO, イ ロ ハ, カ and the voiced mark, ハ and the semi-voiced mark, SN, a b c.
   Key(Source::ShiftLeft,
-      Codes("-..--- .- .-.- -... .-.. .. -... ..--. ...-. .- -... -.-."));
+      brellix::test::Code("-..--- .- .-.- -... .-.. .. -... ..--. ...-. .- -... -.-."));
   EXPECT_TRUE(desktop_.WaitForText("いろはがぱabc")) << desktop_.Received() << KeyingReport();
   // A mark rubs out the kana before it and types the joined one.
   EXPECT_EQ(desktop_.Received(), "いろはか\x7fがは\x7fぱabc");
