@@ -53,12 +53,13 @@ struct KeyPace {
 // The pace of every send. Sway holds about 4,000 keys for a client that has
 // not read them (its socket's buffer) and then drops the client. What counts
 // is how long the focused client may stall, not how fast it reads: at 16 keys
-// per ms foot was dropped in a test run on a loaded machine (a stall of under
-// 200 ms once the allowance was spent). At 2 keys per ms (about 1,800
-// characters/s for long texts) the client may stall for 1.5 s past the
-// allowance; unpaced sway dropped foot, and foot kept up at 128 keys per ms.
-// The allowance of 1,000 keys lets the short texts of Morse keying go at once.
-inline constexpr KeyPace kVirtualKeyboardPace{2, 1000};
+// per ms foot was dropped on a loaded machine (a stall of under 200 ms once
+// the allowance was spent), and at 2 keys per ms after 1,000 at once it was
+// dropped once in three runs of the sanitizer suite. At 1 key per ms (about
+// 900 characters/s for long texts) after 500 at once, the client may stall for
+// 3.5 s; unpaced sway dropped foot, and foot kept up at 128 keys per ms. The
+// allowance still holds the longest custom text (255 bytes) at once.
+inline constexpr KeyPace kVirtualKeyboardPace{1, 500};
 
 class VirtualKeyboardSender final : public KeySender {
  public:
