@@ -1,0 +1,127 @@
+// The Wayland platform: the evdev sampler and the virtual-keyboard or portal
+// sender. Built as a module of its own that the program loads only in a Wayland
+// session, so that an X11 session loads no Wayland library.
+#include <wayland-client.h>
+
+#include <cstdlib>
+
+#include "app/wayland_module.h"
+#include "platform/end_request.h"
+#include "platform/evdev/evdev_key_state.h"
+#include "platform/posix/system_clock.h"
+#include "platform/qt/qt_single_instance.h"
+#include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/portal_key_sender.h"
+#include "platform/wayland/virtual_keyboard_sender.h"
+
+namespace brellix {
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The key state from the input devices, the user's permission on them looked
+// at again at each start until it is there; all up meanwhile (the interval
+// test of the options then sees nothing).
+class EvdevSampler final : public KeyStateSampler {
+ public:
+  EvdevSampler() { Open(); }
+  // The reason keying cannot start, empty once the devices are open.
+  std::string Open() {
+    if (devices_) return {};
+    EvdevKeyState::OpenResult opened = EvdevKeyState::Open();
+    devices_ = std::move(opened.sampler);
+    return opened.error;
+  }
+  KeySample Sample() override { return devices_ ? devices_->Sample() : KeySample{}; }
+
+ private:
+  std::unique_ptr<EvdevKeyState> devices_;
+};
+
+// The virtual keyboard where the compositor offers one, else a portal session
+// per keying run; nothing is typed before a run has readied one of them. The
+// portal's keys wait for the user's own Shift and Ctrl, read from the devices;
+// the virtual keyboard's carry modifiers of their own.
+class WaylandSender final : public KeySender {
+ public:
+  explicit WaylandSender(KeyStateSampler& userKeys) : userKeys_(userKeys) {}
+  // The reason for the user when neither can type here, empty when one can.
+  std::string Prepare() {
+    if (virtualKeyboard_) return {};
+    VirtualKeyboardSender::OpenResult keyboard = VirtualKeyboardSender::Open();
+    if (keyboard.sender) {
+      virtualKeyboard_ = std::move(keyboard.sender);
+      return {};
+    }
+    CompositorKeymap::OpenResult keymap = CompositorKeymap::Open();
+    if (!keymap.keymap) return NeitherReason(keyboard.error, keymap.error);
+    PortalSessionOptions options;
+    options.userKeys = &userKeys_;
+    PortalKeySender::OpenResult portal = PortalKeySender::Start(std::move(keymap.keymap), options);
+    if (!portal.sender) return NeitherReason(keyboard.error, portal.error);
+    portal_ = std::move(portal.sender);
+    return {};
+  }
+  // The portal session ends with the keying run; the user is asked again at the next.
+  void Finish() { portal_.reset(); }
+
+  SendResult Send(const std::vector<KeyStroke>& strokes) override {
+    if (virtualKeyboard_) return virtualKeyboard_->Send(strokes);
+    if (portal_) return portal_->Send(strokes);
+    return {false, "キーを送る手段が用意されていません。"};
+  }
+
+ private:
+  static std::string NeitherReason(const std::string& keyboard, const std::string& portal) {
+    return "このデスクトップでは文字を入力できません。\n" + keyboard + "\n" + portal +
+           "\n仮想キーボードを備えたデスクトップ (sway など) か、デスクトップのﾎﾟｰﾀﾙ "
+           "(xdg-desktop-portal と KDE か GNOME のもの) が必要です。";
+  }
+
+  KeyStateSampler& userKeys_;
+  std::unique_ptr<VirtualKeyboardSender> virtualKeyboard_;
+  std::unique_ptr<PortalKeySender> portal_;
+};
+
+class WaylandPlatform final : public DesktopPlatform {
+ public:
+  KeyStateSampler& Sampler() override { return sampler_; }
+  KeySender& Sender() override { return sender_; }
+  Clock& TickClock() override { return clock_; }
+  Pause& PassPause() override { return pause_; }
+  std::string SessionKey() const override { return WaylandSessionKey(Variable("WAYLAND_DISPLAY")); }
+  std::string PrepareKeying() override {
+    std::string reason = sampler_.Open();
+    if (reason.empty()) reason = sender_.Prepare();
+    return reason;
+  }
+  void KeyingEnded() override { sender_.Finish(); }
+  std::string PrepareSampling() override { return sampler_.Open(); }
+
+ private:
+  EvdevSampler sampler_;
+  WaylandSender sender_{sampler_};
+  SystemClock clock_;
+  SystemPause pause_;
+};
+
+DesktopPlatform::OpenResult OpenWayland() {
+  // The windows are a Wayland client of their own; see that the display answers first.
+  const std::string name = Variable("WAYLAND_DISPLAY");
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) {
+    return {nullptr, "Wayland のディスプレイ (" + (name.empty() ? std::string("wayland-0") : name) +
+                         ") に接続できません。\ncannot connect to the Wayland display" +
+                         (name.empty() ? std::string(" (WAYLAND_DISPLAY is not set).") : " \"" + name + "\".")};
+  }
+  wl_display_disconnect(display);
+  return {std::make_unique<WaylandPlatform>(), {}};
+}
+
+}  // namespace
+}  // namespace brellix
+
+extern "C" const brellix::WaylandModule brellix_wayland_module{&brellix::OpenWayland, &brellix::RaiseEndRequest};
