@@ -1,19 +1,15 @@
 #include "app/desktop_platform.h"
 
-#include <dlfcn.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <wayland-client.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <span>
 
-#include "app/termination_signals.h"
-#include "app/wayland_module.h"
-#include "platform/posix/descriptor.h"
-#include "platform/posix/system_clock.h"
+#include "platform/evdev/evdev_key_state.h"
 #include "platform/qt/qt_single_instance.h"
+#include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/portal_key_sender.h"
+#include "platform/wayland/virtual_keyboard_sender.h"
+#include "platform/posix/system_clock.h"
 #include "platform/x11/x11_session.h"
 
 namespace brellix {
@@ -48,50 +44,91 @@ class X11Platform final : public DesktopPlatform {
   SystemPause pause_;
 };
 
-// The module's bytes in an anonymous file of this process, loaded from there;
-// null with the reason when that fails.
-void* LoadModule(std::span<const unsigned char> image, std::string& why) {
-  const Descriptor file(::memfd_create("brellix-wayland", MFD_CLOEXEC));
-  if (!file.valid()) {
-    why = std::strerror(errno);
-    return nullptr;
+// The key state from the input devices, the user's permission on them looked
+// at again at each start until it is there; all up meanwhile (the interval
+// test of the options then sees nothing).
+class EvdevSampler final : public KeyStateSampler {
+ public:
+  EvdevSampler() { Open(); }
+  // The reason keying cannot start, empty once the devices are open.
+  std::string Open() {
+    if (devices_) return {};
+    EvdevKeyState::OpenResult opened = EvdevKeyState::Open();
+    devices_ = std::move(opened.sampler);
+    return opened.error;
   }
-  for (std::size_t written = 0; written < image.size();) {
-    const ssize_t now = ::write(file.get(), image.data() + written, image.size() - written);
-    if (now < 0 && errno == EINTR) continue;
-    if (now <= 0) {
-      why = std::strerror(errno);
-      return nullptr;
-    }
-    written += static_cast<std::size_t>(now);
-  }
-  const std::string path = "/proc/self/fd/" + std::to_string(file.get());
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    const char* reason = ::dlerror();
-    why = reason != nullptr ? reason : "dlopen failed";
-  }
-  return module;  // the loaded module needs the file no longer
-}
+  KeySample Sample() override { return devices_ ? devices_->Sample() : KeySample{}; }
 
-// The Wayland platform from its module. The module stays loaded until the
-// program ends: the platform's objects, and what it registered with Qt, live in it.
-DesktopPlatform::OpenResult LoadWaylandPlatform() {
-  std::string why;
-  void* module = LoadModule(WaylandModuleImage(), why);
-  const auto* entry =
-      module != nullptr ? static_cast<const WaylandModule*>(::dlsym(module, kWaylandModuleEntry)) : nullptr;
-  if (entry == nullptr) {
-    if (module != nullptr) why = "no entry";
-    return {nullptr, "Wayland 用の部品を読み込めません。\ncannot load the Wayland module: " + why};
+ private:
+  std::unique_ptr<EvdevKeyState> devices_;
+};
+
+// The virtual keyboard where the compositor offers one, else a portal session
+// per keying run; nothing is typed before a run has readied one of them. The
+// portal's keys wait for the user's own Shift and Ctrl, read from the devices;
+// the virtual keyboard's carry modifiers of their own.
+class WaylandSender final : public KeySender {
+ public:
+  explicit WaylandSender(KeyStateSampler& userKeys) : userKeys_(userKeys) {}
+  // The reason for the user when neither can type here, empty when one can.
+  std::string Prepare() {
+    if (virtualKeyboard_) return {};
+    VirtualKeyboardSender::OpenResult keyboard = VirtualKeyboardSender::Open();
+    if (keyboard.sender) {
+      virtualKeyboard_ = std::move(keyboard.sender);
+      return {};
+    }
+    CompositorKeymap::OpenResult keymap = CompositorKeymap::Open();
+    if (!keymap.keymap) return NeitherReason(keyboard.error, keymap.error);
+    PortalSessionOptions options;
+    options.userKeys = &userKeys_;
+    PortalKeySender::OpenResult portal = PortalKeySender::Start(std::move(keymap.keymap), options);
+    if (!portal.sender) return NeitherReason(keyboard.error, portal.error);
+    portal_ = std::move(portal.sender);
+    return {};
   }
-  DesktopPlatform::OpenResult opened = entry->open();
-  if (!opened.platform) return opened;
-  // A signal's end request reaches the module's sends too.
-  AlsoRaiseOnTermination(entry->raiseEndRequest);
-  ChooseQtPlatform("wayland");
-  return opened;
-}
+  // The portal session ends with the keying run; the user is asked again at the next.
+  void Finish() { portal_.reset(); }
+
+  SendResult Send(const std::vector<KeyStroke>& strokes) override {
+    if (virtualKeyboard_) return virtualKeyboard_->Send(strokes);
+    if (portal_) return portal_->Send(strokes);
+    return {false, "キーを送る手段が用意されていません。"};
+  }
+
+ private:
+  static std::string NeitherReason(const std::string& keyboard, const std::string& portal) {
+    return "このデスクトップでは文字を入力できません。\n" + keyboard + "\n" + portal +
+           "\n仮想キーボードを備えたデスクトップ (sway など) か、デスクトップのﾎﾟｰﾀﾙ "
+           "(xdg-desktop-portal と KDE か GNOME のもの) が必要です。";
+  }
+
+  KeyStateSampler& userKeys_;
+  std::unique_ptr<VirtualKeyboardSender> virtualKeyboard_;
+  std::unique_ptr<PortalKeySender> portal_;
+};
+
+class WaylandPlatform final : public DesktopPlatform {
+ public:
+  KeyStateSampler& Sampler() override { return sampler_; }
+  KeySender& Sender() override { return sender_; }
+  Clock& TickClock() override { return clock_; }
+  Pause& PassPause() override { return pause_; }
+  std::string SessionKey() const override { return WaylandSessionKey(Variable("WAYLAND_DISPLAY")); }
+  std::string PrepareKeying() override {
+    std::string reason = sampler_.Open();
+    if (reason.empty()) reason = sender_.Prepare();
+    return reason;
+  }
+  void KeyingEnded() override { sender_.Finish(); }
+  std::string PrepareSampling() override { return sampler_.Open(); }
+
+ private:
+  EvdevSampler sampler_;
+  WaylandSender sender_{sampler_};
+  SystemClock clock_;
+  SystemPause pause_;
+};
 
 }  // namespace
 
@@ -107,7 +144,17 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind) {
     ChooseQtPlatform("xcb");
     return {std::make_unique<X11Platform>(std::move(x.session)), {}};
   }
-  return LoadWaylandPlatform();
+  // The windows are a Wayland client of their own; see that the display answers first.
+  const std::string name = Variable("WAYLAND_DISPLAY");
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) {
+    return {nullptr, "Wayland のディスプレイ (" + (name.empty() ? std::string("wayland-0") : name) +
+                         ") に接続できません。\ncannot connect to the Wayland display" +
+                         (name.empty() ? std::string(" (WAYLAND_DISPLAY is not set).") : " \"" + name + "\".")};
+  }
+  wl_display_disconnect(display);
+  ChooseQtPlatform("wayland");
+  return {std::make_unique<WaylandPlatform>(), {}};
 }
 
 }  // namespace brellix

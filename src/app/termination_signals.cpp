@@ -10,7 +10,6 @@
 
 #include <QSocketNotifier>
 #include <QWidget>
-#include <atomic>
 #include <cerrno>
 
 #include "platform/end_request.h"
@@ -19,14 +18,10 @@ namespace brellix {
 namespace {
 
 int signalPipe[2] = {-1, -1};
-using Raise = void (*)() noexcept;
-std::atomic<Raise> alsoRaise{nullptr};
-static_assert(std::atomic<Raise>::is_always_lock_free, "read in a signal handler");
 
 void OnTerminationSignal(int) {
   const int savedErrno = errno;
   RaiseEndRequest();
-  if (const Raise raise = alsoRaise.load()) raise();
   const char byte = 1;
   // Non-blocking: with the pipe full, a request is already waiting.
   [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
@@ -34,8 +29,6 @@ void OnTerminationSignal(int) {
 }
 
 }  // namespace
-
-void AlsoRaiseOnTermination(void (*raise)() noexcept) { alsoRaise.store(raise); }
 
 void CloseOnTerminationSignals(QWidget& window) {
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their default

@@ -10,8 +10,5 @@ namespace brellix {
 // its next key boundary) and closes the window from the event loop. A second
 // signal ends the program at once, as without this.
 void CloseOnTerminationSignals(QWidget& window);
-// Either signal also calls `raise` (a loaded module's own end request); it must be
-// safe in a signal handler.
-void AlsoRaiseOnTermination(void (*raise)() noexcept);
 
 }  // namespace brellix
