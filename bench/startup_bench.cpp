@@ -6,8 +6,9 @@
 // loaded then, each as min / median / max, with Brellix's ratio to the floor.
 // The X side is watched through xcb: a MapNotify on the root window's children.
 // Without "bus" the programs have no session bus; with it, both get a private
-// session bus of the benchmark's own, as on a user's desktop. Another build of
-// the program, named by its path, runs in the same rounds for a before/after.
+// session bus of the benchmark's own, as on a user's desktop. Both get a private
+// runtime folder in memory (XDG_RUNTIME_DIR), as a desktop session's is. Another
+// build of the program, named by its path, runs in the same rounds for a before/after.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <cstdio>
@@ -91,7 +93,8 @@ class SilencedOutput {
 
 // One start: the time until a top-level window of the program is mapped, and the
 // peak memory of the process, which is ended once the window has settled.
-Sample Measure(const std::string& program, const std::string& display, const std::string& bus) {
+Sample Measure(const std::string& program, const std::string& display, const std::string& bus,
+               const std::string& runtime) {
   xcb_connection_t* x = xcb_connect(display.c_str(), nullptr);
   if (xcb_connection_has_error(x)) Fail("cannot connect to " + display);
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
@@ -105,7 +108,8 @@ Sample Measure(const std::string& program, const std::string& display, const std
     const SilencedOutput quiet;
     start = Clock::now();
     child = ChildProcess::Spawn({program},
-                                {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=" + bus});
+                                {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=" + bus,
+                                 "XDG_RUNTIME_DIR=" + runtime});
   }
   double shownAfter = -1;
   const int fd = xcb_get_file_descriptor(x);
@@ -149,6 +153,14 @@ int main(int argc, char* argv[]) try {
   Desktop::Options noTarget;
   noTarget.startTarget = false;
   Desktop server(noTarget);
+  // In memory, private, as a desktop session's runtime folder is (a tmpfs under /run/user).
+  const std::string memory = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string runtime = memory + "/startup-bench-XXXXXX";
+  if (mkdtemp(runtime.data()) == nullptr) Fail("no runtime folder");
+  struct RemovedAtEnd {
+    std::string folder;
+    ~RemovedAtEnd() { std::filesystem::remove_all(folder); }
+  } removed{runtime};
   std::string bus = "disabled:";
   ChildProcess busDaemon;
   if (withBus) {
@@ -174,13 +186,13 @@ int main(int argc, char* argv[]) try {
   subjects.emplace_back("floor (a Qt window with the same Japanese text)", BRELLIX_FLOOR_PROGRAM);
   subjects.emplace_back("brellix", BRELLIX_PROGRAM);
   if (argc > 3) subjects.emplace_back(std::string("brellix at ") + argv[3], argv[3]);
-  for (Subject& subject : subjects) Measure(subject.program, server.DisplayName(), bus);  // warm the file cache
+  for (Subject& subject : subjects) Measure(subject.program, server.DisplayName(), bus, runtime);  // warm the file cache
   const std::size_t count = subjects.size();
   for (int i = 0; i < runs; ++i) {
     // The order turns each run, so none always starts on a freshly used cache.
     for (std::size_t k = 0; k < count; ++k) {
       Subject& subject = subjects[(k + static_cast<std::size_t>(i)) % count];
-      const Sample s = Measure(subject.program, server.DisplayName(), bus);
+      const Sample s = Measure(subject.program, server.DisplayName(), bus, runtime);
       subject.times.push_back(s.milliseconds);
       subject.peaks.push_back(static_cast<double>(s.peakKilobytes));
       subject.libraries.push_back(static_cast<double>(s.libraries));

@@ -3,18 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
-#include <QLocalSocket>
-#include <QThread>
+#include <QFile>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 
 namespace brellix {
 namespace {
-
-constexpr int kConnectAttemptMs = 500;
-constexpr int kRetryPauseMs = 100;
 
 bool OwnPrivateFolder(const QByteArray& path) {
   struct stat info {};
@@ -92,45 +87,31 @@ QtSingleInstance::QtSingleInstance(QString folder, const std::string& sessionKey
   // A running program's lock never grows stale with age; only the lock of a
   // process that is gone (a crashed run) is taken over.
   lock_->setStaleLockTime(0);
-  server_.setSocketOptions(QLocalServer::UserAccessOption);
-  connect(&server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-      // The connection is the whole request; nothing is read from it.
-      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      socket->disconnectFromServer();
-      emit activationRequested();
-    }
-  });
 }
 
 QtSingleInstance::~QtSingleInstance() {
-  server_.close();
+  listening_.reset();
+  listener_.reset();  // the socket first: a start that finds the lock free finds no socket of this run
   if (lock_->isLocked()) lock_->unlock();
 }
 
 QtSingleInstance::Outcome QtSingleInstance::Claim() {
   if (lock_->tryLock(0)) {
-    QLocalServer::removeServer(serverPath_);  // the socket of a crashed run
-    return server_.listen(serverPath_) ? Outcome::First : Outcome::Unavailable;
+    listener_ = LocalListener::Listen(QFile::encodeName(serverPath_).toStdString());
+    if (!listener_) return Outcome::Unavailable;
+    listening_ = std::make_unique<QSocketNotifier>(listener_->Handle(), QSocketNotifier::Read);
+    connect(listening_.get(), &QSocketNotifier::activated, this, [this] {
+      // Each connection is one start's whole request.
+      for (int asked = listener_->AcceptWaiting(); asked > 0; --asked) emit activationRequested();
+    });
+    return Outcome::First;
   }
   if (lock_->error() != QLockFile::LockFailedError) return Outcome::Unavailable;
   return AskRunningProgram() ? Outcome::AnotherRuns : Outcome::NoAnswer;
 }
 
 bool QtSingleInstance::AskRunningProgram() {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < answerLimit_.count()) {
-    QLocalSocket socket;
-    socket.connectToServer(serverPath_);
-    if (socket.waitForConnected(kConnectAttemptMs)) {
-      socket.disconnectFromServer();
-      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectAttemptMs);
-      return true;
-    }
-    QThread::msleep(kRetryPauseMs);
-  }
-  return false;
+  return ReachLocalListener(QFile::encodeName(serverPath_).toStdString(), answerLimit_);
 }
 
 }  // namespace brellix

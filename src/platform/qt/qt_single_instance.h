@@ -1,19 +1,22 @@
 #pragma once
 // One running program per user and desktop session: a lock file (QLockFile) and
-// a local server (QLocalServer) in the user's runtime folder. A second start
-// connects to the server, which asks the first program to come forward.
+// a local socket in the user's runtime folder. A second start connects to the
+// socket, which asks the first program to come forward.
 //
 // The session is part of both names, so programs on other displays of the same
 // user (each X display or Wayland display is a desktop of its own) do not see
 // each other.
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/posix/local_socket.h"
 
 namespace brellix {
 
@@ -25,7 +28,7 @@ std::string X11SessionKey(const std::string& displayName);
 // socket's name counts; "" is the default display "wayland-0".
 std::string WaylandSessionKey(const std::string& waylandDisplay);
 
-// The folder of the lock and the server: $XDG_RUNTIME_DIR when it is an absolute
+// The folder of the lock and the socket: $XDG_RUNTIME_DIR when it is an absolute
 // private folder of the user's own; else <cache>/brellix/instance-<host> in the
 // user's own cache folder ($XDG_CACHE_HOME, else ~/.cache), where no other user
 // can make it first, made with mode 0700 and used only while it is the user's
@@ -46,13 +49,13 @@ class QtSingleInstance : public QObject {
     Unavailable,  // no lock could be made; this program runs on its own
   };
 
-  // `folder` is where the lock and the server go (InstanceFolder() for the program).
+  // `folder` is where the lock and the socket go (InstanceFolder() for the program).
   QtSingleInstance(QString folder, const std::string& sessionKey,
                    std::chrono::milliseconds answerLimit = kInstanceAnswerLimit);
   ~QtSingleInstance() override;
 
   Outcome Claim();
-  // The lock file and the server's socket.
+  // The lock file and the listening socket.
   QString LockPath() const { return lockPath_; }
   QString ServerPath() const { return serverPath_; }
 
@@ -67,7 +70,8 @@ class QtSingleInstance : public QObject {
   QString lockPath_;
   QString serverPath_;
   std::unique_ptr<QLockFile> lock_;
-  QLocalServer server_;
+  std::optional<LocalListener> listener_;
+  std::unique_ptr<QSocketNotifier> listening_;  // wakes the event loop when a start connects
 };
 
 }  // namespace brellix
