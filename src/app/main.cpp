@@ -96,7 +96,7 @@ int main(int argc, char* argv[]) {
   // Before Qt: its platform plugins abort the program when they find no display.
   brellix::DesktopPlatform::OpenResult desktop = brellix::DesktopPlatform::Open(platform.kind);
   if (!desktop.platform) {
-    std::cerr << ToStandardError(desktop.error);
+    std::cerr << ToStandardError(brellix::ReasonString(desktop.error));
     return brellix::kExitFailure;
   }
   brellix::DesktopPlatform& io = *desktop.platform;

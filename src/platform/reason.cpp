@@ -1,5 +1,7 @@
 #include "platform/reason.h"
 
+#include <ostream>
+
 namespace brellix {
 
 Reason Reason::FromCatalogue(const char* context, const char* text) {
@@ -18,10 +20,14 @@ Reason&& Reason::With(Reason argument) && {
   return std::move(*this);
 }
 
-bool Reason::operator==(const Reason& other) const {
+bool Reason::Equals(const Reason& other) const {
   const bool sameContext = (context_ == nullptr) == (other.context_ == nullptr) &&
                            (context_ == nullptr || std::string_view(context_) == other.context_);
-  return sameContext && text_ == other.text_ && arguments_ == other.arguments_;
+  if (!sameContext || text_ != other.text_ || arguments_.size() != other.arguments_.size()) return false;
+  for (std::size_t i = 0; i < arguments_.size(); ++i) {
+    if (!arguments_[i].Equals(other.arguments_[i])) return false;
+  }
+  return true;
 }
 
 std::string FillArguments(std::string_view pattern, const std::vector<std::string>& arguments) {
@@ -48,5 +54,7 @@ std::string JapaneseText(const Reason& reason) {
   for (const Reason& argument : reason.arguments()) arguments.push_back(JapaneseText(argument));
   return FillArguments(reason.text(), arguments);
 }
+
+std::ostream& operator<<(std::ostream& out, const Reason& reason) { return out << JapaneseText(reason); }
 
 }  // namespace brellix

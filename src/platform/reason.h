@@ -5,6 +5,8 @@
 // below the windows report their reasons this way; the Qt layer turns them into the
 // chosen language, and JapaneseText into the source language without a catalogue.
 
+#include <concepts>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +37,14 @@ class Reason {
   const std::string& text() const { return text_; }
   const std::vector<Reason>& arguments() const { return arguments_; }
 
-  bool operator==(const Reason& other) const;
+  // The same texts and arguments. A plain string never compares by conversion
+  // (compare JapaneseText with it), so the template takes reasons alone.
+  bool Equals(const Reason& other) const;
+  template <typename R>
+    requires std::same_as<R, Reason>
+  friend bool operator==(const R& a, const R& b) {
+    return a.Equals(b);
+  }
 
  private:
   const char* context_ = nullptr;
@@ -48,5 +57,8 @@ std::string FillArguments(std::string_view pattern, const std::vector<std::strin
 
 // The reason in the source language: every catalogue text as written, its arguments filled in.
 std::string JapaneseText(const Reason& reason);
+
+// Writes JapaneseText, for test output and logs.
+std::ostream& operator<<(std::ostream& out, const Reason& reason);
 
 }  // namespace brellix

@@ -13,6 +13,7 @@
 
 #include "engine/key_sequence.h"
 #include "engine/translation.h"
+#include "platform/qt/qt_language.h"
 #include "platform/reason.h"
 #include "store/code_page.h"
 #include "ui/captioned_frame.h"
@@ -231,13 +232,13 @@ void frmAddCode::Add() {
   }
   // Refused here rather than at OK or in the middle of keying, while the user still has the text.
   const std::string utf8 = text.toStdString();
-  if (const std::optional<std::string> refusal = CheckStorableText(utf8)) {
-    Warn(kCannotAdd, FillArguments(tr(kTextNotStorable).toStdString(), {*refusal}));
+  if (const std::optional<Reason> refusal = CheckStorableText(utf8)) {
+    Warn(kCannotAdd, FillArguments(tr(kTextNotStorable).toStdString(), {ReasonString(*refusal)}));
     return;
   }
   const ParsedSequence parsed = ParseKeySequence(utf8);
   if (!parsed.ok) {
-    Warn(kCannotAdd, FillArguments(tr(kTextMalformed).toStdString(), {parsed.error}));
+    Warn(kCannotAdd, FillArguments(tr(kTextMalformed).toStdString(), {ReasonString(parsed.error)}));
     return;
   }
   lstCode->addItem(code);
@@ -301,7 +302,7 @@ void frmAddCode::Ok() {
   if (lstCode->count() == 0) {
     const SaveResult deleted = DeleteCustomCodes(table_, io_.files);
     if (!deleted.ok) {
-      Warn(kCaption, deleted.reason);  // the dialog stays open with nothing lost
+      Warn(kCaption, ReasonString(deleted.reason));  // the dialog stays open with nothing lost
       return;
     }
     table_ = CustomCodeTable::Blank();
@@ -321,7 +322,7 @@ void frmAddCode::Ok() {
     next.fileUnread = table_.fileUnread;  // the save keeps a file the load could not read
     const SaveResult saved = SaveCustomCodes(next, io_.files);
     if (!saved.ok) {
-      Warn(kCaption, saved.reason);
+      Warn(kCaption, ReasonString(saved.reason));
       return;
     }
     next.fileUnread = false;  // the file holds this table now

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QString>
 
+#include "platform/qt/qt_language.h"
 #include "store/app_folder.h"
 #include "store/custom_codes.h"
 #include "store/extra_settings.h"
@@ -127,8 +128,8 @@ frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* par
   BuildMenus();
   setFixedSize(sizeHint());  // the client area under the menu bar, not resizable
 
-  data_.showStatus = [this](const std::string& status) {
-    txtStatus->setText(QString::fromStdString(status));
+  data_.showStatus = [this](const Reason& status) {
+    txtStatus->setText(ReasonText(status));
     ShowModeInTrayTip();
   };
   io_.tray.OnLeftPress([this] { MenuIcon(); });
@@ -269,10 +270,10 @@ void frmMorse::MenuStart() {
   if (loopActive_) return;
   loopActive_ = true;
   // Readying may wait for the user (a consent asked by the desktop), with the window usable.
-  const std::string reason = preparation_ != nullptr ? preparation_->PrepareKeying() : std::string();
+  const Reason reason = preparation_ != nullptr ? preparation_->PrepareKeying() : Reason();
   if (!reason.empty()) {
     if (!unloadPending_) {
-      io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, reason, MessageButtons::Ok);
+      io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, ReasonString(reason), MessageButtons::Ok);
     }
   } else if (!unloadPending_) {
     const Settings before = data_.settings;
@@ -292,7 +293,8 @@ void frmMorse::KeepLearnedTimes(const Settings& before) {
   if (data_.settings == before) return;
   const SaveResult saved = SaveSettings(data_.settings, io_.files);
   if (!saved.ok && !unloadPending_) {
-    io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, saved.reason, MessageButtons::Ok);
+    io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, ReasonString(saved.reason),
+                                 MessageButtons::Ok);
   }
 }
 

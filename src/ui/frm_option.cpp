@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "platform/qt/qt_language.h"
 #include "store/extra_settings.h"
 #include "store/settings.h"
 #include "ui/captioned_frame.h"
@@ -261,7 +262,8 @@ void frmOption::CmdOK() {
   const SaveResult saved = SaveSettings(chosen, io_.files);
   if (!saved.ok) {
     // The dialog stays as the user set it, to try again or cancel; the settings stay as they were.
-    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), saved.reason, MessageButtons::Ok);
+    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(saved.reason),
+                          MessageButtons::Ok);
     return;
   }
   data_.settings = chosen;
@@ -269,7 +271,8 @@ void frmOption::CmdOK() {
   extras.AdaptiveTiming = chkAdaptive->isChecked();
   const SaveResult extrasSaved = SaveExtraSettings(extras, io_.files);
   if (!extrasSaved.ok) {
-    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), extrasSaved.reason, MessageButtons::Ok);
+    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(extrasSaved.reason),
+                          MessageButtons::Ok);
     return;
   }
   data_.extras = extras;
@@ -291,9 +294,9 @@ void frmOption::ShowTestRunning(bool running) {
 
 void frmOption::CmdTestStart() {
   // Where the key sources need a permission first, say what to do instead of showing nothing.
-  const std::string reason = io_.prepareSampling();
+  const Reason reason = io_.prepareSampling();
   if (!reason.empty()) {
-    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), reason, MessageButtons::Ok);
+    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(reason), MessageButtons::Ok);
     return;
   }
   ShowTestRunning(true);

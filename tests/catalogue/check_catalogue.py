@@ -7,8 +7,8 @@
    differ from the Japanese.
 2. A string literal with non-ASCII characters (Japanese) outside tr(),
    QT_TRANSLATE_NOOP(), QCoreApplication::translate() and BRELLIX_REASON() fails:
-   lupdate cannot see it, so it would ship untranslated. Literals that are data,
-   not texts (the kana tables, the signs), are listed in NOT_TEXTS below.
+   lupdate cannot see it, so it would ship untranslated. Data that are not texts
+   (the kana tables, Morse codes) are let through below.
 
 Usage: check_catalogue.py <source dir> [lupdate]. To add or change a text, see
 scripts/update-catalogue.sh.
@@ -23,11 +23,10 @@ import xml.etree.ElementTree as ET
 
 # Files and literals that hold data, not texts for the user.
 NOT_TEXT_FILES = {
-    "src/engine/wabun.cpp",        # the kana of the wabun codes
+    "src/engine/wabun.cpp",  # the kana of the wabun codes
     "src/engine/wabun.h",
-    "src/engine/translation.cpp",  # the characters of the built-in codes
 }
-NOT_TEXTS = {"･", "〓", "ｱ", "ｲ", "ｳ"}  # signs and kana as values, not texts
+SIGNS = set("･-")  # a Morse code: tons and toos
 MARKERS = re.compile(r"\b(tr|QT_TRANSLATE_NOOP|BRELLIX_REASON|translate)\s*\(")
 ARGUMENT = re.compile(r"%(\d)")
 
@@ -133,7 +132,7 @@ def check_sources(root):
                 code = f.read()
             spans = marked_spans(code)
             for offset, literal in literals(code):
-                if literal.isascii() or literal in NOT_TEXTS:
+                if literal.isascii() or set(literal) <= SIGNS:
                     continue
                 if any(begin <= offset <= end for begin, end in spans):
                     continue

@@ -74,6 +74,9 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow) {
       {"-u DISPLAY", "--language=en --help", 0, "  --language=ja|en show the texts in this language", true, ""},
       {"-u DISPLAY", "--language en --bogus", 2, "", false, "brellix: unknown option: --bogus\nbrellix: see brellix --help\n"},
       {"-u DISPLAY", "--language=fr", 2, "", false, "unknown language (ja or en): fr"},
+      {"-u DISPLAY", "--language=en", 1, "", false, "brellix: cannot connect to an X server: DISPLAY is not set.\n"},
+      {"-u DISPLAY WAYLAND_DISPLAY=wayland-1987", "--language=en", 1, "", false,
+       "brellix: cannot connect to the Wayland display \"wayland-1987\".\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.environment + " " + c.arguments);

@@ -19,8 +19,11 @@
 #include <functional>
 #include <memory>
 
+#include "engine/key_sequence.h"
+#include "engine/translation.h"
 #include "main_window_rig.h"
 #include "platform/qt/qt_language.h"
+#include "platform/qt/qt_passing_messages.h"
 #include "store/settings.h"
 #include "ui/frm_add_code.h"
 #include "ui/frm_option.h"
@@ -211,6 +214,11 @@ class LanguageTest : public QObject {
     FindIn<QLineEdit>(dialog, QStringLiteral("txtCode"))->setText(QStringLiteral("･-"));
     FindIn<QLineEdit>(dialog, QStringLiteral("txtChar"))->setText(QStringLiteral("x"));
     Click(dialog, "cmdAdd");                                          // a code in use
+    FindIn<QLineEdit>(dialog, QStringLiteral("txtCode"))->setText(QStringLiteral("-"));
+    FindIn<QLineEdit>(dialog, QStringLiteral("txtChar"))->setText(QStringLiteral("a—b"));
+    Click(dialog, "cmdAdd");                                          // a text code page 932 lacks
+    FindIn<QLineEdit>(dialog, QStringLiteral("txtChar"))->setText(QStringLiteral("{abc"));
+    Click(dialog, "cmdAdd");                                          // a malformed text
     windows.boxes.QueueText("zzz");
     windows.boxes.QueueAnswer(MessageAnswer::Yes);
     QTest::mouseClick(FindIn<QPushButton>(dialog, QStringLiteral("cmdFind")), Qt::RightButton);  // search, end, none
@@ -220,14 +228,54 @@ class LanguageTest : public QObject {
       Click(dialog, "cmdRemove");
     }
     QTest::mouseClick(FindIn<QPushButton>(dialog, QStringLiteral("cmdFind")), Qt::RightButton);  // an empty list
+    // A save the file system refuses, with the reason it gives.
+    windows.files.replaceFailure =
+        BRELLIX_REASON("brellix::Reason", "ﾌｫﾙﾀﾞは読み取り専用です。\n%1").With(std::string("/opt/brellix/"));
+    Click(windows.options.get(), "cmdOK");
+    FindIn<QLineEdit>(dialog, QStringLiteral("txtCode"))->setText(QStringLiteral("-"));
+    FindIn<QLineEdit>(dialog, QStringLiteral("txtChar"))->setText(QStringLiteral("t"));
+    Click(dialog, "cmdAdd");
+    Click(dialog, "cmdOK");
 
     QStringList shown = MessagesOf(windows.main.boxes) + MessagesOf(windows.boxes);
-    QCOMPARE(shown.size(), 2 + 6);
+    QCOMPARE(shown.size(), 2 + 8 + 2);
     QVERIFY2(WithJapanese(shown).isEmpty(), qPrintable(WithJapanese(shown).join(QStringLiteral("\n"))));
     QVERIFY2(shown.contains(QStringLiteral("Cannot Add: This code is already in use.\r\nNumber : 1   Text : \"a\"")),
              qPrintable(shown.join(QStringLiteral("\n"))));
     QVERIFY2(shown.contains(QStringLiteral("Brellix: Version : 1.10.0013\r\nA tool to type text in Morse code")),
              qPrintable(shown.join(QStringLiteral("\n"))));
+    for (const QString& expected :
+         {QStringLiteral("Cannot Add: The keys in this text are not written correctly.\r\n"
+                         "The \"{\" at character 1 is not closed."),
+          QStringLiteral("Cannot Add: This text cannot be stored in the custom code file.\r\n"
+                         "The text holds a character that cannot be stored: \"—\"."),
+          QStringLiteral("Options: The settings could not be saved.\nThe folder is read-only.\n/opt/brellix/"),
+          QStringLiteral("Custom Codes: The custom codes could not be saved.\nThe folder is read-only.\n/opt/brellix/")}) {
+      QVERIFY2(shown.contains(expected), qPrintable(expected + QStringLiteral("\nnot in:\n") + shown.join('\n')));
+    }
+  }
+
+  // The reasons of the layers below the windows, as the Qt layer shows them.
+  void englishReasonsFromBelowTheWindows() {
+    QVERIFY(ChooseLanguage(Language::English));
+    QtPassingMessages messages;
+    messages.Show(BRELLIX_REASON("brellix::Reason", "ｴﾗｰ"),
+                  BRELLIX_REASON("brellix::Reason", "SendKeys に失敗しました。\r\nString = %1\r\n%2")
+                      .With(std::string("{abc"))
+                      .With(ParseKeySequence("{abc").error));
+    QCOMPARE(FindIn<QLabel>(messages.Window(), QStringLiteral("passingMessageTitle"))->text(), QStringLiteral("Error"));
+    QCOMPARE(FindIn<QLabel>(messages.Window(), QStringLiteral("passingMessageText"))->text(),
+             QStringLiteral("The keys could not be sent.\nString = {abc\nThe \"{\" at character 1 is not closed."));
+    ModifierState all;
+    all.ShiftOnce = all.CtrlOnce = all.AltOnce = true;
+    QCOMPARE(ReasonText(StatusLine(all, true)), QStringLiteral("Shift Ctrl Alt Wabun"));
+    // An argument is shown as it is, its own "%1" included.
+    QCOMPARE(ReasonText(BRELLIX_REASON("brellix::Reason", "このキーは入力できません: %1").With(std::string("%1%2"))),
+             QStringLiteral("This key cannot be typed: %1%2"));
+    // Japanese again: the same reason in its source text, byte for byte.
+    QVERIFY(ChooseLanguage(Language::Japanese));
+    QCOMPARE(ReasonString(ParseKeySequence("{abc").error), JapaneseText(ParseKeySequence("{abc").error));
+    QCOMPARE(ReasonString(ParseKeySequence("{abc").error), std::string("1 文字目の「{」が閉じていません。"));
   }
 
   void everyTextFitsItsPlace_data() {
@@ -240,6 +288,10 @@ class LanguageTest : public QObject {
     QFETCH(int, language);
     QVERIFY(ChooseLanguage(static_cast<Language>(language)));
     Windows windows;
+    // The status line at its longest.
+    ModifierState all;
+    all.ShiftOnce = all.CtrlOnce = all.AltOnce = true;
+    windows.main.data.showStatus(StatusLine(all, true));
     QStringList clipped;
     for (QWidget* window : windows.All()) clipped << Clipped(window);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
