@@ -652,7 +652,7 @@ The window stays shown instead of going into the tray.</translation>
     </message>
     <message>
         <source>ｶｽﾀﾑ符号の設定(&amp;A)</source>
-        <translation>Custom Codes (&amp;A)</translation>
+        <translation>&amp;Custom Codes</translation>
     </message>
     <message>
         <source>終了(&amp;X)</source>

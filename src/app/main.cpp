@@ -69,9 +69,7 @@ int main(int argc, char* argv[]) {
   const brellix::CommandLine line =
       brellix::ParseCommandLine(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   // Japanese unless the command line asks for another language, whatever the locale.
-  if (const std::optional<brellix::Language> language = brellix::LanguageFromName(line.language)) {
-    brellix::ChooseLanguage(*language);
-  }
+  brellix::ChooseLanguage(brellix::LanguageFromName(line.language).value_or(brellix::Language::Japanese));
   if (!line.error.empty()) {
     std::cerr << ToStandardError(brellix::ReasonString(line.error) + "\n" + Translated(kSeeHelp));
     return brellix::kExitUsage;
