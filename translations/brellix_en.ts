@@ -683,11 +683,11 @@ The window stays shown instead of going into the tray.</translation>
     </message>
     <message>
         <source>C&amp;trl ｷｰ</source>
-        <translation>C&amp;trl key</translation>
+        <translation>C&amp;trl</translation>
     </message>
     <message>
         <source>&amp;Shift ｷｰ</source>
-        <translation>&amp;Shift key</translation>
+        <translation>&amp;Shift</translation>
     </message>
     <message>
         <source>使用しない</source>
@@ -766,7 +766,7 @@ The window stays shown instead of going into the tray.</translation>
     <message>
         <source>拡張</source>
         <comment>the role of keying control codes</comment>
-        <translation>Extra</translation>
+        <translation>Ext.</translation>
     </message>
 </context>
 </TS>

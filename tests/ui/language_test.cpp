@@ -187,6 +187,9 @@ class LanguageTest : public QObject {
     QStringList texts;
     for (QWidget* window : windows.All()) texts << TextsOf(window);
     QVERIFY2(WithJapanese(texts).isEmpty(), qPrintable(WithJapanese(texts).join(QStringLiteral("\n"))));
+    // The help of the language.
+    windows.main.window->Load();
+    QVERIFY(windows.main.window->HelpFile().ends_with("/wendix.en.hlp"));
     // A few as the user reads them.
     for (const QString& expected :
          {QStringLiteral("Menu_Start: &Start Keying"), QStringLiteral("Help_Morse: Morse Code &List"),
@@ -200,6 +203,8 @@ class LanguageTest : public QObject {
     Windows windows;
     QCOMPARE(windows.main.Find<QAction>("Menu_Start")->text(), QStringLiteral("入力開始(&S)"));
     QCOMPARE(windows.options->windowTitle(), QStringLiteral("ｵﾌﾟｼｮﾝ"));
+    windows.main.window->Load();
+    QVERIFY(windows.main.window->HelpFile().ends_with("/wendix.hlp"));
   }
 
   void englishMessages() {
