@@ -104,7 +104,7 @@ void PaceSweep(SwayDesktop& desktop, SwayDesktop::Target target, const std::vect
     const brellix::KeyPace pace{burst, burst};  // no allowance beyond one millisecond's keys
     auto opened = brellix::VirtualKeyboardSender::Open(desktop.SocketPath(), pace);
     if (!opened.sender) {
-      std::fprintf(stderr, "%s\n", opened.error.c_str());
+      std::fprintf(stderr, "%s\n", JapaneseText(opened.error).c_str());
       return;
     }
     const Figures figures = Measure(desktop, text, [&] { brellix::SendKeys(*opened.sender, text); }, target);
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   }
   auto opened = brellix::VirtualKeyboardSender::Open(desktop.SocketPath());
   if (!opened.sender) {
-    std::fprintf(stderr, "%s\n", opened.error.c_str());
+    std::fprintf(stderr, "%s\n", JapaneseText(opened.error).c_str());
     return 1;
   }
   std::printf("%-28s %12s %8s\n", "text / typist", "chars/s", "lost");

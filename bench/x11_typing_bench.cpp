@@ -110,7 +110,7 @@ int main() {
   Desktop desktop;
   auto opened = brellix::X11Session::Open(desktop.DisplayName());
   if (!opened.session) {
-    std::fprintf(stderr, "%s\n", opened.error.c_str());
+    std::fprintf(stderr, "%s\n", JapaneseText(opened.error).c_str());
     return 1;
   }
   brellix::KeySender& sender = opened.session->Sender();

@@ -7,10 +7,13 @@
 #                              GoogleTest, X and Wayland desktops, portals, clang
 set -euo pipefail
 
-# Building the program, and what it loads at run time without linking it.
+# Building the program, and what it loads at run time without linking it. The
+# English catalogue is built with Qt's translation tools; Qt's own Japanese
+# catalogue names the text boxes' context menus in Japanese where it is installed.
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins qt6-wayland
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  libqt6svg6 qt6-qpa-plugins qt6-wayland
   libx11-dev libxtst-dev libxi-dev
   libwayland-dev libwayland-bin libxkbcommon-dev
   fonts-ipafont-gothic

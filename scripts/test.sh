@@ -81,7 +81,7 @@ echo "== installed program (cmake --install, desktop entry, AppStream metadata, 
   trap cleanup EXIT
   prefix="$scratch/prefix"
   cmake --install build --prefix "$prefix" >/dev/null
-  for f in bin/brellix share/brellix/wendix.hlp share/applications/org.brellix.Brellix.desktop \
+  for f in bin/brellix share/brellix/wendix.hlp share/brellix/wendix.en.hlp share/applications/org.brellix.Brellix.desktop \
            share/icons/hicolor/scalable/apps/org.brellix.Brellix.svg \
            share/metainfo/org.brellix.Brellix.metainfo.xml; do
     [ -e "$prefix/$f" ] || { echo "not installed: $f" >&2; exit 1; }

@@ -1,6 +1,18 @@
 #include "app/command_line.h"
 
+#include "platform/qt/qt_language.h"
+
 namespace brellix {
+namespace {
+
+constexpr char kContext[] = "brellix::CommandLine";
+const char* const kUsageHead = QT_TRANSLATE_NOOP(
+    "brellix::CommandLine",
+    "使い方 / usage: brellix [ｵﾌﾟｼｮﾝ / options]\n"
+    "Ctrl ｷｰ、Shift ｷｰ、左ﾏｳｽ ﾎﾞﾀﾝで打つﾓｰﾙｽ符号で文字を入力します。\n"
+    "Types into the focused application by Morse code keyed on Ctrl, Shift or the left mouse button.\n\n");
+
+}  // namespace
 
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   CommandLine line;
@@ -13,12 +25,15 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       if (candidate.name == name) option = &candidate;
     }
     if (option == nullptr) {
-      line.error = "不明なｵﾌﾟｼｮﾝです / unknown option: " + std::string(argument);
+      line.error = BRELLIX_REASON("brellix::CommandLine", "不明なｵﾌﾟｼｮﾝです / unknown option: %1")
+                       .With(std::string(argument));
       return line;
     }
     if (option->valueName == nullptr) {
       if (equals != std::string_view::npos) {
-        line.error = "このｵﾌﾟｼｮﾝは値を取りません / this option takes no value: " + std::string(argument);
+        line.error =
+            BRELLIX_REASON("brellix::CommandLine", "このｵﾌﾟｼｮﾝは値を取りません / this option takes no value: %1")
+                .With(std::string(argument));
         return line;
       }
       line.*(option->flag) = true;
@@ -27,23 +42,25 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     } else if (i + 1 < arguments.size()) {
       line.*(option->value) = arguments[++i];
     } else {
-      line.error = "値がありません / missing value: " + std::string(argument);
+      line.error =
+          BRELLIX_REASON("brellix::CommandLine", "値がありません / missing value: %1").With(std::string(argument));
       return line;
     }
+  }
+  if (!line.language.empty() && !LanguageFromName(line.language)) {
+    line.error = BRELLIX_REASON("brellix::CommandLine", "不明な言語です (ja か en) / unknown language (ja or en): %1")
+                     .With(line.language);
   }
   return line;
 }
 
 std::string UsageText() {
-  std::string text =
-      "使い方 / usage: brellix [ｵﾌﾟｼｮﾝ / options]\n"
-      "Ctrl ｷｰ、Shift ｷｰ、左ﾏｳｽ ﾎﾞﾀﾝで打つﾓｰﾙｽ符号で文字を入力します。\n"
-      "Types into the focused application by Morse code keyed on Ctrl, Shift or the left mouse button.\n\n";
+  std::string text = Translate(kContext, kUsageHead).toStdString();
   for (const CommandLineOption& option : kCommandLineOptions) {
     std::string name(option.name);
     if (option.valueName != nullptr) name += std::string("=") + option.valueName;
     text += "  " + name + std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') +
-            std::string(option.description) + "\n";
+            Translate(kContext, option.description).toStdString() + "\n";
   }
   return text;
 }

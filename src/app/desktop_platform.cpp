@@ -35,7 +35,7 @@ class X11Platform final : public DesktopPlatform {
   Clock& TickClock() override { return clock_; }
   Pause& PassPause() override { return pause_; }
   std::string SessionKey() const override { return X11SessionKey(session_->DisplayName()); }
-  std::string PrepareKeying() override { return {}; }
+  Reason PrepareKeying() override { return {}; }
   void KeyingEnded() override {}
 
  private:
@@ -51,7 +51,7 @@ class EvdevSampler final : public KeyStateSampler {
  public:
   EvdevSampler() { Open(); }
   // The reason keying cannot start, empty once the devices are open.
-  std::string Open() {
+  Reason Open() {
     if (devices_) return {};
     EvdevKeyState::OpenResult opened = EvdevKeyState::Open();
     devices_ = std::move(opened.sampler);
@@ -71,7 +71,7 @@ class WaylandSender final : public KeySender {
  public:
   explicit WaylandSender(KeyStateSampler& userKeys) : userKeys_(userKeys) {}
   // The reason for the user when neither can type here, empty when one can.
-  std::string Prepare() {
+  Reason Prepare() {
     if (virtualKeyboard_) return {};
     VirtualKeyboardSender::OpenResult keyboard = VirtualKeyboardSender::Open();
     if (keyboard.sender) {
@@ -93,14 +93,18 @@ class WaylandSender final : public KeySender {
   SendResult Send(const std::vector<KeyStroke>& strokes) override {
     if (virtualKeyboard_) return virtualKeyboard_->Send(strokes);
     if (portal_) return portal_->Send(strokes);
-    return {false, "キーを送る手段が用意されていません。"};
+    return {false, BRELLIX_REASON("brellix::Reason", "キーを送る手段が用意されていません。")};
   }
 
  private:
-  static std::string NeitherReason(const std::string& keyboard, const std::string& portal) {
-    return "このデスクトップでは文字を入力できません。\n" + keyboard + "\n" + portal +
-           "\n仮想キーボードを備えたデスクトップ (sway など) か、デスクトップのﾎﾟｰﾀﾙ "
-           "(xdg-desktop-portal と KDE か GNOME のもの) が必要です。";
+  // %1 why the virtual keyboard cannot be used, %2 why the portal cannot.
+  static Reason NeitherReason(const Reason& keyboard, const Reason& portal) {
+    return BRELLIX_REASON("brellix::Reason",
+                          "このデスクトップでは文字を入力できません。\n%1\n%2\n"
+                          "仮想キーボードを備えたデスクトップ (sway など) か、デスクトップのﾎﾟｰﾀﾙ "
+                          "(xdg-desktop-portal と KDE か GNOME のもの) が必要です。")
+        .With(keyboard)
+        .With(portal);
   }
 
   KeyStateSampler& userKeys_;
@@ -115,13 +119,13 @@ class WaylandPlatform final : public DesktopPlatform {
   Clock& TickClock() override { return clock_; }
   Pause& PassPause() override { return pause_; }
   std::string SessionKey() const override { return WaylandSessionKey(Variable("WAYLAND_DISPLAY")); }
-  std::string PrepareKeying() override {
-    std::string reason = sampler_.Open();
+  Reason PrepareKeying() override {
+    Reason reason = sampler_.Open();
     if (reason.empty()) reason = sender_.Prepare();
     return reason;
   }
   void KeyingEnded() override { sender_.Finish(); }
-  std::string PrepareSampling() override { return sampler_.Open(); }
+  Reason PrepareSampling() override { return sampler_.Open(); }
 
  private:
   EvdevSampler sampler_;
@@ -136,10 +140,17 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind) {
   if (kind == PlatformKind::X11) {
     X11Session::OpenResult x = X11Session::Open();
     if (!x.session) {
+      // Said in English as well where Japanese is chosen: nothing but the terminal shows it.
       const std::string display = Variable("DISPLAY");
-      const std::string english =
-          display.empty() ? "DISPLAY is not set." : "cannot open display \"" + display + "\".";
-      return {nullptr, x.error + "\ncannot connect to an X server: " + english};
+      if (display.empty()) {
+        return {nullptr, BRELLIX_REASON("brellix::Reason",
+                                        "X サーバーに接続できません: DISPLAY が設定されていません。\n"
+                                        "cannot connect to an X server: DISPLAY is not set.")};
+      }
+      return {nullptr, BRELLIX_REASON("brellix::Reason",
+                                      "X サーバーに接続できません: ディスプレイ \"%1\" を開けません。\n"
+                                      "cannot connect to an X server: cannot open display \"%1\".")
+                           .With(display)};
     }
     ChooseQtPlatform("xcb");
     return {std::make_unique<X11Platform>(std::move(x.session)), {}};
@@ -148,9 +159,15 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind) {
   const std::string name = Variable("WAYLAND_DISPLAY");
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
-    return {nullptr, "Wayland のディスプレイ (" + (name.empty() ? std::string("wayland-0") : name) +
-                         ") に接続できません。\ncannot connect to the Wayland display" +
-                         (name.empty() ? std::string(" (WAYLAND_DISPLAY is not set).") : " \"" + name + "\".")};
+    if (name.empty()) {
+      return {nullptr, BRELLIX_REASON("brellix::Reason",
+                                      "Wayland のディスプレイ (wayland-0) に接続できません。\n"
+                                      "cannot connect to the Wayland display (WAYLAND_DISPLAY is not set).")};
+    }
+    return {nullptr, BRELLIX_REASON("brellix::Reason",
+                                    "Wayland のディスプレイ (%1) に接続できません。\n"
+                                    "cannot connect to the Wayland display \"%1\".")
+                         .With(name)};
   }
   wl_display_disconnect(display);
   ChooseQtPlatform("wayland");

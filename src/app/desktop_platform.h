@@ -12,13 +12,15 @@
 #include "platform/key_state.h"
 #include "platform/keying_preparation.h"
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 class DesktopPlatform : public KeyingPreparation {
  public:
   struct OpenResult {
     std::unique_ptr<DesktopPlatform> platform;  // null when the desktop cannot be reached
-    std::string error;                          // why, for the user (Japanese and English lines)
+    Reason error;                                 // why, for the user (Japanese and English lines)
   };
 
   // Connects to the session's desktop for the kind, before Qt starts (Qt's

@@ -2,10 +2,9 @@
 // or the left mouse button.
 
 #include <QApplication>
-#include <QFont>
-#include <QStringList>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_help_viewer.h"
+#include "platform/qt/qt_language.h"
 #include "platform/qt/qt_modal_boxes.h"
 #include "platform/qt/qt_notification_icon.h"
 #include "platform/qt/qt_passing_messages.h"
@@ -24,19 +24,30 @@
 #include "ui/frm_add_code.h"
 #include "ui/frm_morse.h"
 #include "ui/frm_option.h"
+#include "ui/program_font.h"
 #include "ui/program_version.h"
 #include "ui/version_line.h"
 
 namespace {
 
-// Japanese text in a Japanese face at the size the window's twips were laid out for.
-constexpr int kProgramFontPoints = 9;
 // The desktop entry's name: the Wayland app id and the X11 class (the instance stays
 // "brellix"), so a dock shows the entry's icon and name for the program's windows.
 constexpr char kDesktopEntryId[] = "org.brellix.Brellix";
-constexpr char kUnguardedText[] =
-    "二重起動を防げません（ﾛｯｸ ﾌｧｲﾙを置けるﾌｫﾙﾀﾞがありません）。\n"
-    "Brellix を 2 つ起動すると、文字が 2 回ずつ入力されます。";
+constexpr char kTextContext[] = "brellix::Main";
+const char* const kUnguardedText = QT_TRANSLATE_NOOP("brellix::Main",
+                                                     "二重起動を防げません（ﾛｯｸ ﾌｧｲﾙを置けるﾌｫﾙﾀﾞがありません）。\n"
+                                                     "Brellix を 2 つ起動すると、文字が 2 回ずつ入力されます。");
+const char* const kSeeHelp =
+    QT_TRANSLATE_NOOP("brellix::Main", "brellix --help で使い方を表示します / see brellix --help");
+const char* const kNoAnswer = QT_TRANSLATE_NOOP("brellix::Main",
+                                                "起動中の Brellix が応答しません。\n"
+                                                "a running Brellix does not answer.");
+const char* const kNoLockFile =
+    QT_TRANSLATE_NOOP("brellix::Main",
+                      "二重起動を防げません（ﾛｯｸ ﾌｧｲﾙを作れません）。\n"
+                      "cannot guard against a second start (no lock file can be made).");
+
+std::string Translated(const char* text) { return brellix::Translate(kTextContext, text).toStdString(); }
 
 // Without a display there is no window to show a box in: the reason goes to
 // standard error, each line after the program's name.
@@ -57,9 +68,10 @@ std::string ToStandardError(const std::string& lines) {
 int main(int argc, char* argv[]) {
   const brellix::CommandLine line =
       brellix::ParseCommandLine(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  // Japanese unless the command line asks for another language, whatever the locale.
+  brellix::ChooseLanguage(brellix::LanguageFromName(line.language).value_or(brellix::Language::Japanese));
   if (!line.error.empty()) {
-    std::cerr << "brellix: " << line.error << "\nbrellix: brellix --help で使い方を表示します / "
-              << "see brellix --help\n";
+    std::cerr << ToStandardError(brellix::ReasonString(line.error) + "\n" + Translated(kSeeHelp));
     return brellix::kExitUsage;
   }
   const brellix::PlatformChoice platform = brellix::ChoosePlatform(line.platform, std::getenv("WAYLAND_DISPLAY"));
@@ -75,14 +87,14 @@ int main(int argc, char* argv[]) {
   }
 
   if (!platform.error.empty()) {
-    std::cerr << "brellix: " << platform.error << "\n";
+    std::cerr << ToStandardError(brellix::ReasonString(platform.error));
     return brellix::kExitUsage;
   }
 
   // Before Qt: its platform plugins abort the program when they find no display.
   brellix::DesktopPlatform::OpenResult desktop = brellix::DesktopPlatform::Open(platform.kind);
   if (!desktop.platform) {
-    std::cerr << ToStandardError(desktop.error);
+    std::cerr << ToStandardError(brellix::ReasonString(desktop.error));
     return brellix::kExitFailure;
   }
   brellix::DesktopPlatform& io = *desktop.platform;
@@ -90,11 +102,11 @@ int main(int argc, char* argv[]) {
   // The command line is the program's own: Qt gets none of it.
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
+  brellix::InstallChosenLanguage();
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryId));
   // Qt takes the X11 class from the application's name; nothing else reads that name.
   QCoreApplication::setApplicationName(QString::fromLatin1(kDesktopEntryId));
-  app.setFont(QFont(QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")},
-                    kProgramFontPoints));
+  brellix::UseProgramFont();
   // The help viewer may still be open when the main window goes; the program ends with the latter.
   app.setQuitOnLastWindowClosed(false);
 
@@ -112,12 +124,10 @@ int main(int argc, char* argv[]) {
     case brellix::QtSingleInstance::Outcome::AnotherRuns:
       return brellix::kExitOk;
     case brellix::QtSingleInstance::Outcome::NoAnswer:
-      std::cerr << "brellix: 起動中の Brellix が応答しません。\n"
-                   "brellix: a running Brellix does not answer.\n";
+      std::cerr << ToStandardError(Translated(kNoAnswer));
       return brellix::kExitFailure;
     case brellix::QtSingleInstance::Outcome::Unavailable:
-      std::cerr << "brellix: 二重起動を防げません（ﾛｯｸ ﾌｧｲﾙを作れません）。\n"
-                   "brellix: cannot guard against a second start (no lock file can be made).\n";
+      std::cerr << ToStandardError(Translated(kNoLockFile));
       guarded = false;
       break;
   }
@@ -126,7 +136,8 @@ int main(int argc, char* argv[]) {
   // Said in a window too: a user who starts the program from a menu sees no stderr,
   // and two programs would type every letter twice.
   if (!guarded) {
-    boxes.ShowMessage(brellix::MessageIcon::Warning, "Brellix", kUnguardedText, brellix::MessageButtons::Ok);
+    boxes.ShowMessage(brellix::MessageIcon::Warning, "Brellix", Translated(kUnguardedText),
+                      brellix::MessageButtons::Ok);
   }
   brellix::QtEventPump pump;
   brellix::PosixFileSystem files;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 enum class PlatformKind { X11, Wayland };
@@ -20,7 +22,7 @@ std::optional<PlatformKind> PlatformFromName(std::string_view name);
 
 struct PlatformChoice {
   PlatformKind kind = PlatformKind::X11;
-  std::string error;  // why the forced name was refused; empty when it was not
+  Reason error;  // why the forced name was refused; empty when it was not
 };
 
 // The forced name when one is given; otherwise Wayland in a session with a
@@ -28,7 +30,7 @@ struct PlatformChoice {
 PlatformChoice ChoosePlatform(std::string_view forcedName, const char* waylandDisplay);
 
 // The lines --help adds after the options: the platforms and the one this
-// session would use.
+// session would use, in the chosen language.
 std::string PlatformHelp(PlatformKind sessionPlatform);
 
 }  // namespace brellix

@@ -18,21 +18,21 @@ constexpr char32_t kBraceOpen = U'{';
 constexpr char32_t kBraceClose = U'}';
 constexpr char32_t kCountSeparator = U' ';
 
-// Reasons are for the user, in the program's language, and start with where
-// the fault is: "3 文字目の…" counts characters from 1, "3 ﾊﾞｲﾄ目…" bytes.
-std::string Position(std::size_t index) { return std::to_string(index + 1) + " 文字目"; }
+// Reasons are for the user and start with where the fault is (%1): "3 文字目の…"
+// counts characters from 1, "3 ﾊﾞｲﾄ目…" bytes.
+std::string Position(std::size_t index) { return std::to_string(index + 1); }
 
 // Decodes UTF-8 strictly: no overlong forms, no surrogates, nothing above U+10FFFF.
-std::optional<std::u32string> DecodeUtf8(std::string_view text, std::string& error) {
+std::optional<std::u32string> DecodeUtf8(std::string_view text, Reason& error) {
   std::u32string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     const Utf8Char read = ReadUtf8Char(text, i);
     if (read.error != Utf8Error::None) {
-      const char* what = read.error == Utf8Error::Truncated ? "で UTF-8 が途切れています。"
-                                                            : "が UTF-8 として正しくありません。";
-      error = std::to_string(i + read.errorOffset + 1) + " ﾊﾞｲﾄ目" + what;
+      error = read.error == Utf8Error::Truncated ? BRELLIX_REASON("brellix::Reason", "%1 ﾊﾞｲﾄ目で UTF-8 が途切れています。")
+                                                 : BRELLIX_REASON("brellix::Reason", "%1 ﾊﾞｲﾄ目が UTF-8 として正しくありません。");
+      error.With(std::to_string(i + read.errorOffset + 1));
       return std::nullopt;
     }
     out += read.character;
@@ -63,7 +63,7 @@ class Parser {
   ParsedSequence Parse() {
     while (pos_ < text_.size() && error_.empty()) Step();
     if (error_.empty() && !openGroups_.empty()) {
-      Fail(Position(openGroups_.back().position) + "の「(」が閉じていません。");
+      Fail(BRELLIX_REASON("brellix::Reason", "%1 文字目の「(」が閉じていません。").With(Position(openGroups_.back().position)));
     }
     ParsedSequence result;
     if (!error_.empty()) {
@@ -95,7 +95,7 @@ class Parser {
         return;
       case kGroupClose:
         if (openGroups_.empty()) {
-          Fail(Position(at) + "の「)」に対応する「(」がありません。");
+          Fail(BRELLIX_REASON("brellix::Reason", "%1 文字目の「)」に対応する「(」がありません。").With(Position(at)));
           return;
         }
         // Prefixes with no key after them in the group hold nothing.
@@ -103,7 +103,9 @@ class Parser {
         openGroups_.pop_back();
         pending_ = kNoModifier;
         return;
-      case kBraceClose: Fail(Position(at) + "の「}」に対応する「{」がありません。"); return;
+      case kBraceClose:
+        Fail(BRELLIX_REASON("brellix::Reason", "%1 文字目の「}」に対応する「{」がありません。").With(Position(at)));
+        return;
       case kBraceOpen: ParseBraced(at); return;
       case kEnterShorthand: Emit(KeyStroke::Named(NamedKey::Enter), 1); return;
       default: Emit(KeyStroke::Char(c), 1); return;
@@ -114,13 +116,13 @@ class Parser {
   // the name, so "{}}" and "{{}" are the braces themselves and "{ }" is a blank.
   void ParseBraced(std::size_t open) {
     if (pos_ >= text_.size()) {
-      Fail(Position(open) + "の「{」が閉じていません。");
+      Fail(BRELLIX_REASON("brellix::Reason", "%1 文字目の「{」が閉じていません。").With(Position(open)));
       return;
     }
     const std::size_t nameStart = pos_++;
     if (text_[nameStart] == kBraceClose && (pos_ >= text_.size() || (text_[pos_] != kBraceClose &&
                                                                       text_[pos_] != kCountSeparator))) {
-      Fail(Position(open) + "の「{}」の中が空です。");
+      Fail(BRELLIX_REASON("brellix::Reason", "%1 文字目の「{}」の中が空です。").With(Position(open)));
       return;
     }
     while (pos_ < text_.size() && text_[pos_] != kBraceClose && text_[pos_] != kCountSeparator) ++pos_;
@@ -131,18 +133,20 @@ class Parser {
       const std::size_t countStart = ++pos_;
       while (pos_ < text_.size() && text_[pos_] != kBraceClose) ++pos_;
       if (pos_ >= text_.size()) {
-        Fail(Position(open) + "の「{」が閉じていません。");
+        Fail(BRELLIX_REASON("brellix::Reason", "%1 文字目の「{」が閉じていません。").With(Position(open)));
         return;
       }
       const std::u32string_view digits(text_.data() + countStart, pos_ - countStart);
       if (!ParseCount(digits, count)) {
-        Fail(Position(countStart) + "の繰り返し回数「" + ToUtf8(digits) + "」が正しくありません (0 から " +
-             std::to_string(kMaxRepeatCount) + ")。");
+        Fail(BRELLIX_REASON("brellix::Reason", "%1 文字目の繰り返し回数「%2」が正しくありません (0 から %3)。")
+                 .With(Position(countStart))
+                 .With(ToUtf8(digits))
+                 .With(std::to_string(kMaxRepeatCount)));
         return;
       }
     }
     if (pos_ >= text_.size()) {
-      Fail(Position(open) + "の「{」が閉じていません。");
+      Fail(BRELLIX_REASON("brellix::Reason", "%1 文字目の「{」が閉じていません。").With(Position(open)));
       return;
     }
     ++pos_;  // the closing brace
@@ -153,7 +157,7 @@ class Parser {
     }
     const std::optional<NamedKey> key = LookUpKeyName(name);
     if (!key) {
-      Fail(Position(nameStart) + "のｷｰ名「" + ToUtf8(name) + "」はありません。");
+      Fail(BRELLIX_REASON("brellix::Reason", "%1 文字目のｷｰ名「%2」はありません。").With(Position(nameStart)).With(ToUtf8(name)));
       return;
     }
     Emit(KeyStroke::Named(*key), count);
@@ -177,7 +181,7 @@ class Parser {
     strokes_.insert(strokes_.end(), count, stroke);
   }
 
-  void Fail(std::string reason) { error_ = std::move(reason); }
+  void Fail(Reason reason) { error_ = std::move(reason); }
 
   std::u32string text_;
   std::size_t pos_ = 0;
@@ -185,13 +189,13 @@ class Parser {
   std::uint8_t held_ = kNoModifier;     // modifiers of the enclosing groups
   std::vector<OpenGroup> openGroups_;
   std::vector<KeyStroke> strokes_;
-  std::string error_;
+  Reason error_;
 };
 
 }  // namespace
 
 ParsedSequence ParseKeySequence(std::string_view sequence) {
-  std::string error;
+  Reason error;
   std::optional<std::u32string> text = DecodeUtf8(sequence, error);
   if (!text) return ParsedSequence{false, {}, error};
   return Parser(std::move(*text)).Parse();

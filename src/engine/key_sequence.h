@@ -15,7 +15,7 @@ namespace brellix {
 struct ParsedSequence {
   bool ok = true;
   std::vector<KeyStroke> strokes;
-  std::string error;  // why the sequence is malformed; empty when ok
+  Reason error;  // why the sequence is malformed; empty when ok
 };
 
 // The largest repeat count of "{key count}".

@@ -9,9 +9,6 @@ namespace {
 // A negative pause setting cannot be slept; such a pass only yields.
 constexpr std::uint32_t kPauseForNegativeWait = 0;
 
-constexpr std::string_view kSendFailedTitle = "ｴﾗｰ";
-constexpr std::string_view kSendFailedText = "SendKeys に失敗しました。\r\nString = ";
-constexpr std::string_view kLineBreak = "\r\n";
 
 // The settings' times are signed 16-bit; a negative one counts as 0 ms so that
 // comparing it with an unsigned elapsed time cannot turn it into a huge limit.
@@ -149,8 +146,11 @@ void KeyingLoop::FinishPendingCode() {
       const SendResult sent = SendKeys(io_.sender, keySequence_);
       // Told without a box to answer, and keying goes on: the next codes are typed.
       if (!sent.ok) {
-        io_.messages.Show(std::string(kSendFailedTitle), std::string(kSendFailedText) + keySequence_ +
-                                                             std::string(kLineBreak) + sent.reason);
+        // %1 the key sequence, %2 why it failed.
+        io_.messages.Show(BRELLIX_REASON("brellix::Reason", "ｴﾗｰ"),
+                          BRELLIX_REASON("brellix::Reason", "SendKeys に失敗しました。\r\nString = %1\r\n%2")
+                              .With(keySequence_)
+                              .With(sent.reason));
       }
     }
     return;

@@ -36,7 +36,7 @@ struct modMorse {
   ModifierState modifiers;
   KeyingMode mode;
   // Receives the rebuilt status line after every translation or control code.
-  std::function<void(const std::string&)> showStatus;
+  std::function<void(const Reason&)> showStatus;
 };
 
 }  // namespace brellix

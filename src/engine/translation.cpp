@@ -82,7 +82,6 @@ constexpr std::string_view kAltPrefix = "%";
 constexpr std::string_view kRubOut = "{BACKSPACE}";
 
 // The last piece of the status line while wabun mode is on.
-constexpr std::string_view kWabunStatus = "和文";
 
 void ShowStatus(const modMorse& data) {
   if (data.showStatus) data.showStatus(StatusLine(data.modifiers, data.mode.wabun));
@@ -121,12 +120,13 @@ std::string_view BuiltInKeySequence(std::string_view code) {
 
 std::span<const BuiltInCode> BuiltInCodes() { return kBuiltInCodes; }
 
-std::string StatusLine(const ModifierState& state, bool wabun) {
+Reason StatusLine(const ModifierState& state, bool wabun) {
   std::string line;
   if (state.ShiftLock || state.ShiftOnce) line += "Shift ";
   if (state.CtrlOnce) line += "Ctrl ";
   if (state.AltOnce) line += "Alt ";
-  if (wabun) line += kWabunStatus;
+  // %1 the modifiers, then the name of the mode.
+  if (wabun) return BRELLIX_REASON("brellix::Reason", "%1和文").With(line);
   return line;
 }
 

@@ -40,6 +40,6 @@ void ResetKeyingMode(modMorse& data);
 
 // The status line for the modifier state, e.g. "Shift Ctrl ", ending in "和文"
 // while wabun mode is on.
-std::string StatusLine(const ModifierState& state, bool wabun = false);
+Reason StatusLine(const ModifierState& state, bool wabun = false);
 
 }  // namespace brellix

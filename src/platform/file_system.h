@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 struct FileResult {
   bool ok = true;
-  std::string reason;  // why it failed, for the user; empty on success
+  Reason reason;  // why it failed, for the user; empty on success
 };
 
 // One file open for reading, front to back.

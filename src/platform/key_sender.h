@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "platform/key_stroke.h"
+#include "platform/reason.h"
 
 namespace brellix {
 
 struct SendResult {
   bool ok = true;
-  std::string reason;  // why it failed, for the user; empty on success
+  Reason reason;  // why it failed, for the user; empty on success
 };
 
 class KeySender {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 class KeyingPreparation {
@@ -12,12 +14,12 @@ class KeyingPreparation {
   virtual ~KeyingPreparation() = default;
   // Readies the sampler and the sender for a keying run; the reason for the
   // user when keying cannot start, empty when it can.
-  virtual std::string PrepareKeying() = 0;
+  virtual Reason PrepareKeying() = 0;
   // The keying run that PrepareKeying readied has ended.
   virtual void KeyingEnded() = 0;
   // Readies the key sources alone, for the options dialog's interval test; the
   // reason for the user when they cannot be read, empty when they can.
-  virtual std::string PrepareSampling() { return {}; }
+  virtual Reason PrepareSampling() { return {}; }
 };
 
 }  // namespace brellix

@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 class PassingMessages {
  public:
   virtual ~PassingMessages() = default;
   // Shows the message in place of any shown before; returns at once.
-  virtual void Show(const std::string& title, const std::string& text) = 0;
+  virtual void Show(const Reason& title, const Reason& text) = 0;
   // Takes the message away, if one is shown.
   virtual void Dismiss() = 0;
 };

@@ -10,14 +10,15 @@ namespace {
 // The order a stroke's modifiers go down in (and up in reverse).
 constexpr std::array<ModifierBits, 3> kModifierOrder = {kAltBit, kCtrlBit, kShiftBit};
 
-SendResult Fail(std::string reason) { return SendResult{false, std::move(reason)}; }
+SendResult Fail(Reason reason) { return SendResult{false, std::move(reason)}; }
 
 }  // namespace
 
-std::string HeldModifierReason(const KeyStroke& stroke) {
-  return "Shift や Ctrl などの修飾キーが押されたままのため、続きを入力できません。"
-         "キーを離してから入力し直してください: " +
-         DescribeStroke(stroke);
+Reason HeldModifierReason(const KeyStroke& stroke) {
+  return BRELLIX_REASON("brellix::Reason",
+                        "Shift や Ctrl などの修飾キーが押されたままのため、続きを入力できません。"
+                        "キーを離してから入力し直してください: %1")
+      .With(DescribeStroke(stroke));
 }
 
 SendDriver::SendDriver(Clock& clock, Pause& pause, std::chrono::milliseconds heldWait,
@@ -43,9 +44,9 @@ SendResult SendDriver::Send(KeyTyper& typer, const std::vector<KeyStroke>& strok
   const SendPlan plan = PlanSend(strokes);
   if (!plan.error.empty()) return Fail(plan.error);
   if (plan.keys.empty()) return {};
-  if (std::string reason = typer.Begin(plan.keys, strokes); !reason.empty()) return Fail(reason);
+  if (Reason reason = typer.Begin(plan.keys, strokes); !reason.empty()) return Fail(reason);
 
-  std::string failure;
+  Reason failure;
   for (std::size_t i = 0; i < plan.keys.size() && failure.empty(); ++i) {
     if (endRequested_()) break;
     failure = typer.Ready(i);
@@ -67,12 +68,12 @@ SendResult SendDriver::Send(KeyTyper& typer, const std::vector<KeyStroke>& strok
     // Whatever went down goes up again, after a failure too.
     for (auto it = kModifierOrder.rbegin(); it != kModifierOrder.rend(); ++it) {
       if ((held & *it) == 0) continue;
-      std::string released = typer.Modifier(*it, false);
+      Reason released = typer.Modifier(*it, false);
       if (failure.empty()) failure = std::move(released);
     }
     typer.KeyDone();
   }
-  std::string ended = typer.End();
+  Reason ended = typer.End();
   if (!failure.empty()) return Fail(failure);
   if (!ended.empty()) return Fail(ended);
   return {};

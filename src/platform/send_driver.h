@@ -22,7 +22,7 @@ inline constexpr std::chrono::milliseconds kHeldModifierWait{1500};
 inline constexpr std::chrono::milliseconds kHeldModifierPollStep{2};
 
 // The reason a send stops at a key the user's held modifier would reach.
-std::string HeldModifierReason(const KeyStroke& stroke);
+Reason HeldModifierReason(const KeyStroke& stroke);
 
 class SendDriver {
  public:

@@ -39,7 +39,9 @@ SendPlan PlanSend(const std::vector<KeyStroke>& strokes) {
   for (std::size_t i = 0; i < strokes.size(); ++i) {
     if (ContinuesLineBreak(strokes, i)) continue;
     const std::uint32_t keysym = StrokeKeysym(strokes[i]);
-    if (keysym == 0) return {{}, "このキーは入力できません: " + DescribeStroke(strokes[i])};
+    if (keysym == 0) {
+      return {{}, BRELLIX_REASON("brellix::Reason", "このキーは入力できません: %1").With(DescribeStroke(strokes[i]))};
+    }
     plan.keys.push_back(PlannedKey{keysym, strokes[i].modifiers, i});
   }
   return plan;

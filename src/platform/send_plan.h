@@ -11,6 +11,8 @@
 
 #include "platform/key_stroke.h"
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 // The keysym that types a character: X's legacy keysym where there is one
@@ -33,7 +35,7 @@ struct PlannedKey {
 
 struct SendPlan {
   std::vector<PlannedKey> keys;  // in order; CR LF is one line break
-  std::string error;             // the stroke that is on no key, for the user; empty when every one is
+  Reason error;                  // the stroke that is on no key, for the user; empty when every one is
 };
 
 // The keys of a whole send.

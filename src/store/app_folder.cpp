@@ -29,10 +29,9 @@ std::string DataFolder(FileSystem& files) {
   return WithTrailingSlash(config) + kConfigSubfolder;
 }
 
-std::string HelpFilePath(FileSystem& files) {
+std::string HelpFilePath(FileSystem& files, const std::string& fileName) {
   const std::string program = AppFolder(files);
-  return IsInstalledCopy(files, program) ? program + kInstalledHelpFolder + kHelpFileName
-                                         : program + kHelpFileName;
+  return IsInstalledCopy(files, program) ? program + kInstalledHelpFolder + fileName : program + fileName;
 }
 
 FileResult PrepareDataFolder(FileSystem& files, const std::string& folder) {

@@ -30,7 +30,8 @@ std::string DataFolder(FileSystem& files);
 
 // The help file: beside the program, else in ../share/brellix/ of an installed
 // copy; the one beside the program when neither exists, so the viewer names it.
-std::string HelpFilePath(FileSystem& files);
+// `fileName` names the help file of another language.
+std::string HelpFilePath(FileSystem& files, const std::string& fileName = kHelpFileName);
 
 // Makes the data folder before a save when it is the configuration folder.
 FileResult PrepareDataFolder(FileSystem& files, const std::string& folder);

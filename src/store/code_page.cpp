@@ -111,7 +111,7 @@ EncodedText EncodeCp932(const std::string& utf8) {
     const std::size_t start = pos;
     const std::optional<char32_t> c = NextUtf8(utf8, pos);
     if (!c) {
-      result.refusal = "文字列に正しくない文字が含まれています。";
+      result.refusal = BRELLIX_REASON("brellix::Reason", "文字列に正しくない文字が含まれています。");
       return result;
     }
     if (*c < 0x80) {
@@ -134,7 +134,7 @@ EncodedText EncodeCp932(const std::string& utf8) {
                        FromCp932().Convert(*encoded) == character;
     if (!exact) {
       result.bytes.clear();
-      result.refusal = "保存できない文字「" + character + "」が含まれています。";
+      result.refusal = BRELLIX_REASON("brellix::Reason", "保存できない文字「%1」が含まれています。").With(character);
       return result;
     }
     result.bytes.push_back(static_cast<std::uint8_t>((*encoded)[0]));
@@ -188,12 +188,12 @@ EncodedText EncodeStorable(const std::string& utf8) {
   EncodedText encoded = EncodeCp932(utf8);
   if (encoded.ok() && encoded.bytes.size() > kMaxStoredBytes) {
     encoded.bytes.clear();
-    encoded.refusal = "文字列が長すぎます（保存できるのは半角255文字、全角127文字までです）。";
+    encoded.refusal = BRELLIX_REASON("brellix::Reason", "文字列が長すぎます（保存できるのは半角255文字、全角127文字までです）。");
   }
   return encoded;
 }
 
-std::optional<std::string> CheckStorableText(const std::string& utf8) {
+std::optional<Reason> CheckStorableText(const std::string& utf8) {
   EncodedText encoded = EncodeStorable(utf8);
   if (!encoded.ok()) return std::move(encoded.refusal);
   return std::nullopt;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 // A length byte holds at most this many bytes of a stored string.
@@ -17,7 +19,7 @@ inline constexpr std::size_t kMaxStoredBytes = 255;
 
 struct EncodedText {
   std::vector<std::uint8_t> bytes;
-  std::string refusal;  // why the text cannot be encoded; empty on success
+  Reason refusal;  // why the text cannot be encoded; empty on success
   bool ok() const { return refusal.empty(); }
 };
 
@@ -44,6 +46,6 @@ EncodedText EncodeStorable(const std::string& utf8);
 
 // Nothing when the text can be stored in the custom code file; otherwise the
 // reason it cannot: a character code page 932 lacks, or more than 255 bytes.
-std::optional<std::string> CheckStorableText(const std::string& utf8);
+std::optional<Reason> CheckStorableText(const std::string& utf8);
 
 }  // namespace brellix

@@ -29,7 +29,7 @@ std::optional<std::string> ReadString(FileReader& file, std::vector<std::uint8_t
 
 // Appends the length byte and the bytes of one string, the kept bytes it was read
 // from when there are any, or says why it cannot.
-std::string AppendString(std::vector<std::uint8_t>& out, const std::string& text,
+Reason AppendString(std::vector<std::uint8_t>& out, const std::string& text,
                          const std::optional<std::vector<std::uint8_t>>* kept) {
   if (kept != nullptr && kept->has_value()) {
     out.push_back(static_cast<std::uint8_t>((*kept)->size()));  // at most 255: a length byte announced it
@@ -44,11 +44,12 @@ std::string AppendString(std::vector<std::uint8_t>& out, const std::string& text
 }
 
 // Replacing or deleting a file the load could not read would lose every code in it.
-std::optional<std::string> UnreadFileRefusal(const CustomCodeTable& table, FileSystem& files,
-                                             const std::string& path) {
+std::optional<Reason> UnreadFileRefusal(const CustomCodeTable& table, FileSystem& files, const std::string& path) {
   if (!table.fileUnread || !files.FileExists(path)) return std::nullopt;
-  return "起動したときに読み込めなかったﾌｧｲﾙなので、中のｶｽﾀﾑｺｰﾄﾞを失わないように"
-         "そのままにします。\nﾌｧｲﾙを読み込めるようにしてから、Brellix を起動し直してください。\n" + path;
+  return BRELLIX_REASON("brellix::Reason",
+                        "起動したときに読み込めなかったﾌｧｲﾙなので、中のｶｽﾀﾑｺｰﾄﾞを失わないように"
+                        "そのままにします。\nﾌｧｲﾙを読み込めるようにしてから、Brellix を起動し直してください。\n%1")
+      .With(path);
 }
 
 }  // namespace
@@ -88,27 +89,28 @@ CustomCodeTable ParseCustomCodes(std::span<const std::uint8_t> bytes) {
 
 EncodedCustomCodes CustomCodeFileBytes(const CustomCodeTable& table) {
   if (table.CustomCodes.size() != table.CustomTexts.size()) {
-    return {{}, "ｶｽﾀﾑｺｰﾄﾞの表が壊れています（ｺｰﾄﾞとﾃｷｽﾄの数が違います）。"};
+    return {{}, BRELLIX_REASON("brellix::Reason", "ｶｽﾀﾑｺｰﾄﾞの表が壊れています（ｺｰﾄﾞとﾃｷｽﾄの数が違います）。")};
   }
   if (table.CustomCodes.empty()) return CustomCodeFileBytes(CustomCodeTable::Blank());
   if (table.CustomCodes.size() > kMaxCustomCodes) {
-    return {{}, "ｶｽﾀﾑｺｰﾄﾞが多すぎます（保存できるのは32767個までです）。"};
+    return {{}, BRELLIX_REASON("brellix::Reason", "ｶｽﾀﾑｺｰﾄﾞが多すぎます（保存できるのは32767個までです）。")};
   }
   EncodedCustomCodes result;
   result.bytes.resize(kCountSize);
   detail::WriteLittleEndian(result.bytes, 0, static_cast<std::int16_t>(table.CustomCodes.size()));
   for (std::size_t i = 0; i < table.CustomCodes.size(); ++i) {
-    const std::string number = "番号 : " + std::to_string(i + 1);
     const auto kept = table.keptBytes.find(i);
     const StoredStrings* stored = kept != table.keptBytes.end() ? &kept->second : nullptr;
-    std::string refusal = AppendString(result.bytes, table.CustomCodes[i], stored ? &stored->code : nullptr);
-    if (refusal.empty()) {
-      refusal = AppendString(result.bytes, table.CustomTexts[i], stored ? &stored->text : nullptr);
-      if (!refusal.empty()) refusal = number + " のﾃｷｽﾄ : " + refusal;
-    } else {
-      refusal = number + " のｺｰﾄﾞ : " + refusal;
+    // %1 the entry's number from 1, %2 why its code or text cannot be stored.
+    const std::string number = std::to_string(i + 1);
+    Reason refusal = AppendString(result.bytes, table.CustomCodes[i], stored ? &stored->code : nullptr);
+    if (!refusal.empty()) {
+      return {{}, BRELLIX_REASON("brellix::Reason", "番号 : %1 のｺｰﾄﾞ : %2").With(number).With(std::move(refusal))};
     }
-    if (!refusal.empty()) return {{}, std::move(refusal)};
+    refusal = AppendString(result.bytes, table.CustomTexts[i], stored ? &stored->text : nullptr);
+    if (!refusal.empty()) {
+      return {{}, BRELLIX_REASON("brellix::Reason", "番号 : %1 のﾃｷｽﾄ : %2").With(number).With(std::move(refusal))};
+    }
   }
   return result;
 }
@@ -125,29 +127,30 @@ void LoadCustomCodes(CustomCodeTable& table, FileSystem& files) {
 }
 
 SaveResult SaveCustomCodes(const CustomCodeTable& table, FileSystem& files) {
-  constexpr char kFailed[] = "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\n";
+  const auto failed = [](Reason why) {
+    return SaveResult{false, BRELLIX_REASON("brellix::Reason", "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\n%1").With(std::move(why))};
+  };
   const std::string folder = DataFolder(files);
   const std::string path = folder + kCustomCodeFileName;
-  if (std::optional<std::string> refusal = UnreadFileRefusal(table, files, path)) {
-    return {false, kFailed + *refusal};
-  }
+  if (std::optional<Reason> refusal = UnreadFileRefusal(table, files, path)) return failed(std::move(*refusal));
   EncodedCustomCodes encoded = CustomCodeFileBytes(table);
-  if (!encoded.refusal.empty()) return {false, kFailed + encoded.refusal};
+  if (!encoded.refusal.empty()) return failed(std::move(encoded.refusal));
   const FileResult prepared = PrepareDataFolder(files, folder);
-  if (!prepared.ok) return {false, kFailed + prepared.reason};
+  if (!prepared.ok) return failed(prepared.reason);
   const FileResult written = files.ReplaceFile(path, encoded.bytes);
-  if (!written.ok) return {false, kFailed + written.reason};
+  if (!written.ok) return failed(written.reason);
   return {};
 }
 
 SaveResult DeleteCustomCodes(const CustomCodeTable& table, FileSystem& files) {
-  constexpr char kFailed[] = "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\n";
+  const auto failed = [](Reason why) {
+    return SaveResult{false, BRELLIX_REASON("brellix::Reason", "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\n%1")
+                                 .With(std::move(why))};
+  };
   const std::string path = CustomCodePath(files);
-  if (std::optional<std::string> refusal = UnreadFileRefusal(table, files, path)) {
-    return {false, kFailed + *refusal};
-  }
+  if (std::optional<Reason> refusal = UnreadFileRefusal(table, files, path)) return failed(std::move(*refusal));
   const FileResult deleted = files.DeleteFile(path);
-  if (!deleted.ok) return {false, kFailed + deleted.reason};
+  if (!deleted.ok) return failed(deleted.reason);
   return {};
 }
 

@@ -63,7 +63,7 @@ CustomCodeTable ParseCustomCodes(std::span<const std::uint8_t> bytes);
 
 struct EncodedCustomCodes {
   std::vector<std::uint8_t> bytes;
-  std::string refusal;  // why the table cannot be stored; empty on success
+  Reason refusal;  // why the table cannot be stored; empty on success
 };
 
 // The file's bytes for the table: the count, then per entry the length in bytes

@@ -76,21 +76,21 @@ void LoadExtraSettings(ExtraSettings& settings, FileSystem& files) {
 }
 
 SaveResult SaveExtraSettings(const ExtraSettings& settings, FileSystem& files) {
-  constexpr char kFailed[] = "設定を保存できませんでした。\n";
   const std::string folder = DataFolder(files);
   const std::string path = folder + kExtraSettingsFileName;
   const bool exists = files.FileExists(path);
   if (settings.fileUnread && exists) {
-    return {false, std::string(kFailed) +
+    return SettingsNotSaved(
+        BRELLIX_REASON("brellix::Reason",
                        "起動したときに読み込めなかったﾌｧｲﾙなので、中の設定を失わないようにそのままにします。\n"
-                       "ﾌｧｲﾙを直すか削除してから、Brellix を起動し直してください。\n" +
-                       path};
+                       "ﾌｧｲﾙを直すか削除してから、Brellix を起動し直してください。\n%1")
+            .With(path));
   }
   if (!exists && !settings.AdaptiveTiming && settings.otherLines.empty()) return {};
   const FileResult prepared = PrepareDataFolder(files, folder);
-  if (!prepared.ok) return {false, kFailed + prepared.reason};
+  if (!prepared.ok) return SettingsNotSaved(prepared.reason);
   const FileResult written = files.ReplaceFile(path, ExtraSettingsFileBytes(settings));
-  if (!written.ok) return {false, kFailed + written.reason};
+  if (!written.ok) return SettingsNotSaved(written.reason);
   return {};
 }
 

@@ -64,15 +64,16 @@ void LoadSettings(Settings& settings, FileSystem& files) {
 }
 
 SaveResult SaveSettings(const Settings& settings, FileSystem& files) {
-  constexpr char kFailed[] = "設定を保存できませんでした。\n";
   const std::string folder = DataFolder(files);
   const std::string path = folder + kSettingsFileName;
   // The old file's bytes beyond the record must survive; without them, keep the file as it is.
-  if (files.FileExists(path) && !files.OpenFile(path)) return {false, std::string(kFailed) + "設定ﾌｧｲﾙを読み込めません。"};
+  if (files.FileExists(path) && !files.OpenFile(path)) {
+    return SettingsNotSaved(BRELLIX_REASON("brellix::Reason", "設定ﾌｧｲﾙを読み込めません。"));
+  }
   const FileResult prepared = PrepareDataFolder(files, folder);
-  if (!prepared.ok) return {false, kFailed + prepared.reason};
+  if (!prepared.ok) return SettingsNotSaved(prepared.reason);
   const FileResult written = files.ReplaceFileHead(path, SettingsFileBytes(settings, {}));
-  if (!written.ok) return {false, kFailed + written.reason};
+  if (!written.ok) return SettingsNotSaved(written.reason);
   return {};
 }
 

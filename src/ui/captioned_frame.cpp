@@ -30,10 +30,10 @@ QWidget* MakeCaptionedFrame(const TwipsPlacer& at, QWidget* parent, const char* 
 }
 
 QPushButton* MakeButton(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
-                        std::string_view caption, const char* tooltip) {
+                        const QString& caption, const QString& tooltip) {
   auto* button = at.Make<QPushButton>(parent, name, place);
-  button->setText(Text(caption));
-  if (tooltip != nullptr) button->setToolTip(Text(tooltip));
+  button->setText(caption);
+  if (!tooltip.isEmpty()) button->setToolTip(tooltip);
   return button;
 }
 

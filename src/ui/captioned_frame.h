@@ -2,7 +2,7 @@
 // The windows' common controls: a frame as the dialogs' places expect it (a plain
 // container whose controls are placed from its top left corner, with an etched
 // border that starts half a line down and the caption lying on the border's top
-// edge), and a push button, with the UTF-8 texts they show.
+// edge), and a push button.
 
 #include <QString>
 #include <string_view>
@@ -24,6 +24,6 @@ QWidget* MakeCaptionedFrame(const TwipsPlacer& at, QWidget* parent, const char* 
 
 // Makes the push button at `place` in `parent`, with a tooltip when one is given.
 QPushButton* MakeButton(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
-                        std::string_view caption, const char* tooltip = nullptr);
+                        const QString& caption, const QString& tooltip = {});
 
 }  // namespace brellix

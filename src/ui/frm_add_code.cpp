@@ -13,6 +13,8 @@
 
 #include "engine/key_sequence.h"
 #include "engine/translation.h"
+#include "platform/qt/qt_language.h"
+#include "platform/reason.h"
 #include "store/code_page.h"
 #include "ui/captioned_frame.h"
 #include "ui/frm_morse.h"
@@ -51,28 +53,29 @@ constexpr std::int16_t kEnterMeansOk = 1;
 
 const QChar kTonSign(0xFF65);  // "･"
 
-const char* const kCaption = "ｶｽﾀﾑ符号の設定";
-const char* const kCannotAdd = "追加できません";
-const char* const kCodeTooLong = "符号が長すぎます。";
-const char* const kCodeInUse = "指定したｺｰﾄﾞはすでに使用されています。\r\n番号 : ";
-const char* const kCodeInUseText = "   ﾃｷｽﾄ : 「";
-const char* const kCodeInUseEnd = "」";
-const char* const kTextNotStorable = "このﾃｷｽﾄはｶｽﾀﾑ符号のﾌｧｲﾙに保存できません。\r\n";
-const char* const kTextMalformed = "ﾃｷｽﾄのｷｰの書き方が正しくありません。\r\n";
-const char* const kSearchTitle = "検索";
-const char* const kSearchPrompt =
+const char* const kCaption = QT_TRANSLATE_NOOP("brellix::frmAddCode", "ｶｽﾀﾑ符号の設定");
+const char* const kCannotAdd = QT_TRANSLATE_NOOP("brellix::frmAddCode", "追加できません");
+const char* const kCodeTooLong = QT_TRANSLATE_NOOP("brellix::frmAddCode", "符号が長すぎます。");
+// %1 the row's number from 1, %2 the row's text.
+const char* const kCodeInUse =
+    QT_TRANSLATE_NOOP("brellix::frmAddCode", "指定したｺｰﾄﾞはすでに使用されています。\r\n番号 : %1   ﾃｷｽﾄ : 「%2」");
+const char* const kTextNotStorable = QT_TRANSLATE_NOOP("brellix::frmAddCode", "このﾃｷｽﾄはｶｽﾀﾑ符号のﾌｧｲﾙに保存できません。\r\n%1");
+const char* const kTextMalformed = QT_TRANSLATE_NOOP("brellix::frmAddCode", "ﾃｷｽﾄのｷｰの書き方が正しくありません。\r\n%1");
+const char* const kSearchTitle = QT_TRANSLATE_NOOP("brellix::frmAddCode", "検索");
+const char* const kSearchPrompt = QT_TRANSLATE_NOOP("brellix::frmAddCode",
     "検索するﾃｷｽﾄまたはｺｰﾄﾞを指定してください。\r\n"
-    "ｺｰﾄﾞを指定する際は、「.」(ﾋﾟﾘｵﾄﾞ) と 「-」(ﾊｲﾌﾝ) で指定してください。";
-const char* const kListEmpty = "ﾘｽﾄには何も追加されていません。";
-const char* const kEndOfList = "ﾘｽﾄの終わりまで検索しました。\r\nもう一度ﾘｽﾄの最初から検索しますか？";
-const char* const kNotFound = "指定されたｺｰﾄﾞまたはﾃｷｽﾄが見つかりません。";
+    "ｺｰﾄﾞを指定する際は、「.」(ﾋﾟﾘｵﾄﾞ) と 「-」(ﾊｲﾌﾝ) で指定してください。");
+const char* const kListEmpty = QT_TRANSLATE_NOOP("brellix::frmAddCode", "ﾘｽﾄには何も追加されていません。");
+const char* const kEndOfList =
+    QT_TRANSLATE_NOOP("brellix::frmAddCode", "ﾘｽﾄの終わりまで検索しました。\r\nもう一度ﾘｽﾄの最初から検索しますか？");
+const char* const kNotFound = QT_TRANSLATE_NOOP("brellix::frmAddCode", "指定されたｺｰﾄﾞまたはﾃｷｽﾄが見つかりません。");
 
 QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
-                  const char* caption = "") {
+                  const QString& caption = {}) {
   auto* label = at.Make<QLabel>(parent, name, place);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  label->setText(Text(caption));
+  label->setText(caption);
   return label;
 }
 
@@ -99,7 +102,7 @@ frmAddCode::frmAddCode(CustomCodeTable& table, std::string& searchTerm, AddCodeF
                        QWidget* parent)
     : QDialog(parent), table_(table), searchTerm_(searchTerm), io_(std::move(facilities)) {
   setObjectName(QStringLiteral("frmAddCode"));
-  setWindowTitle(Text(kCaption));
+  setWindowTitle(tr(kCaption));
   // A fixed single border with a close box and neither minimize nor maximize box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
@@ -118,17 +121,17 @@ void frmAddCode::BuildControls() {
   lblCode = MakeLabel(at, this, "lblCode", kLblCodePlace);
   lblChar = MakeLabel(at, this, "lblChar", kLblCharPlace);
 
-  Frame1 = MakeCaptionedFrame(at, this, "Frame1", kFrame1Place, Text("追加"));
-  Label2 = MakeLabel(at, Frame1, "Label2", kLabel2Place, "符号");
+  Frame1 = MakeCaptionedFrame(at, this, "Frame1", kFrame1Place, tr("追加"));
+  Label2 = MakeLabel(at, Frame1, "Label2", kLabel2Place, tr("符号"));
   txtCode = at.Make<QLineEdit>(Frame1, "txtCode", kTxtCodePlace);
   txtCode->setReadOnly(true);
-  cmdTon = MakeButton(at, Frame1, "cmdTon", kCmdTonPlace, kTon);
-  cmdToo = MakeButton(at, Frame1, "cmdToo", kCmdTooPlace, kToo);
-  cmdClear = MakeButton(at, Frame1, "cmdClear", kCmdClearPlace, "CL", "ｷｬﾝｾﾙ");
-  Label3 = MakeLabel(at, Frame1, "Label3", kLabel3Place, "文字");
+  cmdTon = MakeButton(at, Frame1, "cmdTon", kCmdTonPlace, Text(kTon));
+  cmdToo = MakeButton(at, Frame1, "cmdToo", kCmdTooPlace, Text(kToo));
+  cmdClear = MakeButton(at, Frame1, "cmdClear", kCmdClearPlace, tr("CL"), tr("ｷｬﾝｾﾙ"));
+  Label3 = MakeLabel(at, Frame1, "Label3", kLabel3Place, tr("文字"));
   txtChar = at.Make<QLineEdit>(Frame1, "txtChar", kTxtCharPlace);
   txtChar->setMaxLength(kMaxTextCharacters);
-  cmdAdd = MakeButton(at, Frame1, "cmdAdd", kCmdAddPlace, "追加");
+  cmdAdd = MakeButton(at, Frame1, "cmdAdd", kCmdAddPlace, tr("追加"));
 
   // The codes are read sign by sign: a larger, bold face where they are shown.
   const QFont codeFont = SignFont(lstCode->font());
@@ -138,11 +141,11 @@ void frmAddCode::BuildControls() {
     showsCodes->setFont(codeFont);
   }
 
-  cmdRemove = MakeButton(at, this, "cmdRemove", kCmdRemovePlace, "削除(&R)");
-  cmdFind = MakeButton(at, this, "cmdFind", kCmdFindPlace, "検索(&F)", "右ｸﾘｯｸすると続けて検索できます。");
-  cmdOK = MakeButton(at, this, "cmdOK", kCmdOKPlace, "&OK");
-  cmdCancel = MakeButton(at, this, "cmdCancel", kCmdCancelPlace, "ｷｬﾝｾﾙ(&C)");
-  cmdHelp = MakeButton(at, this, "cmdHelp", kCmdHelpPlace, "ﾍﾙﾌﾟ(&H)");
+  cmdRemove = MakeButton(at, this, "cmdRemove", kCmdRemovePlace, tr("削除(&R)"));
+  cmdFind = MakeButton(at, this, "cmdFind", kCmdFindPlace, tr("検索(&F)"), tr("右ｸﾘｯｸすると続けて検索できます。"));
+  cmdOK = MakeButton(at, this, "cmdOK", kCmdOKPlace, tr("&OK"));
+  cmdCancel = MakeButton(at, this, "cmdCancel", kCmdCancelPlace, tr("ｷｬﾝｾﾙ(&C)"));
+  cmdHelp = MakeButton(at, this, "cmdHelp", kCmdHelpPlace, tr("ﾍﾙﾌﾟ(&H)"));
 
   // No button is the default until the focus first lands in the list or a text box.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setDefault(false);
@@ -204,13 +207,13 @@ void frmAddCode::SetDefaultButton(std::int16_t mode) {
   }
 }
 
-void frmAddCode::Warn(const std::string& title, const std::string& text) {
-  io_.boxes.ShowMessage(MessageIcon::Warning, title, text, MessageButtons::Ok);
+void frmAddCode::Warn(const char* title, const std::string& text) {
+  io_.boxes.ShowMessage(MessageIcon::Warning, tr(title).toStdString(), text, MessageButtons::Ok);
 }
 
 void frmAddCode::AppendSign(const QString& sign) {
   if (txtCode->text().size() >= kMaxCodeSigns) {
-    Warn(kCannotAdd, kCodeTooLong);
+    Warn(kCannotAdd, tr(kCodeTooLong).toStdString());
     return;
   }
   txtCode->setText(txtCode->text() + sign);
@@ -222,20 +225,20 @@ void frmAddCode::Add() {
   if (code.isEmpty() || text.isEmpty()) return;
   for (int row = 0; row < lstCode->count(); ++row) {
     if (lstCode->item(row)->text() == code) {
-      Warn(kCannotAdd, kCodeInUse + std::to_string(row + 1) + kCodeInUseText +
-                           lstChar->item(row)->text().toStdString() + kCodeInUseEnd);
+      Warn(kCannotAdd, FillArguments(tr(kCodeInUse).toStdString(),
+                                     {std::to_string(row + 1), lstChar->item(row)->text().toStdString()}));
       return;
     }
   }
   // Refused here rather than at OK or in the middle of keying, while the user still has the text.
   const std::string utf8 = text.toStdString();
-  if (const std::optional<std::string> refusal = CheckStorableText(utf8)) {
-    Warn(kCannotAdd, kTextNotStorable + *refusal);
+  if (const std::optional<Reason> refusal = CheckStorableText(utf8)) {
+    Warn(kCannotAdd, FillArguments(tr(kTextNotStorable).toStdString(), {ReasonString(*refusal)}));
     return;
   }
   const ParsedSequence parsed = ParseKeySequence(utf8);
   if (!parsed.ok) {
-    Warn(kCannotAdd, kTextMalformed + parsed.error);
+    Warn(kCannotAdd, FillArguments(tr(kTextMalformed).toStdString(), {ReasonString(parsed.error)}));
     return;
   }
   lstCode->addItem(code);
@@ -256,7 +259,7 @@ void frmAddCode::Remove() {
 }
 
 void frmAddCode::Search() {
-  const std::string answer = io_.boxes.AskText(kSearchPrompt, kSearchTitle, searchTerm_);
+  const std::string answer = io_.boxes.AskText(tr(kSearchPrompt).toStdString(), tr(kSearchTitle).toStdString(), searchTerm_);
   if (answer.empty()) return;
   searchTerm_ = answer;
   FindNext();
@@ -270,7 +273,7 @@ void frmAddCode::FindNext() {
   const int rows = lstCode->count();
   int start = std::max(SelectedRow(), 0);
   if (rows == 0) {
-    Warn(kSearchTitle, kListEmpty);
+    Warn(kSearchTitle, tr(kListEmpty).toStdString());
     return;
   }
   const QString term = QString::fromStdString(searchTerm_);
@@ -284,10 +287,11 @@ void frmAddCode::FindNext() {
       }
     }
     if (restarted) {
-      Warn(kSearchTitle, kNotFound);
+      Warn(kSearchTitle, tr(kNotFound).toStdString());
       return;
     }
-    if (io_.boxes.ShowMessage(MessageIcon::Question, kSearchTitle, kEndOfList, MessageButtons::YesNo) !=
+    if (io_.boxes.ShowMessage(MessageIcon::Question, tr(kSearchTitle).toStdString(), tr(kEndOfList).toStdString(),
+                              MessageButtons::YesNo) !=
         MessageAnswer::Yes) {
       return;
     }
@@ -298,7 +302,7 @@ void frmAddCode::Ok() {
   if (lstCode->count() == 0) {
     const SaveResult deleted = DeleteCustomCodes(table_, io_.files);
     if (!deleted.ok) {
-      Warn(kCaption, deleted.reason);  // the dialog stays open with nothing lost
+      Warn(kCaption, ReasonString(deleted.reason));  // the dialog stays open with nothing lost
       return;
     }
     table_ = CustomCodeTable::Blank();
@@ -318,7 +322,7 @@ void frmAddCode::Ok() {
     next.fileUnread = table_.fileUnread;  // the save keeps a file the load could not read
     const SaveResult saved = SaveCustomCodes(next, io_.files);
     if (!saved.ok) {
-      Warn(kCaption, saved.reason);
+      Warn(kCaption, ReasonString(saved.reason));
       return;
     }
     next.fileUnread = false;  // the file holds this table now

@@ -64,8 +64,8 @@ class frmAddCode : public QDialog {
   void Remove();
   void Search();
   void Ok();
-  // A warning with an OK button.
-  void Warn(const std::string& title, const std::string& text);
+  // A warning box with an OK button; `title` is a text of the catalogue.
+  void Warn(const char* title, const std::string& text);
 
   CustomCodeTable& table_;
   std::string& searchTerm_;

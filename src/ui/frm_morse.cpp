@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QString>
 
+#include "platform/qt/qt_language.h"
 #include "store/app_folder.h"
 #include "store/custom_codes.h"
 #include "store/extra_settings.h"
@@ -42,13 +43,16 @@ constexpr int kStatePictureSize = 16;  // the pictures held by imgMinIcon and im
 
 const char* const kWindowCaption = "Brellix";
 const char* const kTrayTip = "Brellix";
-const char* const kWabunTrayTip = "Brellix 和文";  // while wabun mode is on
-const char* const kInformationLine = "ﾓｰﾙｽ符号で文字を入力するﾂｰﾙ";
-const char* const kIconCaptionToTray = "ﾀｽｸﾊﾞｰに入れる(&I)";
-const char* const kIconCaptionToWindow = "ｳｨﾝﾄﾞｳを表示(&W)";
-const char* const kNoTrayText =
+const char* const kWabunTrayTip = QT_TRANSLATE_NOOP("brellix::frmMorse", "Brellix 和文");  // while wabun mode is on
+const char* const kInformationLine = QT_TRANSLATE_NOOP("brellix::frmMorse", "ﾓｰﾙｽ符号で文字を入力するﾂｰﾙ");
+const char* const kIconCaptionToTray = QT_TRANSLATE_NOOP("brellix::frmMorse", "ﾀｽｸﾊﾞｰに入れる(&I)");
+const char* const kIconCaptionToWindow = QT_TRANSLATE_NOOP("brellix::frmMorse", "ｳｨﾝﾄﾞｳを表示(&W)");
+// The help file of the language shown.
+const char* const kHelpFile = QT_TRANSLATE_NOOP("brellix::frmMorse", "wendix.hlp");
+const char* const kNoTrayText = QT_TRANSLATE_NOOP(
+    "brellix::frmMorse",
     "通知領域が見つかりません。\r\n"
-    "ｳｨﾝﾄﾞｳはﾀｽｸﾊﾞｰに入れずに、表示したままにします。";
+    "ｳｨﾝﾄﾞｳはﾀｽｸﾊﾞｰに入れずに、表示したままにします。");
 
 template <typename Label = QLabel>
 QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place) {
@@ -94,8 +98,8 @@ class EnabledAccessKeys : public QObject {
   }
 };
 
-QAction* MakeAction(QMenu* menu, const char* name, const char* caption) {
-  QAction* action = menu->addAction(Text(caption));
+QAction* MakeAction(QMenu* menu, const char* name, const QString& caption) {
+  QAction* action = menu->addAction(caption);
   action->setObjectName(QString::fromLatin1(name));
   return action;
 }
@@ -124,8 +128,8 @@ frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* par
   BuildMenus();
   setFixedSize(sizeHint());  // the client area under the menu bar, not resizable
 
-  data_.showStatus = [this](const std::string& status) {
-    txtStatus->setText(QString::fromStdString(status));
+  data_.showStatus = [this](const Reason& status) {
+    txtStatus->setText(ReasonText(status));
     ShowModeInTrayTip();
   };
   io_.tray.OnLeftPress([this] { MenuIcon(); });
@@ -173,7 +177,7 @@ void frmMorse::BuildControls() {
   lblVer = MakeLabel(at, client, "lblVer", kLblVerPlace);
   lblVer->setText(QStringLiteral("Version"));
   Label1 = MakeLabel(at, client, "Label1", kLabel1Place);
-  Label1->setText(Text(kInformationLine));
+  Label1->setText(tr(kInformationLine));
 
   txtStatus = MakeLabel(at, client, "txtStatus", kTxtStatusPlace);
   txtStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -184,23 +188,23 @@ void frmMorse::BuildControls() {
 void frmMorse::BuildMenus() {
   menuBar()->setObjectName(QStringLiteral("menuBar"));
 
-  Menu_Top = menuBar()->addMenu(Text("ﾒﾆｭｰ(&M)"));
+  Menu_Top = menuBar()->addMenu(tr("ﾒﾆｭｰ(&M)"));
   Menu_Top->setObjectName(QStringLiteral("Menu_Top"));
-  Menu_Start = MakeAction(Menu_Top, "Menu_Start", "入力開始(&S)");
-  Menu_Stop = MakeAction(Menu_Top, "Menu_Stop", "入力終了(&S)");
+  Menu_Start = MakeAction(Menu_Top, "Menu_Start", tr("入力開始(&S)"));
+  Menu_Stop = MakeAction(Menu_Top, "Menu_Stop", tr("入力終了(&S)"));
   Menu_Top->addSeparator();
-  Menu_Icon = MakeAction(Menu_Top, "Menu_Icon", kIconCaptionToTray);
-  Menu_Option = MakeAction(Menu_Top, "Menu_Option", "ｵﾌﾟｼｮﾝ(&O)");
-  Menu_AddCode = MakeAction(Menu_Top, "Menu_AddCode", "ｶｽﾀﾑ符号の設定(&A)");
+  Menu_Icon = MakeAction(Menu_Top, "Menu_Icon", tr(kIconCaptionToTray));
+  Menu_Option = MakeAction(Menu_Top, "Menu_Option", tr("ｵﾌﾟｼｮﾝ(&O)"));
+  Menu_AddCode = MakeAction(Menu_Top, "Menu_AddCode", tr("ｶｽﾀﾑ符号の設定(&A)"));
   Menu_Top->addSeparator();
-  Menu_Exit = MakeAction(Menu_Top, "Menu_Exit", "終了(&X)");
+  Menu_Exit = MakeAction(Menu_Top, "Menu_Exit", tr("終了(&X)"));
 
-  Help_Top = menuBar()->addMenu(Text("ﾍﾙﾌﾟ(&H)"));
+  Help_Top = menuBar()->addMenu(tr("ﾍﾙﾌﾟ(&H)"));
   Help_Top->setObjectName(QStringLiteral("Help_Top"));
-  Help_Help = MakeAction(Help_Top, "Help_Help", "ﾍﾙﾌﾟ(&H)");
-  Help_Morse = MakeAction(Help_Top, "Help_Morse", "ﾓｰﾙｽ符号一覧(&L)");
+  Help_Help = MakeAction(Help_Top, "Help_Help", tr("ﾍﾙﾌﾟ(&H)"));
+  Help_Morse = MakeAction(Help_Top, "Help_Morse", tr("ﾓｰﾙｽ符号一覧(&L)"));
   Help_Top->addSeparator();
-  Help_Version = MakeAction(Help_Top, "Help_Version", "ﾊﾞｰｼﾞｮﾝ情報(&V)");
+  Help_Version = MakeAction(Help_Top, "Help_Version", tr("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
 
   Menu_Top->installEventFilter(new EnabledAccessKeys(Menu_Top));
 
@@ -229,7 +233,7 @@ void frmMorse::Load() {
 
 void frmMorse::SetupVersionAndHelp() {
   lblVer->setText(QString::fromStdString(VersionLine(kVersionMajor, kVersionMinor, kVersionRevision)));
-  helpFile_ = HelpFilePath(io_.files);
+  helpFile_ = HelpFilePath(io_.files, tr(kHelpFile).toStdString());
 }
 
 void frmMorse::ShowHelp(std::int32_t context) {
@@ -266,10 +270,10 @@ void frmMorse::MenuStart() {
   if (loopActive_) return;
   loopActive_ = true;
   // Readying may wait for the user (a consent asked by the desktop), with the window usable.
-  const std::string reason = preparation_ != nullptr ? preparation_->PrepareKeying() : std::string();
+  const Reason reason = preparation_ != nullptr ? preparation_->PrepareKeying() : Reason();
   if (!reason.empty()) {
     if (!unloadPending_) {
-      io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, reason, MessageButtons::Ok);
+      io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, ReasonString(reason), MessageButtons::Ok);
     }
   } else if (!unloadPending_) {
     const Settings before = data_.settings;
@@ -289,7 +293,8 @@ void frmMorse::KeepLearnedTimes(const Settings& before) {
   if (data_.settings == before) return;
   const SaveResult saved = SaveSettings(data_.settings, io_.files);
   if (!saved.ok && !unloadPending_) {
-    io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, saved.reason, MessageButtons::Ok);
+    io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, ReasonString(saved.reason),
+                                 MessageButtons::Ok);
   }
 }
 
@@ -299,16 +304,16 @@ void frmMorse::MenuIcon() {
   if (isVisible()) {
     if (!io_.tray.Available()) {
       // Hidden without an icon to bring it back, the window would be lost to the user.
-      io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, kNoTrayText,
+      io_.keying.boxes.ShowMessage(MessageIcon::Warning, kWindowCaption, tr(kNoTrayText).toStdString(),
                                    MessageButtons::Ok);
       return;
     }
     AddTrayIcon();
-    Menu_Icon->setText(Text(kIconCaptionToWindow));
+    Menu_Icon->setText(tr(kIconCaptionToWindow));
     hide();
   } else {
     RemoveTrayIcon();
-    Menu_Icon->setText(Text(kIconCaptionToTray));
+    Menu_Icon->setText(tr(kIconCaptionToTray));
     show();
   }
 }
@@ -320,7 +325,7 @@ void frmMorse::AddTrayIcon() {
 }
 
 void frmMorse::ShowModeInTrayTip() {
-  const std::string tip = data_.mode.wabun ? kWabunTrayTip : kTrayTip;
+  const std::string tip = data_.mode.wabun ? tr(kWabunTrayTip).toStdString() : kTrayTip;
   if (tip == trayTip_) return;
   trayTip_ = tip;
   // Showing the icon again replaces its tip.
@@ -336,7 +341,7 @@ void frmMorse::TrayHostLost() {
   // The icon went with its notification area: without the window nothing would be left.
   if (!trayIconShown_) return;
   trayIconShown_ = false;
-  Menu_Icon->setText(Text(kIconCaptionToTray));
+  Menu_Icon->setText(tr(kIconCaptionToTray));
   show();
 }
 

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "platform/qt/qt_language.h"
 #include "store/extra_settings.h"
 #include "store/settings.h"
 #include "ui/captioned_frame.h"
@@ -67,9 +68,11 @@ constexpr int kLongestWait = 100;
 // What the defaults button shows; CharGap differs from the first-run value on purpose.
 constexpr Settings kDialogDefaults{kRoleNone, kRoleExtended, kRoleInput, 100, 300, 10};
 
-const char* const kCaption = "ｵﾌﾟｼｮﾝ";
+const char* const kCaption = QT_TRANSLATE_NOOP("brellix::frmOption", "ｵﾌﾟｼｮﾝ");
 constexpr std::array<const char*, 3> kRowLabelNames{"Label1", "Label2", "Label3"};
-constexpr std::array<const char*, 3> kRowLabelCaptions{"ｸﾘｯｸ(&C)", "C&trl ｷｰ", "&Shift ｷｰ"};
+constexpr std::array<const char*, 3> kRowLabelCaptions{QT_TRANSLATE_NOOP("brellix::frmOption", "ｸﾘｯｸ(&C)"),
+                                                        QT_TRANSLATE_NOOP("brellix::frmOption", "C&trl ｷｰ"),
+                                                        QT_TRANSLATE_NOOP("brellix::frmOption", "&Shift ｷｰ")};
 constexpr std::array<const char*, 3> kRowNames{"Frame2", "Frame3", "Frame4"};
 
 // The number a box shows; the boxes hold only numbers the dialog wrote.
@@ -81,9 +84,9 @@ std::uint32_t ShownLimit(const QLineEdit* box) {
 }
 
 QLabel* MakeLabel(const TwipsPlacer& at, QWidget* parent, const char* name, const TwipsPlace& place,
-                  const char* caption, QWidget* buddy = nullptr) {
+                  const QString& caption, QWidget* buddy = nullptr) {
   auto* label = at.Make<QLabel>(parent, name, place);
-  label->setText(Text(caption));
+  label->setText(caption);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   if (buddy != nullptr) label->setBuddy(buddy);
   return label;
@@ -129,7 +132,7 @@ QAbstractSpinBox::StepEnabled UpDown::stepEnabled() const {
 frmOption::frmOption(modMorse& data, OptionDialogFacilities facilities, QWidget* parent)
     : QDialog(parent), data_(data), io_(std::move(facilities)) {
   setObjectName(QStringLiteral("frmOption"));
-  setWindowTitle(Text(kCaption));
+  setWindowTitle(tr(kCaption));
   // A fixed single border with a close box and neither minimize nor maximize box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   BuildControls();
@@ -140,7 +143,7 @@ void frmOption::BuildControls() {
   const TwipsPlacer at(this);
   setFixedSize(at.Size(kClientWidthTwips, kClientHeightTwips));
 
-  Frame1 = MakeCaptionedFrame(at, this, "Frame1", kFrame1Place, Text("入力"));
+  Frame1 = MakeCaptionedFrame(at, this, "Frame1", kFrame1Place, tr("入力", "the frame of the key sources"));
   for (int i = 0; i < 3; ++i) {
     // Each row its own container, so its three buttons form a group of their own.
     QWidget* container = i == static_cast<int>(KeySource::Ctrl) ? static_cast<QWidget*>(this) : Frame1;
@@ -149,15 +152,15 @@ void frmOption::BuildControls() {
     const int top = kRowControlTops[i];
     optInput[i] = at.Make<QRadioButton>(row, ArrayName("optInput", i).c_str(),
                                         {kOptInputLeft, top, kRoleButtonWidth, kRowControlHeight});
-    optInput[i]->setText(Text("入力"));
+    optInput[i]->setText(tr("入力", "the role of keying characters"));
     optOnOff[i] = at.Make<QRadioButton>(row, ArrayName("optOnOff", i).c_str(),
                                         {kOptOnOffLeft, top, kRoleButtonWidth, kRowControlHeight});
-    optOnOff[i]->setText(Text("拡張"));
+    optOnOff[i]->setText(tr("拡張", "the role of keying control codes"));
     optDontUse[i] = at.Make<QRadioButton>(row, ArrayName("optDontUse", i).c_str(),
                                           {kOptDontUseLeft, top, kOptDontUseWidth, kRowControlHeight});
-    optDontUse[i]->setText(Text("使用しない"));
+    optDontUse[i]->setText(tr("使用しない"));
     rowLabels_[i] = MakeLabel(at, row, kRowLabelNames[i], {kRowLabelLeft, top, kRowLabelWidth, kRowControlHeight},
-                              kRowLabelCaptions[i]);
+                              tr(kRowLabelCaptions[i]));
     // The label's buddy is the row's selected button: the label's access key is registered,
     // and eventFilter gives that button the focus.
     for (QRadioButton* button : {optInput[i], optOnOff[i], optDontUse[i]}) {
@@ -169,19 +172,19 @@ void frmOption::BuildControls() {
   }
   rows_[static_cast<int>(KeySource::Ctrl)]->raise();  // Frame3 lies over Frame1
 
-  Frame5 = MakeCaptionedFrame(at, this, "Frame5", kFrame5Place, Text("間隔"));
+  Frame5 = MakeCaptionedFrame(at, this, "Frame5", kFrame5Place, tr("間隔"));
   txtToo = MakeNumberBox(at, Frame5, "txtToo", kTxtTooPlace);
   udToo = at.Put(new UpDown(txtToo, kTimeStep, kShortestTime, kLongestTime, Frame5), "udToo", kUdTooPlace);
-  MakeLabel(at, Frame5, "Label4", kLabel4Place, "\"ﾂｰ\" の長さ(&L)", udToo);
-  MakeLabel(at, Frame5, "Label6", kLabel6Place, "ﾐﾘ秒");
+  MakeLabel(at, Frame5, "Label4", kLabel4Place, tr("\"ﾂｰ\" の長さ(&L)"), udToo);
+  MakeLabel(at, Frame5, "Label6", kLabel6Place, tr("ﾐﾘ秒"));
   txtChar = MakeNumberBox(at, Frame5, "txtChar", kTxtCharPlace);
   udChar = at.Put(new UpDown(txtChar, kTimeStep, kShortestTime, kLongestTime, Frame5), "udChar", kUdCharPlace);
-  MakeLabel(at, Frame5, "Label5", kLabel5Place, "文字と文字の間の長さ(&I)", udChar);
-  MakeLabel(at, Frame5, "Label7", kLabel7Place, "ﾐﾘ秒");
+  MakeLabel(at, Frame5, "Label5", kLabel5Place, tr("文字と文字の間の長さ(&I)"), udChar);
+  MakeLabel(at, Frame5, "Label7", kLabel7Place, tr("ﾐﾘ秒"));
 
-  Frame6 = MakeCaptionedFrame(at, Frame5, "Frame6", kFrame6Place, Text("ﾃｽﾄ"));
-  cmdTestStart = MakeButton(at, Frame6, "cmdTestStart", kCmdTestStartPlace, "ﾃｽﾄ開始");
-  cmdTestEnd = MakeButton(at, Frame6, "cmdTestEnd", kCmdTestEndPlace, "ﾃｽﾄ終了");
+  Frame6 = MakeCaptionedFrame(at, Frame5, "Frame6", kFrame6Place, tr("ﾃｽﾄ"));
+  cmdTestStart = MakeButton(at, Frame6, "cmdTestStart", kCmdTestStartPlace, tr("ﾃｽﾄ開始"));
+  cmdTestEnd = MakeButton(at, Frame6, "cmdTestEnd", kCmdTestEndPlace, tr("ﾃｽﾄ終了"));
   cmdTestEnd->setEnabled(false);
   txtTestSymbol = at.Make<QLineEdit>(Frame6, "txtTestSymbol", kTxtTestSymbolPlace);
   txtTestSymbol->setReadOnly(true);
@@ -194,22 +197,22 @@ void frmOption::BuildControls() {
   txtTestSymbol->setPalette(buttonFace);
   txtTest = at.Make<QLineEdit>(Frame6, "txtTest", kTxtTestPlace);
   txtTest->setFrame(false);
-  txtTest->setText(Text("ここで間隔をﾃｽﾄできます。"));
+  txtTest->setText(tr("ここで間隔をﾃｽﾄできます。"));
   txtTestSymbol->raise();  // the two boxes overlap by two pixels: the border of the one above shows
 
-  Frame7 = MakeCaptionedFrame(at, this, "Frame7", kFrame7Place, Text("その他"));
+  Frame7 = MakeCaptionedFrame(at, this, "Frame7", kFrame7Place, tr("その他"));
   chkAdaptive = at.Make<QCheckBox>(Frame7, "chkAdaptive", kChkAdaptivePlace);
-  chkAdaptive->setText(Text("ﾂｰと間隔を自動で合わせる(&A)"));
+  chkAdaptive->setText(tr("ﾂｰと間隔を自動で合わせる(&A)"));
   txtWait = MakeNumberBox(at, Frame7, "txtWait", kTxtWaitPlace);
   udWait = at.Put(new UpDown(txtWait, kWaitStep, kShortestWait, kLongestWait, Frame7), "udWait", kUdWaitPlace);
-  MakeLabel(at, Frame7, "Label8", kLabel8Place, "ｳｪｲﾄ(&W)", udWait);
-  MakeLabel(at, Frame7, "Label9", kLabel9Place, "ﾐﾘ秒");
+  MakeLabel(at, Frame7, "Label8", kLabel8Place, tr("ｳｪｲﾄ(&W)"), udWait);
+  MakeLabel(at, Frame7, "Label9", kLabel9Place, tr("ﾐﾘ秒"));
 
-  cmdOK = MakeButton(at, this, "cmdOK", kCmdOKPlace, "&OK");
+  cmdOK = MakeButton(at, this, "cmdOK", kCmdOKPlace, tr("&OK"));
   cmdOK->setDefault(true);  // Enter
-  cmdCancel = MakeButton(at, this, "cmdCancel", kCmdCancelPlace, "ｷｬﾝｾﾙ(&N)");  // Esc: reject
-  cmdDefault = MakeButton(at, this, "cmdDefault", kCmdDefaultPlace, "既定値に戻す");
-  cmdHelp = MakeButton(at, this, "cmdHelp", kCmdHelpPlace, "ﾍﾙﾌﾟ(&H)");
+  cmdCancel = MakeButton(at, this, "cmdCancel", kCmdCancelPlace, tr("ｷｬﾝｾﾙ(&N)"));  // Esc: reject
+  cmdDefault = MakeButton(at, this, "cmdDefault", kCmdDefaultPlace, tr("既定値に戻す"));
+  cmdHelp = MakeButton(at, this, "cmdHelp", kCmdHelpPlace, tr("ﾍﾙﾌﾟ(&H)"));
 
   connect(cmdOK, &QPushButton::clicked, this, &frmOption::CmdOK);
   connect(cmdCancel, &QPushButton::clicked, this, &frmOption::reject);
@@ -259,7 +262,8 @@ void frmOption::CmdOK() {
   const SaveResult saved = SaveSettings(chosen, io_.files);
   if (!saved.ok) {
     // The dialog stays as the user set it, to try again or cancel; the settings stay as they were.
-    io_.boxes.ShowMessage(MessageIcon::Warning, kCaption, saved.reason, MessageButtons::Ok);
+    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(saved.reason),
+                          MessageButtons::Ok);
     return;
   }
   data_.settings = chosen;
@@ -267,7 +271,8 @@ void frmOption::CmdOK() {
   extras.AdaptiveTiming = chkAdaptive->isChecked();
   const SaveResult extrasSaved = SaveExtraSettings(extras, io_.files);
   if (!extrasSaved.ok) {
-    io_.boxes.ShowMessage(MessageIcon::Warning, kCaption, extrasSaved.reason, MessageButtons::Ok);
+    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(extrasSaved.reason),
+                          MessageButtons::Ok);
     return;
   }
   data_.extras = extras;
@@ -289,9 +294,9 @@ void frmOption::ShowTestRunning(bool running) {
 
 void frmOption::CmdTestStart() {
   // Where the key sources need a permission first, say what to do instead of showing nothing.
-  const std::string reason = io_.prepareSampling();
+  const Reason reason = io_.prepareSampling();
   if (!reason.empty()) {
-    io_.boxes.ShowMessage(MessageIcon::Warning, kCaption, reason, MessageButtons::Ok);
+    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(reason), MessageButtons::Ok);
     return;
   }
   ShowTestRunning(true);

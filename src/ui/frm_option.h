@@ -37,7 +37,7 @@ struct OptionDialogFacilities {
   ModalBoxes& boxes;
   std::function<void(std::int32_t)> showHelp;  // the main window's help, at a context number
   // Readies the key sources for an interval test: the reason they can't be read, or empty.
-  std::function<std::string()> prepareSampling = [] { return std::string(); };
+  std::function<Reason()> prepareSampling = [] { return Reason(); };
 };
 
 // A spinner bound to a number box. It has no value of its own: its arrows, and

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,13 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow) {
        "cannot open display \":1987\"."},
       {"-u WAYLAND_DISPLAY DISPLAY=:1987", "--platform=wayland", 1, "", false,
        "Wayland のディスプレイ (wayland-0) に接続できません。"},
+      // The language: English when asked for, in every text on both streams.
+      {"-u DISPLAY", "--language=en --help", 0, "  --language=ja|en show the texts in this language", true, ""},
+      {"-u DISPLAY", "--language en --bogus", 2, "", false, "brellix: unknown option: --bogus\nbrellix: see brellix --help\n"},
+      {"-u DISPLAY", "--language=fr", 2, "", false, "unknown language (ja or en): fr"},
+      {"-u DISPLAY", "--language=en", 1, "", false, "brellix: cannot connect to an X server: DISPLAY is not set.\n"},
+      {"-u DISPLAY WAYLAND_DISPLAY=wayland-1987", "--language=en", 1, "", false,
+       "brellix: cannot connect to the Wayland display \"wayland-1987\".\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.environment + " " + c.arguments);
@@ -82,6 +90,13 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow) {
     EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
     if (c.status != 0) {
       EXPECT_NE(outcome.err.find("brellix: "), std::string::npos);
+    }
+    if (c.arguments.find("--language=en") != std::string::npos || c.arguments.find("--language en") == 0) {
+      const auto ascii = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      };
+      EXPECT_TRUE(ascii(outcome.out)) << outcome.out;
+      EXPECT_TRUE(ascii(outcome.err)) << outcome.err;
     }
   }
 }

@@ -85,7 +85,7 @@ TEST(KeySequence, ParsesToTheseStrokes) {
     SCOPED_TRACE("sequence: " + c.sequence);
     const ParsedSequence parsed = ParseKeySequence(c.sequence);
     EXPECT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(JapaneseText(parsed.error), "");
     EXPECT_EQ(Describe(parsed.strokes), Describe(c.strokes));
     EXPECT_EQ(parsed.strokes, c.strokes);
   }
@@ -185,7 +185,7 @@ TEST(KeySequence, MalformedSequencesAreRejectedWholeWithAReason) {
     SCOPED_TRACE("sequence: " + c.sequence);
     const ParsedSequence parsed = ParseKeySequence(c.sequence);
     EXPECT_FALSE(parsed.ok);
-    EXPECT_EQ(parsed.error, c.reason);
+    EXPECT_EQ(JapaneseText(parsed.error), c.reason);
     EXPECT_TRUE(parsed.strokes.empty()) << Describe(parsed.strokes);
   }
 }
@@ -206,7 +206,7 @@ TEST(SendKeys, NothingToTypeSucceedsWithoutTheSender) {
     sender.FailWith("would fail");
     const SendResult result = SendKeys(sender, sequence);
     EXPECT_TRUE(result.ok);
-    EXPECT_EQ(result.reason, "");
+    EXPECT_EQ(JapaneseText(result.reason), "");
     EXPECT_TRUE(sender.sends().empty());
   }
 }
@@ -215,7 +215,7 @@ TEST(SendKeys, MalformedSequenceTypesNothingAndFails) {
   RecordingKeySender sender;
   const SendResult result = SendKeys(sender, "ab{NOPE}");
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "4 文字目のｷｰ名「NOPE」はありません。");
+  EXPECT_EQ(JapaneseText(result.reason), "4 文字目のｷｰ名「NOPE」はありません。");
   EXPECT_TRUE(sender.sends().empty());
 }
 
@@ -224,7 +224,7 @@ TEST(SendKeys, SenderFailureIsPassedOn) {
   sender.FailWith("no focused window");
   const SendResult result = SendKeys(sender, "e");
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "no focused window");
+  EXPECT_EQ(JapaneseText(result.reason), "no focused window");
   EXPECT_EQ(sender.Typed(), "e");
 }
 

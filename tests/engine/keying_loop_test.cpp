@@ -162,7 +162,7 @@ TEST_F(KeyingLoopTest, ControlCodeSwitchesSendingOffAndOn) {
 TEST_F(KeyingLoopTest, CodeFinishedWhileSendingIsOffIsTranslatedNotSent) {
   data.modifiers.AltOnce = true;
   std::vector<std::string> shown;
-  data.showStatus = [&shown](const std::string& line) { shown.push_back(line); };
+  data.showStatus = [&shown](const Reason& line) { shown.push_back(JapaneseText(line)); };
   Play({{T, kCtrl}, {T + 40, kUp, "", "."}, {T + 242, kUp}});
   ASSERT_FALSE(loop.InputEnabled());
   PlayOn({{T + 300, kShift}, {T + 350, kUp, "."}, {T + 552, kUp}});
@@ -358,7 +358,7 @@ TEST_F(KeyingLoopTest, RunEndsWhenRunningIsClearedAndRestartsWithSendingOn) {
 
 TEST_F(KeyingLoopTest, WabunModeEndsWithTheRunAndTheNextRunStartsInternational) {
   std::vector<std::string> shown;
-  data.showStatus = [&shown](const std::string& line) { shown.push_back(line); };
+  data.showStatus = [&shown](const Reason& line) { shown.push_back(JapaneseText(line)); };
   window.code = Code("-..---");  // DO, finished in the first pass
   clock.Set(T);
   bool wabunDuringTheRun = false;

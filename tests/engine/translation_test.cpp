@@ -109,7 +109,7 @@ void RunFlows(const std::vector<FlowCase>& cases) {
     modMorse data;
     data.customCodes = c.custom;
     std::vector<std::string> shown;
-    data.showStatus = [&shown](const std::string& line) { shown.push_back(line); };
+    data.showStatus = [&shown](const Reason& line) { shown.push_back(JapaneseText(line)); };
     for (const Step& step : c.steps) {
       SCOPED_TRACE(step.code);
       if (step.control) {
@@ -187,8 +187,8 @@ TEST(StatusLine, PiecesKeepTheirOrderAndTrailingBlanksAndWabunComesLast) {
       {{true, true, true, true}, "Shift Ctrl Alt ", "Shift Ctrl Alt 和文"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(StatusLine(c.state), c.line);
-    EXPECT_EQ(StatusLine(c.state, true), c.wabunLine);
+    EXPECT_EQ(JapaneseText(StatusLine(c.state)), c.line);
+    EXPECT_EQ(JapaneseText(StatusLine(c.state, true)), c.wabunLine);
   }
 }
 
@@ -339,7 +339,7 @@ TEST(WabunFlows, StepsGiveTheirResultsAndStatusLines) {
 TEST(KeyingMode, ResetLeavesWabunAndShowsTheLineOnlyWhenItWasOn) {
   modMorse data;
   std::vector<std::string> shown;
-  data.showStatus = [&shown](const std::string& line) { shown.push_back(line); };
+  data.showStatus = [&shown](const Reason& line) { shown.push_back(JapaneseText(line)); };
   ResetKeyingMode(data);
   EXPECT_TRUE(shown.empty()) << "international mode: nothing to show";
   ApplyControlCode(data, Code("-.-."));

@@ -272,9 +272,9 @@ TEST(EvdevKeyStateTest, NoNamedDeviceCanBeOpened) {
   const fs::path missing = folder.Path() / "missing";
   auto opened = EvdevKeyState::OpenPaths({missing});
   EXPECT_EQ(opened.sampler, nullptr);
-  EXPECT_NE(opened.error.find("BRELLIX_INPUT_DEVICES の入力デバイスを開けないため"), std::string::npos)
+  EXPECT_NE(JapaneseText(opened.error).find("BRELLIX_INPUT_DEVICES の入力デバイスを開けないため"), std::string::npos)
       << opened.error;
-  EXPECT_NE(opened.error.find(missing.string()), std::string::npos) << opened.error;
+  EXPECT_NE(JapaneseText(opened.error).find(missing.string()), std::string::npos) << opened.error;
 }
 
 TEST(EvdevKeyStateTest, TheFolderIsFollowedAsDevicesComeAndGo) {
@@ -304,7 +304,7 @@ TEST(EvdevKeyStateTest, AFolderWithoutDevicesSaysSo) {
   TempFolder folder;
   auto opened = EvdevKeyState::OpenFolder(folder.Path());
   EXPECT_EQ(opened.sampler, nullptr);
-  EXPECT_EQ(opened.error,
+  EXPECT_EQ(JapaneseText(opened.error),
             "キーボードやマウスの入力デバイスが /dev/input に見つからないため、"
             "Ctrl・Shift・左ボタンの状態を読めません。");
 }
@@ -319,7 +319,7 @@ TEST(EvdevKeyStateDeathTest, NoAccessToAnyDeviceSaysWhatToDo) {
       {
         if (::getuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) std::_Exit(2);
         auto opened = EvdevKeyState::OpenFolder(folder.Path());
-        std::fputs(opened.error.c_str(), stderr);
+        std::fputs(JapaneseText(opened.error).c_str(), stderr);
         std::_Exit(opened.sampler == nullptr ? 0 : 1);
       },
       ::testing::ExitedWithCode(0),

@@ -78,7 +78,7 @@ void ExpectAsciiTypedAndAKanaRefusedWhole(PortalKeySender& sender, const Focused
 
   sent = sender.Send({KeyStroke::Char(U'd'), KeyStroke::Char(U'あ')});
   EXPECT_FALSE(sent.ok);
-  EXPECT_EQ(sent.reason, "デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: あ");
+  EXPECT_EQ(JapaneseText(sent.reason), "デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: あ");
   ProcessEventsFor(kSettle);
   EXPECT_EQ(edit.Text(), before + "abcX");  // not even the d before it
 }

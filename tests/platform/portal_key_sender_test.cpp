@@ -46,7 +46,7 @@ xkb_symbols "t" {
 class FixedKeysyms : public CompositorKeysyms {
  public:
   FixedKeysyms() : keysyms_(KeymapKeysyms(kKeymap)) {}
-  std::string Refresh() override { return {}; }
+  Reason Refresh() override { return {}; }
   bool Holds(std::uint32_t keysym) const override { return keysyms_.count(keysym) != 0; }
 
  private:
@@ -206,10 +206,10 @@ class PortalKeySenderTest : public QObject {
     QVERIFY(portal.Registered());
     {
       PortalKeySender::OpenResult opened = PortalKeySender::Start(std::make_unique<FixedKeysyms>());
-      QVERIFY2(opened.sender != nullptr, opened.error.c_str());
+      QVERIFY2(opened.sender != nullptr, JapaneseText(opened.error).c_str());
       const SendResult sent = opened.sender->Send(
           {KeyStroke::Char(U'a'), KeyStroke::Char(U'b'), KeyStroke::Char(U'x', kShiftBit)});
-      QVERIFY2(sent.ok, sent.reason.c_str());
+      QVERIFY2(sent.ok, JapaneseText(sent.reason).c_str());
       std::lock_guard<std::mutex> hold(portal.log.lock);
       QCOMPARE(portal.log.requests, (QStringList{"CreateSession", "SelectDevices", "Start"}));
       QCOMPARE(portal.log.selectOptions.value(QStringLiteral("types")).toUInt(), 1U);  // the keyboard alone
@@ -228,10 +228,10 @@ class PortalKeySenderTest : public QObject {
   void aCharacterTheKeymapLacksFailsTheWholeSendBeforeAnyKey() {
     FakePortal portal(0);
     PortalKeySender::OpenResult opened = PortalKeySender::Start(std::make_unique<FixedKeysyms>());
-    QVERIFY2(opened.sender != nullptr, opened.error.c_str());
+    QVERIFY2(opened.sender != nullptr, JapaneseText(opened.error).c_str());
     const SendResult sent = opened.sender->Send({KeyStroke::Char(U'a'), KeyStroke::Char(U'あ')});
     QVERIFY(!sent.ok);
-    QCOMPARE(QString::fromStdString(sent.reason),
+    QCOMPARE(QString::fromStdString(JapaneseText(sent.reason)),
              QStringLiteral("デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: あ"));
     std::lock_guard<std::mutex> hold(portal.log.lock);
     const QList<QPair<int, uint>> wakeTapOnly{{0xffe3, kPressed}, {0xffe3, kReleased}};
@@ -248,7 +248,7 @@ class PortalKeySenderTest : public QObject {
     const KeySample button{false, false, true};
     const KeyLog both{{0x61, kPressed}, {0x61, kReleased}, {0x62, kPressed}, {0x62, kReleased}};
     const KeyLog first{{0x61, kPressed}, {0x61, kReleased}};
-    const auto stopped = [](char32_t key) { return QString::fromStdString(HeldModifierReason(KeyStroke::Char(key))); };
+    const auto stopped = [](char32_t key) { return QString::fromStdString(JapaneseText(HeldModifierReason(KeyStroke::Char(key)))); };
     QTest::newRow("nothing held") << std::vector<KeySample>{up} << both << QString();
     QTest::newRow("the button held") << std::vector<KeySample>{button} << both << QString();
     QTest::newRow("Shift let go within the wait") << std::vector<KeySample>{shift, shift, shift, up} << both
@@ -268,10 +268,10 @@ class PortalKeySenderTest : public QObject {
     options.userKeys = &keys;
     options.heldKeyWait = std::chrono::milliseconds(30);
     PortalKeySender::OpenResult opened = PortalKeySender::Start(std::make_unique<FixedKeysyms>(), options);
-    QVERIFY2(opened.sender != nullptr, opened.error.c_str());
+    QVERIFY2(opened.sender != nullptr, JapaneseText(opened.error).c_str());
     const SendResult sent = opened.sender->Send({KeyStroke::Char(U'a'), KeyStroke::Char(U'b')});
     QCOMPARE(sent.ok, reason.isEmpty());
-    QCOMPARE(QString::fromStdString(sent.reason), reason);
+    QCOMPARE(QString::fromStdString(JapaneseText(sent.reason)), reason);
     std::lock_guard<std::mutex> hold(portal.log.lock);
     QCOMPARE(portal.log.keys.mid(2), typed);  // after the session's wake tap
   }
@@ -280,13 +280,13 @@ class PortalKeySenderTest : public QObject {
     FakePortal portal(1);
     PortalKeySender::OpenResult opened = PortalKeySender::Start(std::make_unique<FixedKeysyms>());
     QVERIFY(opened.sender == nullptr);
-    QVERIFY2(opened.error.find("許可が得られなかった") != std::string::npos, opened.error.c_str());
+    QVERIFY2(JapaneseText(opened.error).find("許可が得られなかった") != std::string::npos, JapaneseText(opened.error).c_str());
   }
 
   void withoutAPortalTheReasonNamesIt() {
     PortalKeySender::OpenResult opened = PortalKeySender::Start(std::make_unique<FixedKeysyms>());
     QVERIFY(opened.sender == nullptr);
-    QVERIFY2(opened.error.find("org.freedesktop.portal.RemoteDesktop") != std::string::npos, opened.error.c_str());
+    QVERIFY2(JapaneseText(opened.error).find("org.freedesktop.portal.RemoteDesktop") != std::string::npos, JapaneseText(opened.error).c_str());
   }
 };
 

@@ -31,24 +31,24 @@ class RecordingTyper final : public KeyTyper {
   RecordingTyper(FakeClock& clock, std::vector<HeldSpan> held, std::optional<std::size_t> failAt)
       : clock_(clock), held_(std::move(held)), failAt_(failAt) {}
 
-  std::string Begin(const std::vector<PlannedKey>& keys, const std::vector<KeyStroke>& strokes) override {
+  Reason Begin(const std::vector<PlannedKey>& keys, const std::vector<KeyStroke>& strokes) override {
     keys_ = keys;
     strokes_ = strokes;
     Log("begin");
     return {};
   }
-  std::string Ready(std::size_t) override { return {}; }
+  Reason Ready(std::size_t) override { return {}; }
   bool UserModifierHeld() override {
     for (const HeldSpan& span : held_) {
       if (clock_.Now() >= span.from && clock_.Now() < span.to) return true;
     }
     return false;
   }
-  std::string Modifier(ModifierBits modifier, bool down) override {
+  Reason Modifier(ModifierBits modifier, bool down) override {
     Log(std::string(down ? "+" : "-") + (modifier == kAltBit ? "Alt" : modifier == kCtrlBit ? "Ctrl" : "Shift"));
     return {};
   }
-  std::string Key(std::size_t index, std::uint8_t) override {
+  Reason Key(std::size_t index, std::uint8_t) override {
     if (failAt_ && index == *failAt_) {
       Log("refused");
       return "refused";
@@ -60,7 +60,7 @@ class RecordingTyper final : public KeyTyper {
     return {};
   }
   void KeyDone() override {}
-  std::string End() override {
+  Reason End() override {
     Log("end");
     return {};
   }
@@ -120,9 +120,9 @@ TEST_P(SendDriverTimeline, ReachesTheTyper) {
   const SendResult result = driver.Send(typer, Strokes(U"abcdef"));
   EXPECT_EQ(typer.Log(), t.log);
   std::string reason = t.reason;
-  if (reason.rfind("HELD ", 0) == 0) reason = HeldModifierReason(KeyStroke::Char(reason.back()));
+  if (reason.rfind("HELD ", 0) == 0) reason = JapaneseText(HeldModifierReason(KeyStroke::Char(reason.back())));
   EXPECT_EQ(result.ok, reason.empty());
-  EXPECT_EQ(result.reason, reason);
+  EXPECT_EQ(JapaneseText(result.reason), reason);
   // The wait polls in its own small steps, never longer than the limit in all.
   for (std::uint32_t pause : clock.sleeps()) EXPECT_EQ(pause, kHeldModifierPollStep.count());
 }

@@ -132,7 +132,7 @@ class VirtualKeyboardSenderTest : public ::testing::Test {
   static void SetUpTestSuite() {
     desktop_ = std::make_unique<SwayDesktop>();
     auto opened = VirtualKeyboardSender::Open(desktop_->SocketPath());
-    openError_ = opened.error;
+    openError_ = JapaneseText(opened.error);
     sender_ = std::move(opened.sender);
   }
   static void TearDownTestSuite() {
@@ -239,7 +239,7 @@ TEST_F(VirtualKeyboardSenderTest, AFrozenCompositorFailsTheSendAtTheDeadlineAndT
   const auto took = std::chrono::steady_clock::now() - start;
   desktop_->FreezeCompositor(false);
   EXPECT_FALSE(frozen.ok);
-  EXPECT_NE(frozen.reason.find("応答しない"), std::string::npos) << frozen.reason;
+  EXPECT_NE(JapaneseText(frozen.reason).find("応答しない"), std::string::npos) << frozen.reason;
   std::printf("a send to a stopped compositor failed after %.0f ms\n",
               std::chrono::duration<double, std::milli>(took).count());
   EXPECT_LT(took, 2 * kCompositorDeadline) << "the send did not end at its deadline";
@@ -277,7 +277,7 @@ TEST_F(VirtualKeyboardSenderTest, AKeyLeftDownShowsAsRepeatsWithinTheReceivesWai
 TEST_F(VirtualKeyboardSenderTest, AStrokeThatCannotBeTypedFailsTheSendBeforeAnyKey) {
   const SendResult result = sender_->Send({KeyStroke::Char(U'a'), KeyStroke::Char(U'\x01')});
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "このキーは入力できません: \x01");
+  EXPECT_EQ(JapaneseText(result.reason), "このキーは入力できません: \x01");
   const SendResult next = sender_->Send(Text(U"b"));
   ASSERT_TRUE(next.ok) << next.reason;
   EXPECT_EQ(desktop_->WaitForReceived("b"), "b");
@@ -374,7 +374,7 @@ TEST(VirtualKeyboardKeycodes, CaselessCharactersShareKeysOnceTheCodesRunOutAndOn
 TEST(VirtualKeyboardSenderOpenTest, ADisplayThatIsNotThereSaysWhich) {
   auto opened = VirtualKeyboardSender::Open("/nonexistent/wayland-9");
   EXPECT_EQ(opened.sender, nullptr);
-  EXPECT_EQ(opened.error, "Wayland のディスプレイ (/nonexistent/wayland-9) に接続できません。");
+  EXPECT_EQ(JapaneseText(opened.error), "Wayland のディスプレイ (/nonexistent/wayland-9) に接続できません。");
 }
 
 }  // namespace

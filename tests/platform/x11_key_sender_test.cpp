@@ -321,7 +321,7 @@ class KeySenderWithoutXTestTest : public KeySenderTest {
 TEST_F(KeySenderWithoutXTestTest, ReportsTheMissingExtension) {
   const SendResult result = session_->Sender().Send({KeyStroke::Char(U'a')});
   EXPECT_FALSE(result.ok);
-  EXPECT_NE(result.reason.find("XTest"), std::string::npos) << result.reason;
+  EXPECT_NE(JapaneseText(result.reason).find("XTest"), std::string::npos) << result.reason;
   EXPECT_EQ(session_->Sampler().Sample(), KeySample{});  // polling needs no XTest
 }
 
@@ -331,10 +331,10 @@ TEST(X11SessionTest, ReportsADisplayThatCannotBeOpened) {
   unsetenv("DISPLAY");
   const auto unset = X11Session::Open();
   EXPECT_FALSE(unset.session);
-  EXPECT_NE(unset.error.find("DISPLAY"), std::string::npos) << unset.error;
+  EXPECT_NE(JapaneseText(unset.error).find("DISPLAY"), std::string::npos) << unset.error;
   const auto absent = X11Session::Open(":987");
   EXPECT_FALSE(absent.session);
-  EXPECT_NE(absent.error.find(":987"), std::string::npos) << absent.error;
+  EXPECT_NE(JapaneseText(absent.error).find(":987"), std::string::npos) << absent.error;
   if (saved != nullptr) setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
 

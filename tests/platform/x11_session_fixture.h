@@ -17,7 +17,7 @@ class X11SessionTest : public ::testing::Test {
  protected:
   explicit X11SessionTest(const e2e::Desktop::Options& options = {}) : desktop_(options) {
     auto opened = X11Session::Open(desktop_.DisplayName());
-    error_ = opened.error;
+    error_ = JapaneseText(opened.error);
     session_ = std::move(opened.session);
   }
   void SetUp() override { ASSERT_TRUE(session_) << error_; }

@@ -7,6 +7,11 @@
 namespace brellix {
 namespace {
 
+std::optional<std::string> InJapanese(const std::optional<Reason>& refusal) {
+  if (!refusal) return std::nullopt;
+  return JapaneseText(*refusal);
+}
+
 using testing::Bytes;
 using testing::Hex;
 
@@ -69,9 +74,9 @@ TEST(CodePage932, RefusesWhatItCannotHoldExactly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const EncodedText encoded = EncodeCp932(c.text);
-    EXPECT_EQ(encoded.refusal, c.reason);
+    EXPECT_EQ(JapaneseText(encoded.refusal), c.reason);
     EXPECT_TRUE(encoded.bytes.empty());
-    EXPECT_EQ(CheckStorableText(c.text), c.reason);
+    EXPECT_EQ(InJapanese(CheckStorableText(c.text)), c.reason);
   }
 }
 
@@ -93,7 +98,7 @@ TEST(CheckStorableText, AllowsUpTo255BytesInTheCodePage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.size());
-    EXPECT_EQ(CheckStorableText(c.text), c.refusal);
+    EXPECT_EQ(InJapanese(CheckStorableText(c.text)), c.refusal);
   }
 }
 

@@ -74,10 +74,10 @@ TEST(SaveCustomCodes, NeitherSaveNorDeleteReplacesAFileTheLoadCouldNotRead) {
     if (readableNow) files.unreadable.clear();
     const SaveResult saved = SaveCustomCodes(table, files);
     EXPECT_FALSE(saved.ok);
-    EXPECT_EQ(saved.reason, "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\n" + explanation);
+    EXPECT_EQ(JapaneseText(saved.reason), "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\n" + explanation);
     const SaveResult deleted = DeleteCustomCodes(table, files);
     EXPECT_FALSE(deleted.ok);
-    EXPECT_EQ(deleted.reason, "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\n" + explanation);
+    EXPECT_EQ(JapaneseText(deleted.reason), "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\n" + explanation);
     EXPECT_EQ(files.files.at(kCodePath), kept);
     EXPECT_EQ(files.replaceCalls + files.deleteCalls, 0);
   }
@@ -171,7 +171,7 @@ TEST(SaveCustomCodes, RefusesATableItCannotStoreBeforeWritingAnything) {
     files.files[kCodePath] = Hex("01 00 01 2D 03 6F 6C 64");
     const SaveResult result = SaveCustomCodes(c.table, files);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.reason, "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\n" + c.reason);
+    EXPECT_EQ(JapaneseText(result.reason), "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\n" + c.reason);
     EXPECT_EQ(files.replaceCalls, 0);
     EXPECT_EQ(files.files.at(kCodePath), Hex("01 00 01 2D 03 6F 6C 64"));
   }
@@ -200,7 +200,7 @@ TEST(SaveCustomCodes, AFailedReplaceIsReportedAndLeavesTheOldFile) {
   files.replaceFailure = "ﾌｫﾙﾀﾞは読み取り専用です。";
   const SaveResult result = SaveCustomCodes(Table({{kTon, "b"}}), files);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\nﾌｫﾙﾀﾞは読み取り専用です。");
+  EXPECT_EQ(JapaneseText(result.reason), "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\nﾌｫﾙﾀﾞは読み取り専用です。");
   EXPECT_EQ(files.files.at(kCodePath), Hex("01 00 01 2D 01 61"));
 }
 
@@ -209,7 +209,7 @@ TEST(SaveCustomCodes, AMissingFolderIsReported) {
   testing::FolderFileSystem files(folder.File("gone"));
   const SaveResult result = SaveCustomCodes(CustomCodeTable::Blank(), files);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\nﾌｫﾙﾀﾞが見つかりません。\n" + folder.File("gone") + "/");
+  EXPECT_EQ(JapaneseText(result.reason), "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\nﾌｫﾙﾀﾞが見つかりません。\n" + folder.File("gone") + "/");
 }
 
 TEST(DeleteCustomCodes, DeletesTheFileAndReportsAFailure) {
@@ -223,7 +223,7 @@ TEST(DeleteCustomCodes, DeletesTheFileAndReportsAFailure) {
   files.deleteFailure = "ﾌｫﾙﾀﾞは読み取り専用です。";
   const SaveResult result = DeleteCustomCodes(CustomCodeTable::Blank(), files);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\nﾌｫﾙﾀﾞは読み取り専用です。");
+  EXPECT_EQ(JapaneseText(result.reason), "ｶｽﾀﾑｺｰﾄﾞのﾌｧｲﾙを削除できませんでした。\nﾌｫﾙﾀﾞは読み取り専用です。");
   EXPECT_TRUE(files.FileExists(kCodePath));
 }
 

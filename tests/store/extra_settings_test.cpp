@@ -88,7 +88,7 @@ TEST(SaveExtraSettings, RefusesToReplaceAFileThatCouldNotBeReadAndReportsFailure
   files.files[kPath] = Of("garbage\n");
   const SaveResult refused = SaveExtraSettings(ExtraSettings{true, {}, true}, files);
   EXPECT_FALSE(refused.ok);
-  EXPECT_NE(refused.reason.find(kPath), std::string::npos) << refused.reason;
+  EXPECT_NE(JapaneseText(refused.reason).find(kPath), std::string::npos) << refused.reason;
   EXPECT_EQ(files.files.at(kPath), Of("garbage\n"));
 
   files.files.erase(kPath);  // the user removed it: the save may make a new one
@@ -97,7 +97,7 @@ TEST(SaveExtraSettings, RefusesToReplaceAFileThatCouldNotBeReadAndReportsFailure
   files.replaceFailure = "ﾃﾞｨｽｸがいっぱいです。";
   const SaveResult failed = SaveExtraSettings(ExtraSettings{false, {}, false}, files);
   EXPECT_FALSE(failed.ok);
-  EXPECT_EQ(failed.reason, "設定を保存できませんでした。\nﾃﾞｨｽｸがいっぱいです。");
+  EXPECT_EQ(JapaneseText(failed.reason), "設定を保存できませんでした。\nﾃﾞｨｽｸがいっぱいです。");
 }
 
 TEST(SaveExtraSettings, ReplacesTheRealFileAsAWhole) {

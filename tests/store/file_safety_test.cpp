@@ -137,7 +137,7 @@ TEST_F(FileSafety, ALoopOfLinksIsRefusedWithAReason) {
   fs::create_symlink(codesPath, folder.File("b"));
   const SaveResult result = SaveCustomCodes(CustomCodeTable::Blank(), files);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\nｼﾝﾎﾞﾘｯｸ ﾘﾝｸが循環しています。\n" + codesPath);
+  EXPECT_EQ(JapaneseText(result.reason), "ｶｽﾀﾑｺｰﾄﾞを保存できませんでした。\nｼﾝﾎﾞﾘｯｸ ﾘﾝｸが循環しています。\n" + codesPath);
 }
 
 // A file whose mode forbids writing is the user's "do not change": refused, for root too.
@@ -159,7 +159,7 @@ TEST_F(FileSafety, AReadOnlyFileIsRefusedWithAReasonAndNotReplaced) {
     const ino_t inode = StatOf(c.path).st_ino;
     const SaveResult result = c.save();
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(JapaneseText(result.reason), c.reason);
     EXPECT_EQ(testing::ReadBytes(c.path), kOldSettings);
     EXPECT_EQ(StatOf(c.path).st_ino, inode);
   }
@@ -182,7 +182,7 @@ TEST_F(FileSafety, AFifoInTheFilesPlaceIsRefusedWithAReasonAndKept) {
     const SaveResult result = c.path == codesPath ? SaveCustomCodes(CustomCodeTable::Blank(), files)
                                                   : SaveSettings(kFirstRunSettings, files);
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.reason.ends_with("\n同じ名前でﾌｧｲﾙ以外のものがあります。\n" + c.named)) << result.reason;
+    EXPECT_TRUE(JapaneseText(result.reason).ends_with("\n同じ名前でﾌｧｲﾙ以外のものがあります。\n" + c.named)) << result.reason;
     EXPECT_TRUE(fs::is_fifo(c.named));
     EXPECT_EQ(StatOf(c.named).st_ino, inode);
   }
@@ -214,7 +214,7 @@ TEST_F(FileSafety, AHeadReplaceOfAFileThatCannotBeOpenedFailsAndLeavesIt) {
   }
   ASSERT_EQ(::chmod(settingsPath.c_str(), 0600), 0);
   EXPECT_EQ(testing::ReadBytes(settingsPath), kOldSettings);
-  EXPECT_EQ(files.ReplaceFileHead(socketPath, kNewSettingsHead).reason, "ﾌｧｲﾙを読み込めません。\n" + socketPath);
+  EXPECT_EQ(JapaneseText(files.ReplaceFileHead(socketPath, kNewSettingsHead).reason), "ﾌｧｲﾙを読み込めません。\n" + socketPath);
 }
 
 // A save killed midway leaves its temporary file; the next save of that file removes

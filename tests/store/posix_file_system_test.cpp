@@ -71,7 +71,7 @@ TEST_F(PosixFileSystemTest, ReplaceOverAFolderFailsAndLeavesIt) {
   std::filesystem::create_directory(path);
   const FileResult result = files.ReplaceFile(path, Hex("01"));
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "同じ名前のﾌｫﾙﾀﾞがあります。\n" + path);
+  EXPECT_EQ(JapaneseText(result.reason), "同じ名前のﾌｫﾙﾀﾞがあります。\n" + path);
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_EQ(EntriesInFolder(), 1u);
 }
@@ -86,7 +86,7 @@ TEST_F(PosixFileSystemTest, DeleteRemovesAFileAndAcceptsAnAbsentOne) {
   std::filesystem::create_directory(path);
   const FileResult result = files.DeleteFile(path);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "同じ名前のﾌｫﾙﾀﾞがあります。\n" + path);
+  EXPECT_EQ(JapaneseText(result.reason), "同じ名前のﾌｫﾙﾀﾞがあります。\n" + path);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST(SaveSettings, AFailedReplaceIsReportedAndLeavesTheOldFile) {
   files.replaceFailure = "ﾃﾞｨｽｸの空きが足りません。";
   const SaveResult result = SaveSettings(kFirstRunSettings, files);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "設定を保存できませんでした。\nﾃﾞｨｽｸの空きが足りません。");
+  EXPECT_EQ(JapaneseText(result.reason), "設定を保存できませんでした。\nﾃﾞｨｽｸの空きが足りません。");
   EXPECT_EQ(files.files.at(kSettingsPath), old);
 }
 
@@ -149,7 +149,7 @@ TEST(SaveSettings, AnExistingFileThatCannotBeReadIsNotOverwritten) {
   files.unreadable.insert(kSettingsPath);
   const SaveResult result = SaveSettings(kFirstRunSettings, files);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "設定を保存できませんでした。\n設定ﾌｧｲﾙを読み込めません。");
+  EXPECT_EQ(JapaneseText(result.reason), "設定を保存できませんでした。\n設定ﾌｧｲﾙを読み込めません。");
   EXPECT_EQ(files.replaceCalls, 0);
   EXPECT_EQ(files.files.at(kSettingsPath), old);
 }
@@ -170,7 +170,7 @@ TEST(SaveSettings, AFolderThatIsMissingOrNotAFolderIsReported) {
     testing::FolderFileSystem files(c.folder);
     const SaveResult result = SaveSettings(kFirstRunSettings, files);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(JapaneseText(result.reason), c.reason);
   }
   EXPECT_EQ(testing::ReadBytes(folder.File("plain-file")), Hex("00"));
 }
@@ -194,7 +194,7 @@ TEST(SaveSettings, AWriteThatFailsLeavesTheOldFileAndNoTemporaryFile) {
   std::signal(SIGXFSZ, previousHandler);
 
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason, "設定を保存できませんでした。\nﾌｧｲﾙが大きすぎます。\n" + path);
+  EXPECT_EQ(JapaneseText(result.reason), "設定を保存できませんでした。\nﾌｧｲﾙが大きすぎます。\n" + path);
   EXPECT_EQ(testing::ReadBytes(path), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
@@ -234,7 +234,7 @@ TEST(SaveSettings, AReadOnlyFolderIsReportedAndTheOldFileStays) {
     testing::FolderFileSystem files(folder.path().string());
     const SaveResult result = SaveSettings(kFirstRunSettings, files);
     const bool passed = !result.ok &&
-                        result.reason == "設定を保存できませんでした。\nﾌｫﾙﾀﾞは読み取り専用です。\n" +
+                        JapaneseText(result.reason) == "設定を保存できませんでした。\nﾌｫﾙﾀﾞは読み取り専用です。\n" +
                                              folder.path().string() + "/" &&
                         testing::ReadBytes(path) == old;
     ::_exit(passed ? 0 : 1);

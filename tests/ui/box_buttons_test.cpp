@@ -32,9 +32,9 @@ const QString kOkCancel = QStringLiteral("OK ｷｬﾝｾﾙ");
 
 // A desktop whose key sources and typing cannot be readied.
 struct UnreadyDesktop : KeyingPreparation {
-  std::string PrepareKeying() override { return "入力デバイスを読む権限がありません。"; }
+  Reason PrepareKeying() override { return "入力デバイスを読む権限がありません。"; }
   void KeyingEnded() override {}
-  std::string PrepareSampling() override { return "入力デバイスを読む権限がありません。"; }
+  Reason PrepareSampling() override { return "入力デバイスを読む権限がありません。"; }
 };
 
 // The main window with the Qt boxes and both dialogs plugged in, as the program has it.

@@ -663,8 +663,8 @@ class FrmAddCodeTest : public QObject {
     QVERIFY(rig.table == loaded);
     QCOMPARE(rig.files.files.at(kCodePath), file);
     // Once the cause is gone, OK again keeps the same lists.
-    rig.files.replaceFailure.clear();
-    rig.files.deleteFailure.clear();
+    rig.files.replaceFailure = {};
+    rig.files.deleteFailure = {};
     rig.Click("cmdOK");
     QVERIFY(!rig.dialog->isVisible());
     QCOMPARE(rig.files.FileExists(kCodePath), !emptyList);

@@ -329,7 +329,7 @@ class FrmMorseTest : public QObject {
       std::string reason;
       int prepared = 0;
       int ended = 0;
-      std::string PrepareKeying() override {
+      Reason PrepareKeying() override {
         ++prepared;
         return reason;
       }

@@ -689,7 +689,7 @@ class FrmOptionTest : public QObject {
     QCOMPARE(rig.Text("txtToo"), QStringLiteral("110"));
 
     // Once the cause is gone, OK again keeps what was set.
-    rig.files.replaceFailure.clear();
+    rig.files.replaceFailure = {};
     rig.files.unreadable.clear();
     rig.Click("cmdOK");
     QCOMPARE(rig.boxes.messages().size(), std::size_t{1});

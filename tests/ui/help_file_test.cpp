@@ -1,5 +1,6 @@
-// The help file "wendix.hlp": its four topics, and a code list that agrees with
-// the codes the program really translates.
+// The help files, "wendix.hlp" and its English "wendix.en.hlp" (the test runs
+// once for each, BRELLIX_HELP_LANGUAGE=en choosing the English): their four
+// topics, and a code list that agrees with the codes the program really translates.
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,9 +18,40 @@ using namespace brellix;
 
 namespace {
 
+// The words a help file names things with.
+struct HelpWords {
+  const char* file;
+  QString headings[4];  // of the topics 1, 4, 10 and 12
+  QString enter;        // what the code of a line break types
+  QString wabun, international, sendingOnOff, shiftLock;
+  QString firstStartTimes;  // %1 the dash, %2 the gap, %3 the wait; blanks removed
+};
+
+const HelpWords& Words() {
+  static const HelpWords japanese{BRELLIX_HELP_SOURCE,
+                                  {QStringLiteral("Brellix ﾍﾙﾌﾟ"), QStringLiteral("ｵﾌﾟｼｮﾝ"), QStringLiteral("ﾓｰﾙｽ符号一覧"),
+                                   QStringLiteral("ｶｽﾀﾑ符号の設定")},
+                                  QStringLiteral("改行"),
+                                  QStringLiteral("和文"),
+                                  QStringLiteral("英字"),
+                                  QStringLiteral("入力 ON/OFF"),
+                                  QStringLiteral("Shift ﾛｯｸ"),
+                                  QStringLiteral("\"ﾂｰ\"の長さ%1ﾐﾘ秒、文字と文字の間の長さ%2ﾐﾘ秒、ｳｪｲﾄ%3ﾐﾘ秒")};
+  static const HelpWords english{BRELLIX_HELP_SOURCE_EN,
+                                 {QStringLiteral("Brellix Help"), QStringLiteral("Options"),
+                                  QStringLiteral("Morse Code List"), QStringLiteral("Custom Codes")},
+                                 QStringLiteral("Enter"),
+                                 QStringLiteral("Wabun"),
+                                 QStringLiteral("International"),
+                                 QStringLiteral("Sending on/off"),
+                                 QStringLiteral("Shift Lock"),
+                                 QStringLiteral("Dashlength%1ms,Inter-charactergap%2msandWait%3ms")};
+  return qgetenv("BRELLIX_HELP_LANGUAGE") == "en" ? english : japanese;
+}
+
 QString HelpDocument() {
-  QFile file(QStringLiteral(BRELLIX_HELP_SOURCE));
-  if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", BRELLIX_HELP_SOURCE);
+  QFile file(QString::fromUtf8(Words().file));
+  if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", Words().file);
   return QString::fromUtf8(file.readAll());
 }
 
@@ -44,7 +76,7 @@ std::map<QString, QString> TableRows(const QString& topic, const QString& codeCl
 QString ShownAs(std::string_view keySequence) {
   const QString sequence = QString::fromUtf8(keySequence.data(), static_cast<qsizetype>(keySequence.size()));
   if (sequence == QStringLiteral("{BACKSPACE}")) return QStringLiteral("Backspace");
-  if (sequence == QStringLiteral("~")) return QStringLiteral("改行");  // Enter
+  if (sequence == QStringLiteral("~")) return Words().enter;
   if (sequence.size() == 3 && sequence.startsWith('{')) return sequence.mid(1, 1);
   return sequence;
 }
@@ -73,10 +105,10 @@ class HelpFileTest : public QObject {
   void everyContextNumberHasATopic_data() {
     QTest::addColumn<int>("context");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("contents") << 1 << "Brellix ﾍﾙﾌﾟ";
-    QTest::newRow("options dialog") << 4 << "ｵﾌﾟｼｮﾝ";
-    QTest::newRow("code list") << 10 << "ﾓｰﾙｽ符号一覧";
-    QTest::newRow("custom code dialog") << 12 << "ｶｽﾀﾑ符号の設定";
+    QTest::newRow("contents") << 1 << Words().headings[0];
+    QTest::newRow("options dialog") << 4 << Words().headings[1];
+    QTest::newRow("code list") << 10 << Words().headings[2];
+    QTest::newRow("custom code dialog") << 12 << Words().headings[3];
   }
   void everyContextNumberHasATopic() {
     QFETCH(int, context);
@@ -111,8 +143,8 @@ class HelpFileTest : public QObject {
     QVERIFY(topic.has_value());
     const std::map<QString, QString> listed = TableRows(*topic, QStringLiteral("mode-code"));
     const std::map<QString, QString> expected{
-        {QString::fromUtf8(kWabunEnterCode.data(), kWabunEnterCode.size()), QStringLiteral("和文")},
-        {QString::fromUtf8(kWabunLeaveCode.data(), kWabunLeaveCode.size()), QStringLiteral("英字")},
+        {QString::fromUtf8(kWabunEnterCode.data(), kWabunEnterCode.size()), Words().wabun},
+        {QString::fromUtf8(kWabunLeaveCode.data(), kWabunLeaveCode.size()), Words().international},
     };
     QVERIFY(listed == expected);
     // And they do what the list says, on either source.
@@ -130,8 +162,8 @@ class HelpFileTest : public QObject {
     const std::map<QString, QString> expected{
         {QStringLiteral("･-"), QStringLiteral("Alt")},
         {QStringLiteral("-･-･"), QStringLiteral("Ctrl")},
-        {QStringLiteral("･"), QStringLiteral("入力 ON/OFF")},
-        {QStringLiteral("･-･･"), QStringLiteral("Shift ﾛｯｸ")},
+        {QStringLiteral("･"), Words().sendingOnOff},
+        {QStringLiteral("･-･･"), Words().shiftLock},
         {QStringLiteral("･･･"), QStringLiteral("Shift")},
     };
     QVERIFY(listed == expected);
@@ -153,8 +185,7 @@ class HelpFileTest : public QObject {
     const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), 1);
     QVERIFY(topic.has_value());
     const QString text = PlainText(*topic).remove(QRegularExpression(QStringLiteral("\\s")));
-    const QString times = QStringLiteral("\"ﾂｰ\"の長さ%1ﾐﾘ秒、文字と文字の間の長さ%2ﾐﾘ秒、ｳｪｲﾄ%3ﾐﾘ秒")
-                              .arg(kFirstRunSettings.TooLength)
+    const QString times = Words().firstStartTimes.arg(kFirstRunSettings.TooLength)
                               .arg(kFirstRunSettings.CharGap)
                               .arg(kFirstRunSettings.Wait);
     QVERIFY2(text.contains(times), qPrintable(times));

@@ -64,16 +64,21 @@ constexpr const char* kDeviceFolder = "/dev/input";
 constexpr std::size_t kEventsPerRead = 64;
 constexpr int kMaxReadsPerSample = 16;
 
-constexpr const char* kNoAccessReason =
-    "入力デバイス (/dev/input) を読む権限がないため、Ctrl・Shift・左ボタンの状態を読めません。\n"
+Reason NoAccessReason() {
+  return BRELLIX_REASON(
+      "brellix::Reason",
+        "入力デバイス (/dev/input) を読む権限がないため、Ctrl・Shift・左ボタンの状態を読めません。\n"
     "次のどちらかを行ってから、ログインし直してください。\n"
     "・利用者を input グループに加える: sudo usermod -aG input 利用者名\n"
     "・使うスイッチのデバイス 1 台だけを読めるようにする: /etc/udev/rules.d/70-brellix.rules に\n"
     "  SUBSYSTEM==\"input\", KERNEL==\"event*\", ATTRS{name}==\"デバイス名\", TAG+=\"uaccess\"\n"
-    "  の 1 行を書き、スイッチを差し直す (デバイス名は /proc/bus/input/devices の Name)";
-constexpr const char* kNoDeviceReason =
-    "キーボードやマウスの入力デバイスが /dev/input に見つからないため、"
-    "Ctrl・Shift・左ボタンの状態を読めません。";
+    "  の 1 行を書き、スイッチを差し直す (デバイス名は /proc/bus/input/devices の Name)");
+}
+Reason NoDeviceReason() {
+  return BRELLIX_REASON("brellix::Reason",
+                        "キーボードやマウスの入力デバイスが /dev/input に見つからないため、"
+                        "Ctrl・Shift・左ボタンの状態を読めません。");
+}
 
 std::uint8_t BitOfCode(std::uint16_t code) {
   for (const WatchedKey& key : kWatchedKeys) {
@@ -315,8 +320,10 @@ EvdevKeyState::OpenResult EvdevKeyState::OpenPaths(const std::vector<std::string
     impl->devices.push_back(std::move(device));
   }
   if (!anyOpened) {
-    return {nullptr, std::string(kInputDevicesVariable) + " の入力デバイスを開けないため、" +
-                         "Ctrl・Shift・左ボタンの状態を読めません。" + failures};
+    // %1 the variable's name, %2 a line for each device: its path and the system's words.
+    return {nullptr, BRELLIX_REASON("brellix::Reason", "%1 の入力デバイスを開けないため、Ctrl・Shift・左ボタンの状態を読めません。%2")
+                         .With(std::string(kInputDevicesVariable))
+                         .With(failures)};
   }
   return {std::unique_ptr<EvdevKeyState>(new EvdevKeyState(std::move(impl))), {}};
 }
@@ -338,7 +345,7 @@ EvdevKeyState::OpenResult EvdevKeyState::OpenFolder(const std::string& folder) {
     }
     ::closedir(dir);
   }
-  if (impl->devices.empty()) return {nullptr, denied > 0 ? kNoAccessReason : kNoDeviceReason};
+  if (impl->devices.empty()) return {nullptr, denied > 0 ? NoAccessReason() : NoDeviceReason()};
   return {std::unique_ptr<EvdevKeyState>(new EvdevKeyState(std::move(impl))), {}};
 }
 

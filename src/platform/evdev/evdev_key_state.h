@@ -10,6 +10,8 @@
 
 #include "platform/key_state.h"
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 // The environment variable whose colon-separated paths replace the scan of
@@ -20,7 +22,7 @@ class EvdevKeyState final : public KeyStateSampler {
  public:
   struct OpenResult {
     std::unique_ptr<EvdevKeyState> sampler;  // null when no device can be read
-    std::string error;                       // why, for the user; empty on success
+    Reason error;                              // why, for the user; empty on success
   };
 
   // Opens the devices named in BRELLIX_INPUT_DEVICES, or else every input

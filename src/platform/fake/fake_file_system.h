@@ -15,8 +15,8 @@ class FakeFileSystem : public FileSystem {
   std::string executableFolder = "/opt/brellix";
   std::set<std::string> writableFolders{"/opt/brellix"};    // without a trailing slash
   std::string configFolder = "/home/user/.config";
-  std::string replaceFailure;  // when not empty, every ReplaceFile fails with it
-  std::string deleteFailure;   // when not empty, every DeleteFile fails with it
+  Reason replaceFailure;  // when not empty, every ReplaceFile fails with it
+  Reason deleteFailure;   // when not empty, every DeleteFile fails with it
   int replaceCalls = 0;
   int deleteCalls = 0;
 

@@ -19,7 +19,7 @@ class RecordingKeySender : public KeySender {
   void Idle() override { ++idleCalls_; }
 
   // Every later send fails with the reason, until Succeed is called.
-  void FailWith(std::string reason) { result_ = SendResult{false, std::move(reason)}; }
+  void FailWith(Reason reason) { result_ = SendResult{false, std::move(reason)}; }
   void Succeed() { result_ = SendResult{}; }
 
   const std::vector<std::vector<KeyStroke>>& sends() const { return sends_; }

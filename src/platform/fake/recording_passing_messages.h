@@ -17,8 +17,9 @@ struct RecordedMessage {
 
 class RecordingPassingMessages : public PassingMessages {
  public:
-  void Show(const std::string& title, const std::string& text) override {
-    shown_.push_back({title, text});
+  // Recorded in Japanese, the texts' source language.
+  void Show(const Reason& title, const Reason& text) override {
+    shown_.push_back({JapaneseText(title), JapaneseText(text)});
     showing_ = true;
   }
   void Dismiss() override {

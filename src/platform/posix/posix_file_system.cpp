@@ -24,9 +24,6 @@ constexpr int kTempNameAttempts = 100;
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit
 constexpr std::string_view kTempSuffix = ".tmp";
-constexpr char kReadOnlyFile[] = "ﾌｧｲﾙは書き込み禁止になっています。";
-constexpr char kUnreadableFile[] = "ﾌｧｲﾙを読み込めません。";
-constexpr char kNotAFile[] = "同じ名前でﾌｧｲﾙ以外のものがあります。";
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -37,40 +34,32 @@ std::string FolderOf(const std::string& path) {
 
 // A short reason for the user, with the path it concerns on a second line.
 FileResult Failure(int error, const std::string& path) {
-  std::string reason;
   switch (error) {
     case EACCES:
     case EPERM:
-      reason = "ﾌｫﾙﾀﾞに書き込む権限がありません。";
-      break;
+      return {false, BRELLIX_REASON("brellix::Reason", "ﾌｫﾙﾀﾞに書き込む権限がありません。\n%1").With(path)};
     case EROFS:
-      reason = "ﾌｫﾙﾀﾞは読み取り専用です。";
-      break;
+      return {false, BRELLIX_REASON("brellix::Reason", "ﾌｫﾙﾀﾞは読み取り専用です。\n%1").With(path)};
     case ENOSPC:
     case EDQUOT:
-      reason = "ﾃﾞｨｽｸの空きが足りません。";
-      break;
+      return {false, BRELLIX_REASON("brellix::Reason", "ﾃﾞｨｽｸの空きが足りません。\n%1").With(path)};
     case EFBIG:
-      reason = "ﾌｧｲﾙが大きすぎます。";
-      break;
+      return {false, BRELLIX_REASON("brellix::Reason", "ﾌｧｲﾙが大きすぎます。\n%1").With(path)};
     case ELOOP:
-      reason = "ｼﾝﾎﾞﾘｯｸ ﾘﾝｸが循環しています。";
-      break;
+      return {false, BRELLIX_REASON("brellix::Reason", "ｼﾝﾎﾞﾘｯｸ ﾘﾝｸが循環しています。\n%1").With(path)};
     case ENOENT:
     case ENOTDIR:
-      reason = "ﾌｫﾙﾀﾞが見つかりません。";
-      break;
+      return {false, BRELLIX_REASON("brellix::Reason", "ﾌｫﾙﾀﾞが見つかりません。\n%1").With(path)};
     case EISDIR:
-      reason = "同じ名前のﾌｫﾙﾀﾞがあります。";
-      break;
+      return {false, BRELLIX_REASON("brellix::Reason", "同じ名前のﾌｫﾙﾀﾞがあります。\n%1").With(path)};
     case EIO:
-      reason = "ﾃﾞｨｽｸの読み書きに失敗しました。";
-      break;
+      return {false, BRELLIX_REASON("brellix::Reason", "ﾃﾞｨｽｸの読み書きに失敗しました。\n%1").With(path)};
     default:
-      reason = std::string("ﾌｧｲﾙを書き込めませんでした（") + std::strerror(error) + "）。";
-      break;
+      // %1 the system's own words for the error.
+      return {false, BRELLIX_REASON("brellix::Reason", "ﾌｧｲﾙを書き込めませんでした（%1）。\n%2")
+                         .With(std::string(std::strerror(error)))
+                         .With(path)};
   }
-  return {false, reason + "\n" + path};
 }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
@@ -228,16 +217,18 @@ FileResult Replace(const std::string& path, bool keepsTail,
   Descriptor old(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat present {};
   if (!old.valid() && keepsTail && ::stat(target.c_str(), &present) == 0) {
-    return {false, std::string(kUnreadableFile) + "\n" + target};
+    return {false, BRELLIX_REASON("brellix::Reason", "ﾌｧｲﾙを読み込めません。\n%1").With(target)};
   }
   // A FIFO, socket or device under the name is the user's, not a file of ours to
   // replace; a folder is refused by the rename below.
   if (::lstat(target.c_str(), &present) == 0 && !S_ISREG(present.st_mode) && !S_ISDIR(present.st_mode)) {
-    return {false, std::string(kNotAFile) + "\n" + target};
+    return {false, BRELLIX_REASON("brellix::Reason", "同じ名前でﾌｧｲﾙ以外のものがあります。\n%1").With(target)};
   }
   struct stat oldInfo {};
   const bool hasOld = old.valid() && ::fstat(old.get(), &oldInfo) == 0 && S_ISREG(oldInfo.st_mode);
-  if (hasOld && !ModeAllowsWriting(oldInfo)) return {false, std::string(kReadOnlyFile) + "\n" + target};
+  if (hasOld && !ModeAllowsWriting(oldInfo)) {
+    return {false, BRELLIX_REASON("brellix::Reason", "ﾌｧｲﾙは書き込み禁止になっています。\n%1").With(target)};
+  }
 
   RemoveLeftTemporaries(folder, name);
   static unsigned counter = 0;

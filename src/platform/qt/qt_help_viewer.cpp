@@ -1,5 +1,7 @@
 #include "platform/qt/qt_help_viewer.h"
 
+#include <QCoreApplication>
+
 #include <QAction>
 #include <QFile>
 #include <QRegularExpression>
@@ -17,7 +19,7 @@ constexpr int kFrameAllowance = 48;
 const QString kTopicAnchorPrefix = QStringLiteral("context-");
 
 QString NoticeHtml(const QString& text) {
-  return QStringLiteral("<h2>ﾍﾙﾌﾟ</h2><p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+  return QStringLiteral("<h2>") + QCoreApplication::translate("brellix::QtHelpViewer", "ﾍﾙﾌﾟ").toHtmlEscaped() + QStringLiteral("</h2><p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QString StyleSheetOf(const QString& document) {
@@ -49,7 +51,7 @@ void QtHelpViewer::ShowHelp(const std::string& helpFile, std::int16_t command,
   if (!window_) {
     window_ = std::make_unique<QTextBrowser>();
     window_->setObjectName(QStringLiteral("helpViewer"));
-    window_->setWindowTitle(QStringLiteral("Brellix ﾍﾙﾌﾟ"));
+    window_->setWindowTitle(QCoreApplication::translate("brellix::QtHelpViewer", "Brellix ﾍﾙﾌﾟ"));
     // Never larger than the screen's available area, whatever the scale factor,
     // and placed inside it.
     const QRect area = window_->screen()->availableGeometry();
@@ -80,7 +82,7 @@ void QtHelpViewer::ShowHelp(const std::string& helpFile, std::int16_t command,
   if (command == kHelpContextCommand) {
     ShowTopic(context);
   } else {
-    window_->setHtml(NoticeHtml(QStringLiteral("このﾍﾙﾌﾟ ｺﾏﾝﾄﾞ (%1) には対応していません。").arg(command)));
+    window_->setHtml(NoticeHtml(QCoreApplication::translate("brellix::QtHelpViewer", "このﾍﾙﾌﾟ ｺﾏﾝﾄﾞ (%1) には対応していません。").arg(command)));
   }
   window_->show();
   window_->raise();
@@ -90,14 +92,14 @@ void QtHelpViewer::ShowHelp(const std::string& helpFile, std::int16_t command,
 void QtHelpViewer::ShowTopic(std::int32_t context) {
   QFile file(helpFile_);
   if (!file.open(QIODevice::ReadOnly)) {
-    window_->setHtml(NoticeHtml(QStringLiteral("ﾍﾙﾌﾟ ﾌｧｲﾙ「%1」が見つかりません。").arg(helpFile_)));
+    window_->setHtml(NoticeHtml(QCoreApplication::translate("brellix::QtHelpViewer", "ﾍﾙﾌﾟ ﾌｧｲﾙ「%1」が見つかりません。").arg(helpFile_)));
     return;
   }
   const QString document = QString::fromUtf8(file.readAll());
   const std::optional<QString> topic = HelpTopicHtml(document, context);
   if (!topic) {
     window_->setHtml(NoticeHtml(
-        QStringLiteral("ﾍﾙﾌﾟ ﾌｧｲﾙ「%1」にﾄﾋﾟｯｸ %2 がありません。").arg(helpFile_).arg(context)));
+        QCoreApplication::translate("brellix::QtHelpViewer", "ﾍﾙﾌﾟ ﾌｧｲﾙ「%1」にﾄﾋﾟｯｸ %2 がありません。").arg(helpFile_).arg(context)));
     return;
   }
   window_->setHtml(*topic);

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_notification_icon.h"
 
+#include <QCoreApplication>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -45,7 +47,8 @@ QtNotificationIcon::QtNotificationIcon() : statusItem_(StatusItemHostRunning()),
     // Some hosts (xfce4-panel) show only the item's own menu on a right-click,
     // and their panel's menu when it has none: the version box is offered there.
     statusItemMenu_.setObjectName(QStringLiteral("trayMenu"));
-    QAction* version = statusItemMenu_.addAction(QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
+    QAction* version = statusItemMenu_.addAction(
+        QCoreApplication::translate("brellix::QtNotificationIcon", "ﾊﾞｰｼﾞｮﾝ情報(&V)"));
     version->setObjectName(QStringLiteral("trayVersion"));
     connect(version, &QAction::triggered, this, [this] { Activated(QSystemTrayIcon::Context); },
             Qt::QueuedConnection);

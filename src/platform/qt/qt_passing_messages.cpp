@@ -1,5 +1,7 @@
 #include "platform/qt/qt_passing_messages.h"
 
+#include "platform/qt/qt_language.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFont>
@@ -43,7 +45,10 @@ QtPassingMessages::QtPassingMessages(DesktopNotifications* desktop, std::chrono:
 
 QtPassingMessages::~QtPassingMessages() = default;
 
-void QtPassingMessages::Show(const std::string& title, const std::string& text) {
+void QtPassingMessages::Show(const Reason& titleReason, const Reason& textReason) {
+  // In the chosen language.
+  const std::string title = ReasonString(titleReason);
+  const std::string text = ReasonString(textReason);
   if (!window_) {
     window_ = std::make_unique<QWidget>(
         nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |

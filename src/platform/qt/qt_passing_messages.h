@@ -34,7 +34,7 @@ class QtPassingMessages : public PassingMessages {
                              std::chrono::milliseconds life = kPassingMessageLife);
   ~QtPassingMessages() override;
 
-  void Show(const std::string& title, const std::string& text) override;
+  void Show(const Reason& title, const Reason& text) override;
   void Dismiss() override;
 
   // The message window; null until the first message.

@@ -18,8 +18,10 @@
 namespace brellix {
 namespace {
 
-constexpr const char* kNoKeymap =
-    "デスクトップ (Wayland コンポジター) のキー配列を読めないため、入力できる文字を確かめられません。";
+Reason NoKeymap() {
+  return BRELLIX_REASON("brellix::Reason",
+                        "デスクトップ (Wayland コンポジター) のキー配列を読めないため、入力できる文字を確かめられません。");
+}
 
 using namespace wayland_handles;
 
@@ -131,18 +133,18 @@ bool CompositorKeymap::AwaitKeymap() {
 CompositorKeymap::OpenResult CompositorKeymap::Open(const std::string& displayName) {
   auto impl = std::make_unique<Impl>();
   impl->display.reset(wl_display_connect(displayName.empty() ? nullptr : displayName.c_str()));
-  if (!impl->display) return {nullptr, kNoKeymap};
+  if (!impl->display) return {nullptr, NoKeymap()};
   impl->registry.reset(wl_display_get_registry(impl->display.get()));
   auto keymap = std::unique_ptr<CompositorKeymap>(new CompositorKeymap(std::move(impl)));
   wl_registry_add_listener(keymap->impl_->registry.get(), &Impl::kRegistryListener, keymap->impl_.get());
   // A seat with no keyboard (a desktop keyed by mouse or switch alone) sends no
   // keymap until a keyboard of the portal's own joins it; Refresh takes it in then.
-  if (!keymap->AwaitKeymap()) return {nullptr, kNoKeymap};
+  if (!keymap->AwaitKeymap()) return {nullptr, NoKeymap()};
   return {std::move(keymap), {}};
 }
 
-std::string CompositorKeymap::Refresh() {
-  if (!RoundTripWithin(impl_->display.get()) || !AwaitKeymap() || !impl_->keymapReceived) return kNoKeymap;
+Reason CompositorKeymap::Refresh() {
+  if (!RoundTripWithin(impl_->display.get()) || !AwaitKeymap() || !impl_->keymapReceived) return NoKeymap();
   return {};
 }
 

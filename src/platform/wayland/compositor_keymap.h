@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 class CompositorKeysyms {
@@ -16,7 +18,7 @@ class CompositorKeysyms {
   virtual ~CompositorKeysyms() = default;
   // Takes in a keymap the compositor has sent since; the reason for the user
   // when no keymap can be had, empty otherwise.
-  virtual std::string Refresh() = 0;
+  virtual Reason Refresh() = 0;
   // Whether a key of the keymap's first layout types the keysym, on any level.
   virtual bool Holds(std::uint32_t keysym) const = 0;
 };
@@ -29,7 +31,7 @@ class CompositorKeymap final : public CompositorKeysyms {
  public:
   struct OpenResult {
     std::unique_ptr<CompositorKeymap> keymap;  // null when no keymap can be had
-    std::string error;                         // why, for the user
+    Reason error;                                // why, for the user
   };
   // Connects to the named display (or $WAYLAND_DISPLAY) and takes in the
   // seat's keymap when its seat has a keyboard; Refresh takes it in later otherwise.
@@ -39,7 +41,7 @@ class CompositorKeymap final : public CompositorKeysyms {
   CompositorKeymap(const CompositorKeymap&) = delete;
   CompositorKeymap& operator=(const CompositorKeymap&) = delete;
 
-  std::string Refresh() override;
+  Reason Refresh() override;
   bool Holds(std::uint32_t keysym) const override;
 
  private:

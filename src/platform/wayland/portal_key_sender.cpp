@@ -33,12 +33,14 @@ constexpr std::uint32_t kShiftKeysym = 0xffe1;
 constexpr std::uint32_t kCtrlKeysym = 0xffe3;
 constexpr std::uint32_t kAltKeysym = 0xffe9;
 
-constexpr const char* kNoPortal =
-    "デスクトップのﾎﾟｰﾀﾙ (org.freedesktop.portal.RemoteDesktop) に接続できないため、キーを送れません。";
+Reason NoPortal() {
+  return BRELLIX_REASON("brellix::Reason",
+                        "デスクトップのﾎﾟｰﾀﾙ (org.freedesktop.portal.RemoteDesktop) に接続できないため、キーを送れません。");
+}
 
 // The reason for the user when the portal turned a key down.
-std::string KeyRefused(const QString& error) {
-  return "デスクトップのﾎﾟｰﾀﾙがキーを受け付けません: " + error.toStdString();
+Reason KeyRefused(const QString& error) {
+  return BRELLIX_REASON("brellix::Reason", "デスクトップのﾎﾟｰﾀﾙがキーを受け付けません: %1").With(error.toStdString());
 }
 
 // Waits for the Response of one portal request.
@@ -107,7 +109,7 @@ struct PortalKeySender::Impl final : KeyTyper {
   // Calls a RemoteDesktop method that answers through a Request, and waits for
   // its response; the results, or the reason for the user.
   std::optional<QVariantMap> Request(const QString& method, QList<QVariant> arguments, QVariantMap options,
-                                     std::chrono::milliseconds timeout, std::string& reason) {
+                                     std::chrono::milliseconds timeout, Reason& reason) {
     const QString token = NextToken();
     options.insert(QStringLiteral("handle_token"), token);
     arguments.append(options);
@@ -116,21 +118,25 @@ struct PortalKeySender::Impl final : KeyTyper {
     call.setArguments(arguments);
     const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(kPortalRequestTimeout.count()));
     if (reply.type() != QDBusMessage::ReplyMessage || !waiter.Subscribed()) {
-      reason = std::string(kNoPortal) + "\n" + reply.errorMessage().toStdString();
+      // %1 the bus's own words.
+      reason = BRELLIX_REASON("brellix::Reason",
+                              "デスクトップのﾎﾟｰﾀﾙ (org.freedesktop.portal.RemoteDesktop) に接続できないため、"
+                              "キーを送れません。\n%1")
+                   .With(reply.errorMessage().toStdString());
       return std::nullopt;
     }
     const std::optional<std::pair<uint, QVariantMap>> response = waiter.Wait(timeout);
     if (!response) {
-      reason = "デスクトップのﾎﾟｰﾀﾙが応答しないため、キーを送れません。";
+      reason = BRELLIX_REASON("brellix::Reason", "デスクトップのﾎﾟｰﾀﾙが応答しないため、キーを送れません。");
       return std::nullopt;
     }
     if (response->first == kResponseCancelled) {
-      reason = "キー入力の許可が得られなかったため、キーを送れません。もう一度「入力開始」を選び、"
-               "デスクトップの確認で許可してください。";
+      reason = BRELLIX_REASON("brellix::Reason", "キー入力の許可が得られなかったため、キーを送れません。もう一度「入力開始」を選び、"
+               "デスクトップの確認で許可してください。");
       return std::nullopt;
     }
     if (response->first != 0) {
-      reason = "デスクトップのﾎﾟｰﾀﾙがキー入力のｾｯｼｮﾝを始められないため、キーを送れません。";
+      reason = BRELLIX_REASON("brellix::Reason", "デスクトップのﾎﾟｰﾀﾙがキー入力のｾｯｼｮﾝを始められないため、キーを送れません。");
       return std::nullopt;
     }
     return response->second;
@@ -151,38 +157,39 @@ struct PortalKeySender::Impl final : KeyTyper {
 
   // ---- The typer: keysyms, one bus call each ----
 
-  std::string Begin(const std::vector<PlannedKey>& planned, const std::vector<KeyStroke>& strokes) override {
+  Reason Begin(const std::vector<PlannedKey>& planned, const std::vector<KeyStroke>& strokes) override {
     // Every key is checked before the first goes down, so a send is typed whole or not at all.
-    if (std::string reason = keymap->Refresh(); !reason.empty()) return reason;
+    if (Reason reason = keymap->Refresh(); !reason.empty()) return reason;
     for (const PlannedKey& key : planned) {
       if (!keymap->Holds(key.keysym)) {
-        return "デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: " + DescribeStroke(strokes[key.stroke]);
+        return BRELLIX_REASON("brellix::Reason", "デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: %1")
+            .With(DescribeStroke(strokes[key.stroke]));
       }
     }
     keys = planned;
     return {};
   }
-  std::string Ready(std::size_t) override { return {}; }
+  Reason Ready(std::size_t) override { return {}; }
   bool UserModifierHeld() override {
     if (options.userKeys == nullptr) return false;
     const KeySample held = options.userKeys->Sample();
     return held.shift || held.ctrl;
   }
-  std::string Modifier(ModifierBits modifier, bool down) override {
+  Reason Modifier(ModifierBits modifier, bool down) override {
     const std::uint32_t keysym = modifier == kAltBit ? kAltKeysym : modifier == kCtrlBit ? kCtrlKeysym : kShiftKeysym;
     return Type(keysym, down ? kKeyPressed : kKeyReleased);
   }
-  std::string Key(std::size_t index, std::uint8_t) override {
-    std::string reason = Type(keys[index].keysym, kKeyPressed);
+  Reason Key(std::size_t index, std::uint8_t) override {
+    Reason reason = Type(keys[index].keysym, kKeyPressed);
     if (reason.empty()) reason = Type(keys[index].keysym, kKeyReleased);
     return reason;
   }
   void KeyDone() override {}
-  std::string End() override { return {}; }
+  Reason End() override { return {}; }
 
-  std::string Type(std::uint32_t keysym, unsigned state) {
+  Reason Type(std::uint32_t keysym, unsigned state) {
     QString error;
-    return NotifyKey(keysym, state, error) ? std::string() : KeyRefused(error);
+    return NotifyKey(keysym, state, error) ? Reason() : KeyRefused(error);
   }
 };
 
@@ -197,14 +204,14 @@ PortalKeySender::~PortalKeySender() {
 PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKeysyms> keymap, PortalSessionOptions options) {
   auto impl = std::make_unique<Impl>(options);
   impl->keymap = std::move(keymap);
-  if (!impl->bus.isConnected()) return {nullptr, kNoPortal};
-  std::string reason;
+  if (!impl->bus.isConnected()) return {nullptr, NoPortal()};
+  Reason reason;
   const std::optional<QVariantMap> created =
       impl->Request(QStringLiteral("CreateSession"), {},
                     {{QStringLiteral("session_handle_token"), impl->NextToken()}}, kPortalRequestTimeout, reason);
   if (!created) return {nullptr, reason};
   impl->session = QDBusObjectPath(created->value(QStringLiteral("session_handle")).toString());
-  if (impl->session.path().isEmpty()) return {nullptr, kNoPortal};
+  if (impl->session.path().isEmpty()) return {nullptr, NoPortal()};
   auto sender = std::unique_ptr<PortalKeySender>(new PortalKeySender(std::move(impl)));
   Impl& self = *sender->impl_;
   if (!self.Request(QStringLiteral("SelectDevices"), {QVariant::fromValue(self.session)},
@@ -215,7 +222,7 @@ PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKey
       QStringLiteral("Start"), {QVariant::fromValue(self.session), QString()}, {}, options.consentTimeout, reason);
   if (!started) return {nullptr, reason};
   if ((started->value(QStringLiteral("devices")).toUInt() & kKeyboardDevice) == 0) {
-    return {nullptr, "デスクトップがキーボードの入力を許可しなかったため、キーを送れません。"};
+    return {nullptr, BRELLIX_REASON("brellix::Reason", "デスクトップがキーボードの入力を許可しなかったため、キーを送れません。")};
   }
   // Ctrl rather than Shift: input methods take a lone Shift tap as a switch of
   // mode, and nothing takes a lone Ctrl tap. GNOME's StickyKeys do not act on

@@ -16,6 +16,8 @@
 #include "platform/send_driver.h"
 #include "platform/wayland/compositor_keymap.h"
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 // How long the portal may take to answer a request; starting the session
@@ -44,7 +46,7 @@ class PortalKeySender final : public KeySender {
  public:
   struct OpenResult {
     std::unique_ptr<PortalKeySender> sender;  // null when no session could be started
-    std::string error;                        // why, for the user
+    Reason error;                               // why, for the user
   };
 
 

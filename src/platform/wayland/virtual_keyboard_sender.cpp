@@ -86,9 +86,13 @@ constexpr std::uint32_t kPaceStep = 1;
 // reads, counted with a margin.
 constexpr unsigned kShiftLevelChangeCost = 3;
 
-constexpr const char* kConnectionLost = "Wayland コンポジターとの接続が切れたため、キーを送れません。";
-constexpr const char* kNoAnswer =
-    "Wayland コンポジターが応答しないため、キーを送れません (送ったキーの一部が後から届くことがあります)。";
+Reason ConnectionLost() {
+  return BRELLIX_REASON("brellix::Reason", "Wayland コンポジターとの接続が切れたため、キーを送れません。");
+}
+Reason NoAnswer() {
+  return BRELLIX_REASON("brellix::Reason",
+                        "Wayland コンポジターが応答しないため、キーを送れません (送ったキーの一部が後から届くことがあります)。");
+}
 
 // ---- RAII wrappers for the virtual-keyboard objects -----------------------------
 
@@ -261,8 +265,8 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   static constexpr wl_registry_listener kRegistryListener = {&Global, &GlobalRemove};
 
   // Why a wait on the compositor failed.
-  std::string Unanswered() const {
-    return wl_display_get_error(display.get()) != 0 ? kConnectionLost : kNoAnswer;
+  Reason Unanswered() const {
+    return wl_display_get_error(display.get()) != 0 ? ConnectionLost() : NoAnswer();
   }
 
   // The keymap text for these keys, once xkbcommon has compiled it; the
@@ -326,28 +330,28 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
 
   // ---- The typer: keys of a keymap of our own ----
 
-  std::string Begin(const std::vector<PlannedKey>& keys, const std::vector<KeyStroke>&) override {
-    if (wl_display_get_error(display.get()) != 0) return kConnectionLost;
+  Reason Begin(const std::vector<PlannedKey>& keys, const std::vector<KeyStroke>&) override {
+    if (wl_display_get_error(display.get()) != 0) return ConnectionLost();
     // Every keymap is made before the first key, so a send fails whole or types whole.
     parts = SplitIntoKeymaps(keys);
     keymaps.clear();
     for (const KeymapPart& each : parts) {
       std::optional<std::string> keymap = PrepareKeymap(each.keys);
-      if (!keymap) return "送る文字のキー配列を作れません。";
+      if (!keymap) return BRELLIX_REASON("brellix::Reason", "送る文字のキー配列を作れません。");
       keymaps.push_back(std::move(*keymap));
     }
     part = 0;
     return {};
   }
-  std::string Ready(std::size_t index) override {
+  Reason Ready(std::size_t index) override {
     while (parts[part].end <= index) ++part;
     // A part's keymap can only change at its first key.
     if (index != parts[part].begin) return {};
-    if (!UploadKeymap(keymaps[part])) return "キー配列をコンポジターに渡せません。";
+    if (!UploadKeymap(keymaps[part])) return BRELLIX_REASON("brellix::Reason", "キー配列をコンポジターに渡せません。");
     return {};
   }
   bool UserModifierHeld() override { return false; }  // the keyboard's modifiers are its own
-  std::string Modifier(ModifierBits modifier, bool down) override {
+  Reason Modifier(ModifierBits modifier, bool down) override {
     SetShiftLevel(false);
     const std::uint32_t keycode = modifier == kAltBit ? kAltKeycode : modifier == kCtrlBit ? kCtrlKeycode : kShiftKeycode;
     const std::uint32_t mask = modifier == kAltBit ? altMask : modifier == kCtrlBit ? ctrlMask : shiftMask;
@@ -356,7 +360,7 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     zwp_virtual_keyboard_v1_modifiers(keyboard.get(), modifiersSet, 0, 0, 0);
     return {};
   }
-  std::string Key(std::size_t index, std::uint8_t) override {
+  Reason Key(std::size_t index, std::uint8_t) override {
     const std::size_t at = index - parts[part].begin;
     const std::uint32_t keycode = parts[part].keycodes[at];
     const bool shifted = parts[part].shifted[at];
@@ -368,7 +372,7 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     return {};
   }
   void KeyDone() override {}
-  std::string End() override {
+  Reason End() override {
     SetShiftLevel(false);
     if (!RoundTripWithin(display.get())) return Unanswered();
     return {};
@@ -391,23 +395,23 @@ VirtualKeyboardSender::OpenResult VirtualKeyboardSender::Open(const std::string&
   impl->display.reset(wl_display_connect(displayName.empty() ? nullptr : displayName.c_str()));
   if (!impl->display) {
     const char* shown = displayName.empty() ? std::getenv("WAYLAND_DISPLAY") : displayName.c_str();
-    return {nullptr, std::string("Wayland のディスプレイ (") + (shown != nullptr ? shown : "wayland-0") +
-                         ") に接続できません。"};
+    return {nullptr, BRELLIX_REASON("brellix::Reason", "Wayland のディスプレイ (%1) に接続できません。")
+                         .With(std::string(shown != nullptr ? shown : "wayland-0"))};
   }
-  if (!impl->context) return {nullptr, "キー配列の仕組み (xkbcommon) を使えません。"};
+  if (!impl->context) return {nullptr, BRELLIX_REASON("brellix::Reason", "キー配列の仕組み (xkbcommon) を使えません。")};
   impl->registry.reset(wl_display_get_registry(impl->display.get()));
   wl_registry_add_listener(impl->registry.get(), &Impl::kRegistryListener, impl.get());
   if (!RoundTripWithin(impl->display.get())) return {nullptr, impl->Unanswered()};
   if (!impl->manager) {
-    return {nullptr,
-            "この Wayland コンポジターは仮想キーボード (zwp_virtual_keyboard_manager_v1) を"
-            "提供していないため、キーを送れません。"};
+    return {nullptr, BRELLIX_REASON("brellix::Reason",
+                                    "この Wayland コンポジターは仮想キーボード (zwp_virtual_keyboard_manager_v1) を"
+                                    "提供していないため、キーを送れません。")};
   }
-  if (!impl->seat) return {nullptr, "Wayland のシート (wl_seat) がないため、キーを送れません。"};
+  if (!impl->seat) return {nullptr, BRELLIX_REASON("brellix::Reason", "Wayland のシート (wl_seat) がないため、キーを送れません。")};
   impl->keyboard.reset(
       zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(impl->manager.get(), impl->seat.get()));
   if (!RoundTripWithin(impl->display.get())) {
-    return {nullptr, "Wayland コンポジターが仮想キーボードを作らせないため、キーを送れません。"};
+    return {nullptr, BRELLIX_REASON("brellix::Reason", "Wayland コンポジターが仮想キーボードを作らせないため、キーを送れません。")};
   }
   std::this_thread::sleep_for(kNewKeyboardSettle);
   return {std::unique_ptr<VirtualKeyboardSender>(new VirtualKeyboardSender(std::move(impl))), {}};

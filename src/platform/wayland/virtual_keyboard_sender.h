@@ -11,6 +11,8 @@
 #include "platform/key_sender.h"
 #include "platform/send_plan.h"
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 // One key of a keymap the sender makes: a keysym on an XKB keycode, and the
@@ -65,7 +67,7 @@ class VirtualKeyboardSender final : public KeySender {
  public:
   struct OpenResult {
     std::unique_ptr<VirtualKeyboardSender> sender;  // null when it cannot type here
-    std::string error;                              // why, for the user; empty on success
+    Reason error;                                     // why, for the user; empty on success
   };
 
   // Connects to the named display (a socket name, or an absolute socket path),

@@ -68,12 +68,12 @@ class XTestTyper final : public KeyTyper {
     hasXTest_ = XTestQueryExtension(display_, &event, &error, &major, &minor) == True;
   }
 
-  std::string Begin(const std::vector<PlannedKey>& planned, const std::vector<KeyStroke>& strokes) override {
-    if (!hasXTest_) return "X サーバーに XTest 拡張がないため、キーを送れません。";
-    if (!hasXkb_) return "X サーバーに XKB 拡張がないため、キー配列を読めません。";
+  Reason Begin(const std::vector<PlannedKey>& planned, const std::vector<KeyStroke>& strokes) override {
+    if (!hasXTest_) return BRELLIX_REASON("brellix::Reason", "X サーバーに XTest 拡張がないため、キーを送れません。");
+    if (!hasXkb_) return BRELLIX_REASON("brellix::Reason", "X サーバーに XKB 拡張がないため、キー配列を読めません。");
     trap_.emplace(display_);
     XkbStateRec state{};
-    const std::string reason = Plan(planned, strokes, state);
+    const Reason reason = Plan(planned, strokes, state);
     if (!reason.empty()) {
       trap_.reset();
       return reason;
@@ -89,14 +89,17 @@ class XTestTyper final : public KeyTyper {
     return {};
   }
 
-  std::string Ready(std::size_t index) override {
+  Reason Ready(std::size_t index) override {
     if (keys_[index].onLayout) {
       keycode_ = keys_[index].onLayout->keycode;
       return {};
     }
     // Loaded (and rested, if need be) before the boundary holds the server.
     const std::optional<KeyCode> spare = SpareFor(index);
-    if (!spare) return "配列にない文字を空きキーコードに割り当てられません: " + DescribeStroke((*strokes_)[strokeOf_[index]]);
+    if (!spare) {
+      return BRELLIX_REASON("brellix::Reason", "配列にない文字を空きキーコードに割り当てられません: %1")
+          .With(DescribeStroke((*strokes_)[strokeOf_[index]]));
+    }
     keycode_ = *spare;
     return {};
   }
@@ -130,13 +133,13 @@ class XTestTyper final : public KeyTyper {
     return true;
   }
 
-  std::string Modifier(ModifierBits modifier, bool down) override {
+  Reason Modifier(ModifierBits modifier, bool down) override {
     const int row = modifier == kAltBit ? Mod1MapIndex : modifier == kCtrlBit ? ControlMapIndex : ShiftMapIndex;
     Press(ModifierKey(modifiers_.get(), row), down);
     return {};
   }
 
-  std::string Key(std::size_t index, std::uint8_t held) override {
+  Reason Key(std::size_t index, std::uint8_t held) override {
     const XKey& key = keys_[index];
     locks_->BeforeKey(key.onLayout ? key.onLayout->group : LockStateGuard::kAnyGroup, key.isCapsLock);
     // The key's own Shift level, unless the stroke holds Shift already.
@@ -158,7 +161,7 @@ class XTestTyper final : public KeyTyper {
     grabbed_ = false;
   }
 
-  std::string End() override {
+  Reason End() override {
     locks_.reset();
     ReleaseLeftDown();
     const int code = trap_->Caught();
@@ -166,7 +169,8 @@ class XTestTyper final : public KeyTyper {
     if (code == 0) return {};
     char text[128] = {};
     XGetErrorText(display_, code, text, sizeof text);
-    return std::string("X サーバーがキーの送信を拒みました: ") + text;
+    // %1 the server's own words.
+    return BRELLIX_REASON("brellix::Reason", "X サーバーがキーの送信を拒みました: %1").With(std::string(text));
   }
 
   // Gives every spare back empty, after the rest a recently typed one needs.
@@ -194,9 +198,9 @@ class XTestTyper final : public KeyTyper {
   // Every key resolved on the layout or marked for a spare; the reason when
   // one cannot be typed at all.
   // `state` gets the keyboard's state the keys were resolved in.
-  std::string Plan(const std::vector<PlannedKey>& planned, const std::vector<KeyStroke>& strokes,
+  Reason Plan(const std::vector<PlannedKey>& planned, const std::vector<KeyStroke>& strokes,
                    XkbStateRec& state) {
-    if (!RefreshKeymapIfChanged()) return "X サーバーからキー配列を読めません。";
+    if (!RefreshKeymapIfChanged()) return BRELLIX_REASON("brellix::Reason", "X サーバーからキー配列を読めません。");
     XkbGetState(display_, XkbUseCoreKbd, &state);
     const unsigned int keptLocked = state.locked_mods & numLockMask_;
     keys_.clear();
@@ -209,7 +213,7 @@ class XTestTyper final : public KeyTyper {
       keys_.push_back(x);
       strokeOf_.push_back(key.stroke);
     }
-    if (needsSpare && spares_.Empty()) return "配列にない文字を送るための空きキーコードがありません。";
+    if (needsSpare && spares_.Empty()) return BRELLIX_REASON("brellix::Reason", "配列にない文字を送るための空きキーコードがありません。");
     return {};
   }
 

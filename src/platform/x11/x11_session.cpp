@@ -30,13 +30,13 @@ X11Session::OpenResult X11Session::Open(const std::string& displayName) {
   if (name.empty()) {
     const char* fromEnvironment = std::getenv("DISPLAY");
     if (fromEnvironment == nullptr || *fromEnvironment == '\0') {
-      return {nullptr, "X サーバーに接続できません: DISPLAY が設定されていません。"};
+      return {nullptr, BRELLIX_REASON("brellix::Reason", "X サーバーに接続できません: DISPLAY が設定されていません。")};
     }
     name = fromEnvironment;
   }
   DisplayPtr display(XOpenDisplay(name.c_str()));
   if (!display) {
-    return {nullptr, "X サーバーに接続できません: ディスプレイ \"" + name + "\" を開けません。"};
+    return {nullptr, BRELLIX_REASON("brellix::Reason", "X サーバーに接続できません: ディスプレイ \"%1\" を開けません。").With(name)};
   }
   auto impl = std::make_unique<Impl>();
   impl->watch = std::make_unique<x11::MappingWatch>(display.get());

@@ -8,13 +8,15 @@
 #include "platform/key_sender.h"
 #include "platform/key_state.h"
 
+#include "platform/reason.h"
+
 namespace brellix {
 
 class X11Session {
  public:
   struct OpenResult {
     std::unique_ptr<X11Session> session;  // null when the display could not be opened
-    std::string error;                    // why, for the user; empty on success
+    Reason error;                           // why, for the user; empty on success
   };
 
   // Opens the named display, or the one in $DISPLAY when the name is empty.
