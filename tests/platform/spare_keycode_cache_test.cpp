@@ -120,6 +120,21 @@ TEST(SpareKeycodeCache, LevelsOfAKeycodeAreSparesAndAWholeCharacterTakesAllOfThe
       {"a whole one takes a keycode of its own", {{A, false}, {B, true}, {C, false}}, {B, B, B, B, A, C, 0, 0}},
       {"typed both ways: whole", {{A, false}, {A, true}}, {A, A, A, A, 0, 0, 0, 0}},
   };
+  // When every keycode keeps a level for the send, one of them gives its kept
+  // character to a free level elsewhere.
+  {
+    Cache spread;
+    spread.Reconcile(8, 15, contents, 4);
+    std::vector<std::uint32_t> one(16, Cache::kEmpty);
+    one[0] = A;
+    one[5] = B;
+    one[10] = C;
+    one[15] = D;
+    spread.Written(one, At(0));
+    const std::vector<std::uint32_t> wanted = spread.Batch(std::vector<W>{{A, false}, {B, false}, {C, false},
+                                                                          {D, false}, {E, true}});
+    EXPECT_EQ(wanted, (std::vector<std::uint32_t>{E, E, E, E, A, B, 0, 0, 0, 0, C, 0, 0, 0, 0, D}));
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::vector<std::uint32_t> wanted = cache.Batch(row.upcoming);

@@ -151,11 +151,44 @@ std::vector<std::uint32_t> SpareKeycodeCache::Batch(const std::vector<Wanted>& u
   };
   std::stable_sort(wholeFree.begin(), wholeFree.end(),
                    [&](std::size_t a, std::size_t b) { return keycodeTouch(a) < keycodeTouch(b); });
+  const auto levelsOf = [&](std::size_t first) {
+    std::size_t end = first;
+    while (end < spares_.size() && spares_[end].keycode == spares_[first].keycode) ++end;
+    return end;
+  };
   std::size_t nextWhole = 0;
   for (const Wanted& character : missing) {
-    if (!character.whole || nextWhole == wholeFree.size()) continue;
-    const std::size_t first = wholeFree[nextWhole++];
-    for (std::size_t j = first; j < spares_.size() && spares_[j].keycode == spares_[first].keycode; ++j) {
+    if (!character.whole) continue;
+    std::size_t first = spares_.size();
+    if (nextWhole < wholeFree.size()) {
+      first = wholeFree[nextWhole++];
+    } else {
+      // No keycode is free as a whole: the one with the fewest levels kept
+      // gives them to free levels of other keycodes.
+      std::size_t fewest = spares_.size() + 1;
+      for (std::size_t i = 0; i < spares_.size(); i = levelsOf(i)) {
+        const auto kept = static_cast<std::size_t>(
+            std::count(free.begin() + static_cast<std::ptrdiff_t>(i), free.begin() + static_cast<std::ptrdiff_t>(levelsOf(i)), false));
+        const std::size_t elsewhere = static_cast<std::size_t>(std::count(free.begin(), free.end(), true)) -
+                                      (levelsOf(i) - i - kept);
+        if (kept < fewest && kept <= elsewhere) {
+          fewest = kept;
+          first = i;
+        }
+      }
+      if (first == spares_.size()) continue;
+      for (std::size_t j = first; j < levelsOf(first); ++j) {
+        if (free[j]) continue;
+        for (std::size_t k = 0; k < spares_.size(); ++k) {
+          if (free[k] && (k < first || k >= levelsOf(first))) {
+            wanted[k] = wanted[j];
+            free[k] = false;
+            break;
+          }
+        }
+      }
+    }
+    for (std::size_t j = first; j < levelsOf(first); ++j) {
       wanted[j] = character.keysym;
       free[j] = false;
     }
