@@ -7,7 +7,9 @@
 //
 //   slow_key_target <output file> <milliseconds per event>
 //
-// The output file is created empty once the window has the focus.
+// The output file is created empty once the window has the focus. The number
+// of events handled so far is kept in <output file>.events, so a reader can
+// tell when the window has caught up.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <xkbcommon/xkbcommon.h>
@@ -37,10 +39,15 @@ int main(int argc, char** argv) {
   // Written through a temporary name, so that a reader never sees a half-made start.
   std::FILE* file = std::fopen((output + ".part").c_str(), "wb");
   if (file == nullptr || std::rename((output + ".part").c_str(), output.c_str()) != 0) return 1;
-  for (;;) {
+  const std::string events = output + ".events";
+  for (unsigned long handled = 1;; ++handled) {
     XEvent event;
     XNextEvent(display, &event);
     std::this_thread::sleep_for(perEvent);
+    if (std::FILE* count = std::fopen(events.c_str(), "w")) {
+      std::fprintf(count, "%lu\n", handled);
+      std::fclose(count);
+    }
     if (event.type == MappingNotify) {
       XRefreshKeyboardMapping(&event.xmapping);
     } else if (event.type == KeyPress) {

@@ -31,12 +31,27 @@ class SlowKeyTarget {
   ~SlowKeyTarget() {
     child_.Stop();
     std::filesystem::remove(output_);
+    std::filesystem::remove(output_.string() + ".events");
   }
   SlowKeyTarget(const SlowKeyTarget&) = delete;
   SlowKeyTarget& operator=(const SlowKeyTarget&) = delete;
 
   // Everything typed into the window since it started.
   std::string Received() const { return e2e::ReadWholeFile(output_); }
+  // How many events the window has handled so far.
+  std::string EventsHandled() const { return e2e::ReadWholeFile(output_.string() + ".events"); }
+  // Waits until the window has handled no event for `quiet` (it has caught up).
+  void WaitUntilCaughtUp(std::chrono::milliseconds quiet) const {
+    std::string handled = EventsHandled();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - since < quiet) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (const std::string now = EventsHandled(); now != handled) {
+        handled = now;
+        since = std::chrono::steady_clock::now();
+      }
+    }
+  }
   // Waits until at least `size` bytes have come, or the timeout passes; what came.
   std::string ReceivedAtLeast(std::size_t size, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
