@@ -6,13 +6,13 @@
 // as on a Japanese 106 layout and a layout switched meanwhile is followed.
 // Characters that are on no key are typed through spare keycodes (keycodes
 // without symbols), which SpareKeycodeCache hands out. A spare keycode carries
-// a character on each of its shift levels: four where the layout has a
-// four-level key type and a level-three key, else two. A character on a
-// higher level is typed with its level's modifiers latched for that one key,
-// so the client gets no modifier key events on top of the character's. A send of characters already on spares writes nothing and
-// waits for nothing. The spares are
-// emptied when keying stops, when the sender goes (the program ends) and after
-// a while without use (kSpareIdleLimit).
+// a character on each of its shift levels: four where the keymap has a
+// four-level type (Shift and the layout's level three), else two. A character
+// on a higher level is typed with its level's modifiers latched for that one
+// key, so the client gets no modifier key events beside the character's. A
+// send of characters already on spares writes nothing and waits for nothing.
+// The spares are emptied when keying stops, when the sender goes (the program
+// ends) and after a while without use (kSpareIdleLimit).
 //
 // Nothing the user holds, latched or locked changes the typed text: latches
 // and locks are LockStateGuard's; modifier keys down at each key boundary are
@@ -52,7 +52,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
 
 // One key of the send on this server: a key of the layout, or a spare (keycode 0
 // until one is loaded with the keysym).
@@ -113,7 +112,7 @@ class XTestTyper final : public KeyTyper {
     }
     const bool withModifiers = std::any_of(planned.begin(), planned.end(), [&](const PlannedKey& key) {
       return key.modifiers != kNoModifier;
-    }) || std::any_of(keys_.begin(), keys_.end(), [&](const XKey& key) {
+    }) || std::any_of(keys_.begin(), keys_.end(), [](const XKey& key) {
       return key.onLayout && key.onLayout->shiftLevel;
     });
     locks_.emplace(display_, keyboard_.get(), state, state.locked_mods & numLockMask_, withModifiers);
