@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 
@@ -16,12 +17,15 @@ namespace brellix::test {
 
 class SlowKeyTarget {
  public:
-  SlowKeyTarget(const std::string& displayName, std::chrono::milliseconds perEvent)
+  // `withoutXkb`: the window reads the core keymap only, as clients that do
+  // not use XKB do.
+  SlowKeyTarget(const std::string& displayName, std::chrono::milliseconds perEvent, bool withoutXkb = false)
       : output_(std::filesystem::temp_directory_path() /
                 ("brellix-slow-target-" + std::to_string(getpid()) + "-" + std::to_string(++count_))) {
     std::filesystem::remove(output_);
     child_ = e2e::ChildProcess::Spawn({BRELLIX_SLOW_KEY_TARGET, output_.string(), std::to_string(perEvent.count())},
-                                      {"DISPLAY=" + displayName});
+                                      withoutXkb ? std::vector<std::string>{"DISPLAY=" + displayName, "XKB_DISABLE=1"}
+                                                 : std::vector<std::string>{"DISPLAY=" + displayName});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!std::filesystem::exists(output_)) {
       if (std::chrono::steady_clock::now() >= deadline) throw std::runtime_error("the slow target did not start");

@@ -116,10 +116,19 @@ TEST(SpareKeycodeCache, LevelsOfAKeycodeAreSparesAndAWholeCharacterTakesAllOfThe
     std::vector<std::uint32_t> wanted;  // keycode 12's four levels, then 13's
   };
   const Row rows[] = {
-      {"plain ones share a keycode", {{A, false}, {B, false}, {A, false}, {C, false}}, {A, B, C, 0, 0, 0, 0, 0}},
+      {"plain ones share a keycode, on its first two levels", {{A, false}, {B, false}, {A, false}, {C, false}},
+       {A, B, 0, 0, C, 0, 0, 0}},
       {"a whole one takes a keycode of its own", {{A, false}, {B, true}, {C, false}}, {B, B, B, B, A, C, 0, 0}},
       {"typed both ways: whole", {{A, false}, {A, true}}, {A, A, A, A, 0, 0, 0, 0}},
   };
+  // Levels three and four once the first two of every keycode are wanted.
+  {
+    std::vector<W> nine;
+    for (std::uint32_t k = 0; k < 9; ++k) nine.push_back(W{A + 2 * k, false});
+    const std::vector<std::uint32_t> wanted = cache.Batch(nine);
+    EXPECT_EQ(wanted, (std::vector<std::uint32_t>{A, A + 2, A + 16, 0, A + 4, A + 6, 0, 0, A + 8, A + 10, 0, 0,
+                                                   A + 12, A + 14, 0, 0}));
+  }
   // When every keycode keeps a level for the send, one of them gives its kept
   // character to a free level elsewhere.
   {

@@ -316,10 +316,12 @@ int ManyDistinctKanaIndex(std::size_t i) {
   return static_cast<int>(hiragana[i % hiragana.size()] - U'あ');
 }
 
-// 200 kana of 46 distinct characters, more than there are free keycodes.
-std::string ManyDistinctKana() {
+// 200 kana of the first `distinct` of 46 characters; 46 are more than there
+// are free keycodes.
+std::string ManyDistinctKana(std::size_t distinct = 46) {
   const std::string hiragana =
-      "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
+      std::string("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん")
+          .substr(0, distinct * 3);
   std::string text;
   for (std::size_t i = 0; CountCharacters(text) < 200; i = (i + 3) % hiragana.size()) text += hiragana.substr(i, 3);
   return text;
@@ -346,6 +348,17 @@ TEST_F(SlowTargetTest, ReceivesEveryCharacterOfAManyCharacterSendInOrder) {
   ASSERT_TRUE(result.ok) << result.reason;
   EXPECT_EQ(target.ReceivedAtLeast(text.size(), std::chrono::seconds(40)), text);
   EXPECT_EQ(e2e::XkbControl(desktop_.DisplayName()).Latched(), 0U);
+}
+
+// A client without XKB reads the core keymap, where a spare's first two levels
+// are as they are: a send of no more distinct characters than those hold (38
+// on this layout) comes right there too.
+TEST_F(SlowTargetTest, AClientWithoutXkbGetsASendThatFitsTheFirstTwoLevels) {
+  const std::string text = ManyDistinctKana(30);
+  test::SlowKeyTarget target(desktop_.DisplayName(), std::chrono::milliseconds(5), true);
+  const SendResult result = Type(text);
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(target.ReceivedAtLeast(text.size(), std::chrono::seconds(20)), text);
 }
 
 // Characters share the levels of the spare keycodes, but one typed with a

@@ -124,9 +124,13 @@ std::vector<std::uint32_t> SpareKeycodeCache::Batch(const std::vector<Wanted>& u
   for (const Spare& spare : spares_) {
     free.push_back(std::find(coming.begin(), coming.end(), spare.loaded) == coming.end());
   }
-  // Empty first, then the least recently used; for a whole keycode, its
-  // most recent level counts.
+  // The first two levels first: a client that reads only the core keymap
+  // sees levels three and four as one and two. Then empty first, then the
+  // least recently used.
   const auto older = [&](std::size_t a, std::size_t b) {
+    const bool highA = spares_[a].level >= 2;
+    const bool highB = spares_[b].level >= 2;
+    if (highA != highB) return highB;
     const bool emptyA = spares_[a].loaded == kEmpty;
     const bool emptyB = spares_[b].loaded == kEmpty;
     if (emptyA != emptyB) return emptyA;

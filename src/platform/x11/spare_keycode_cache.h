@@ -14,7 +14,9 @@
 // own characters are). A character the send types with a modifier of its own
 // (Shift, Ctrl, Alt) takes every level of one keycode, so that the modifier
 // cannot turn it into another character and gets no modifier it did not ask
-// for. Free keycodes are few (about 19 on a US layout), and a spare written
+// for. The third and fourth levels are taken only when the first two of every
+// keycode are wanted: a client that reads only the core keymap, without XKB,
+// takes them for the first two. Free keycodes are few (about 19 on a US layout), and a spare written
 // again while a client has still to look up a key typed through it would give
 // that key the new character; the more characters fit at once, the rarer that
 // is.
