@@ -48,9 +48,9 @@ std::string Kana(std::size_t distinct) {
 struct Target {
   std::function<std::string()> received;  // everything so far
   std::function<void()> clear;            // forget what has come
-  // Waits until the target has handled every event; nothing for one that
-  // keeps up (the xterm).
-  std::function<void()> caughtUp = [] {};
+  // Waits until the target has handled every event; none for one that keeps
+  // up (the xterm), which is timed to its last character.
+  std::function<void()> caughtUp;
 };
 
 struct Run {
@@ -62,7 +62,7 @@ struct Run {
 // have arrived or, when they do not, until the target has handled every
 // event (or nothing more comes for two seconds).
 Run Measure(const Target& target, const std::string& text, const std::function<void()>& type) {
-  target.caughtUp();
+  if (target.caughtUp) target.caughtUp();
   target.clear();
   const auto start = Clock::now();
   type();
@@ -77,7 +77,7 @@ Run Measure(const Target& target, const std::string& text, const std::function<v
   }
   if (got.size() >= text.size()) {
     arrived = Clock::now();
-  } else {
+  } else if (target.caughtUp) {
     target.caughtUp();
     arrived = Clock::now();
     got = target.received();
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", opened.error.c_str());
       return 1;
     }
-    const Target xterm{[&] { return desktop.Received(); }, [&] { desktop.ClearReceived(); }};
+    const Target xterm{[&] { return desktop.Received(); }, [&] { desktop.ClearReceived(); }, {}};
     Compare("xterm, 200 kana of 46 distinct", xterm, desktop, opened.session->Sender(), Kana(46), runs);
     Compare("xterm, 200 kana of 92 distinct", xterm, desktop, opened.session->Sender(), Kana(92), runs);
   }
