@@ -5,3 +5,10 @@ foreach(name x11_typing_bench x11_sampler_bench)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE platform_x11 platform_posix platform_fake engine e2e_harness X11::X11)
 endforeach()
+
+# Many distinct kana beside xdotool, into the xterm and into a target slow to read.
+add_executable(x11_kana_bench ${CMAKE_CURRENT_LIST_DIR}/x11_kana_bench.cpp)
+target_link_libraries(x11_kana_bench PRIVATE platform_x11 platform_posix engine e2e_harness)
+target_include_directories(x11_kana_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform)
+add_dependencies(x11_kana_bench slow_key_target)
+target_compile_definitions(x11_kana_bench PRIVATE BRELLIX_SLOW_KEY_TARGET="$<TARGET_FILE:slow_key_target>")

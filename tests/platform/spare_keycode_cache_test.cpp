@@ -100,5 +100,75 @@ TEST(SpareKeycodeCache, AWriteRestsOnlyForASpareTouchedWithinTheRest) {
   EXPECT_EQ(cache.LastUse(), At(200));
 }
 
+// With four levels a keycode, the spares 12 to 15 are 16 characters; a
+// character typed with a modifier of its own takes a whole keycode.
+TEST(SpareKeycodeCache, LevelsOfAKeycodeAreSparesAndAWholeCharacterTakesAllOfThem) {
+  std::map<std::uint8_t, Contents> keys = FreshKeymap();
+  const auto contents = [&](std::uint8_t code) { return keys.at(code); };
+  Cache cache;
+  cache.Reconcile(8, 15, contents, 4);
+  ASSERT_EQ(cache.Spares().size(), 16U);
+  EXPECT_EQ(cache.Spares()[5], (Cache::Spare{13, Cache::kEmpty, {}, 1}));
+  using W = Cache::Wanted;
+  struct Row {
+    const char* name;
+    std::vector<W> upcoming;
+    std::vector<std::uint32_t> wanted;  // keycode 12's four levels, then 13's
+  };
+  const Row rows[] = {
+      {"plain ones share a keycode, on its first two levels", {{A, false}, {B, false}, {A, false}, {C, false}},
+       {A, B, 0, 0, C, 0, 0, 0}},
+      {"a whole one takes a keycode of its own", {{A, false}, {B, true}, {C, false}}, {B, B, B, B, A, C, 0, 0}},
+      {"typed both ways: whole", {{A, false}, {A, true}}, {A, A, A, A, 0, 0, 0, 0}},
+  };
+  // Levels three and four once the first two of every keycode are wanted.
+  {
+    std::vector<W> nine;
+    for (std::uint32_t k = 0; k < 9; ++k) nine.push_back(W{A + 2 * k, false});
+    const std::vector<std::uint32_t> wanted = cache.Batch(nine);
+    EXPECT_EQ(wanted, (std::vector<std::uint32_t>{A, A + 2, A + 16, 0, A + 4, A + 6, 0, 0, A + 8, A + 10, 0, 0,
+                                                   A + 12, A + 14, 0, 0}));
+  }
+  // When every keycode keeps a level for the send, one of them gives its kept
+  // character to a free level elsewhere.
+  {
+    Cache spread;
+    spread.Reconcile(8, 15, contents, 4);
+    std::vector<std::uint32_t> one(16, Cache::kEmpty);
+    one[0] = A;
+    one[5] = B;
+    one[10] = C;
+    one[15] = D;
+    spread.Written(one, At(0));
+    const std::vector<std::uint32_t> wanted = spread.Batch(std::vector<W>{{A, false}, {B, false}, {C, false},
+                                                                          {D, false}, {E, true}});
+    EXPECT_EQ(wanted, (std::vector<std::uint32_t>{E, E, E, E, A, B, 0, 0, 0, 0, C, 0, 0, 0, 0, D}));
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<std::uint32_t> wanted = cache.Batch(row.upcoming);
+    EXPECT_EQ(std::vector<std::uint32_t>(wanted.begin(), wanted.begin() + 8), row.wanted);
+  }
+  cache.Written(cache.Batch(rows[1].upcoming), At(0));
+  EXPECT_EQ(cache.Holding(W{C, false}), (Cache::Spare{13, C, At(0), 1}));
+  EXPECT_EQ(cache.Holding(W{B, true}), (Cache::Spare{12, B, At(0), 0}));
+  EXPECT_FALSE(cache.Holding(W{A, true}));  // on one level only
+  // What the server gives back for keycodes 12 and 13: still ours. A keycode
+  // holding ours on one level and another's on another is no longer ours.
+  keys[12] = Contents{false, false, B, {B, B, B, B}};
+  keys[13] = Contents{false, false, 0, {A, C, 0, 0}};
+  cache.Reconcile(8, 15, contents, 4);
+  EXPECT_EQ(cache.LoadedWith(C), std::optional<std::uint8_t>(13));
+  keys[13] = Contents{false, false, 0, {A, 0x7a, 0, 0}};
+  cache.Reconcile(8, 15, contents, 4);
+  EXPECT_FALSE(cache.LoadedWith(A));
+  EXPECT_FALSE(cache.IsSpare(13));
+  // Laid out for two levels now: 12 is still ours to empty, but holds no character.
+  cache.Reconcile(8, 15, contents, 2);
+  EXPECT_TRUE(cache.AnyLoaded());
+  EXPECT_FALSE(cache.LoadedWith(B));
+  EXPECT_EQ(cache.Spares().size(), 6U);
+}
+
 }  // namespace
 }  // namespace brellix::x11

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "engine/key_sequence.h"
 #include "engine/translation.h"
 #include "harness.h"
+#include "slow_key_target.h"
 #include "platform/x11/x11_parts.h"
 #include "platform/x11/x11_session.h"
 #include "x11_session_fixture.h"
@@ -303,6 +305,112 @@ TEST_F(KeySenderTest, MalformedSequenceTypesNothing) {
     // A marker typed afterwards must be the first thing that arrives.
     ASSERT_TRUE(Type("z").ok);
     EXPECT_TRUE(desktop_.WaitForReceived("z")) << desktop_.Received();
+  }
+}
+
+// The 46 hiragana from あ to ん without the small ones and the voiced ones:
+// the offset of the i-th from あ.
+int ManyDistinctKanaIndex(std::size_t i) {
+  static const std::u32string hiragana =
+      U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
+  return static_cast<int>(hiragana[i % hiragana.size()] - U'あ');
+}
+
+// 200 kana of the first `distinct` of 46 characters; 46 are more than there
+// are free keycodes.
+std::string ManyDistinctKana(std::size_t distinct = 46) {
+  const std::string hiragana =
+      std::string("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん")
+          .substr(0, distinct * 3);
+  std::string text;
+  for (std::size_t i = 0; CountCharacters(text) < 200; i = (i + 3) % hiragana.size()) text += hiragana.substr(i, 3);
+  return text;
+}
+
+class SlowTargetTest : public X11SessionTest {
+ protected:
+  SlowTargetTest() : X11SessionTest(WithoutXterm()) {}
+  static e2e::Desktop::Options WithoutXterm() {
+    e2e::Desktop::Options options;
+    options.startTarget = false;
+    return options;
+  }
+};
+
+// A client reads a key's mapping when it handles the key, however late: a
+// target that takes 20 ms over every event still gets every character of a
+// send with more distinct characters than there are free keycodes, in order.
+TEST_F(SlowTargetTest, ReceivesEveryCharacterOfAManyCharacterSendInOrder) {
+  const std::string text = ManyDistinctKana();
+  ASSERT_EQ(CountCharacters(text), 200U);
+  test::SlowKeyTarget target(desktop_.DisplayName(), std::chrono::milliseconds(20));
+  const SendResult result = Type(text);
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(target.ReceivedAtLeast(text.size(), std::chrono::seconds(40)), text);
+  EXPECT_EQ(e2e::XkbControl(desktop_.DisplayName()).Latched(), 0U);
+}
+
+// A client without XKB reads the core keymap, where a spare's first two levels
+// are as they are: a send of no more distinct characters than those hold (38
+// on this layout) comes right there too.
+TEST_F(SlowTargetTest, AClientWithoutXkbGetsASendThatFitsTheFirstTwoLevels) {
+  const std::string text = ManyDistinctKana(30);
+  test::SlowKeyTarget target(desktop_.DisplayName(), std::chrono::milliseconds(5), true);
+  const SendResult result = Type(text);
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(target.ReceivedAtLeast(text.size(), std::chrono::seconds(20)), text);
+}
+
+// Characters share the levels of the spare keycodes, but one typed with a
+// modifier of its own has a keycode to itself: the modifier neither changes
+// it nor comes with another, and no latch is left behind.
+TEST_F(KeySenderTest, CharactersOnSharedSparesAndOnesWithTheirOwnModifierComeRight) {
+  e2e::XkbControl xkb(desktop_.DisplayName());
+  const std::string kana = ManyDistinctKana().substr(0, 46 * 3);
+  desktop_.FocusRecorder();
+  ASSERT_TRUE(Type(kana + "+あ^い%う").ok);
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < kana.size(); i += 3) {
+    const char32_t c = U'あ' + static_cast<char32_t>(ManyDistinctKanaIndex(i / 3));
+    char name[16];
+    std::snprintf(name, sizeof name, "U%04X", static_cast<unsigned>(c));
+    expected.push_back(name);
+  }
+  expected.insert(expected.end(), {"Shift+U3042", "Ctrl+U3044", "Alt+U3046"});
+  std::vector<std::string> recorded = desktop_.RecordedKeys(expected.size());
+  ASSERT_EQ(recorded.size(), expected.size());
+  // A character on a spare's second or fourth level comes with Shift in its state.
+  for (std::size_t i = 0; i + 3 < recorded.size(); ++i) {
+    if (recorded[i].rfind("Shift+", 0) == 0) recorded[i].erase(0, 6);
+  }
+  EXPECT_EQ(recorded, expected);
+  EXPECT_EQ(xkb.Latched(), 0U);
+  EXPECT_FALSE(desktop_.AnyKeyDown());
+}
+
+// A spare keycode that cannot be written fails the send at that character with
+// the reason; what came before it stays, nothing after it is typed, and the
+// keymap is as it was.
+TEST_F(KeySenderTest, AFailedSpareWriteFailsTheSendWithItsReasonAndTypesNothingWrong) {
+  for (const x11::SpareWriteFault fault : {x11::SpareWriteFault::NoRoom, x11::SpareWriteFault::Refused}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    desktop_.ClearReceived();
+    const std::vector<unsigned long> mappingBefore = desktop_.KeyboardMapping();
+    Display* display = XOpenDisplay(desktop_.DisplayName().c_str());
+    ASSERT_NE(display, nullptr);
+    {
+      x11::MappingWatch watch(display);
+      const std::unique_ptr<KeySender> sender =
+          x11::MakeXTestKeySender(display, watch, x11::kSpareIdleLimit, fault);
+      const SendResult result = SendKeys(*sender, "abあc");
+      EXPECT_FALSE(result.ok);
+      EXPECT_EQ(JapaneseText(result.reason), "配列にない文字を空きキーコードに割り当てられません: あ");
+      EXPECT_EQ(desktop_.KeyboardMapping(), mappingBefore);
+    }
+    XCloseDisplay(display);
+    ASSERT_TRUE(Type("z").ok);
+    EXPECT_TRUE(desktop_.WaitForReceived("abz")) << desktop_.Received();
+    EXPECT_FALSE(desktop_.AnyKeyDown());
   }
 }
 

@@ -5,10 +5,14 @@
 // the send (keycode, group and shift level), so punctuation lands right on a US
 // as on a Japanese 106 layout and a layout switched meanwhile is followed.
 // Characters that are on no key are typed through spare keycodes (keycodes
-// without symbols), which SpareKeycodeCache hands out. A send of characters
-// already on spares writes nothing and waits for nothing. The spares are
-// emptied when keying stops, when the sender goes (the program ends) and after
-// a while without use (kSpareIdleLimit).
+// without symbols), which SpareKeycodeCache hands out. A spare keycode carries
+// a character on each of its shift levels: four where the keymap has a
+// four-level type (Shift and the layout's level three), else two. A character
+// on a higher level is typed with its level's modifiers latched for that one
+// key, so the client gets no modifier key events beside the character's. A
+// send of characters already on spares writes nothing and waits for nothing.
+// The spares are emptied when keying stops, when the sender goes (the program
+// ends) and after a while without use (kSpareIdleLimit).
 //
 // Nothing the user holds, latched or locked changes the typed text: latches
 // and locks are LockStateGuard's; modifier keys down at each key boundary are
@@ -49,21 +53,49 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Keysyms written per spare keycode: the same on both levels, so Shift held
-// by a stroke cannot change the character.
-constexpr int kSpareWidth = 2;
-
 // One key of the send on this server: a key of the layout, or a spare (keycode 0
 // until one is loaded with the keysym).
 struct XKey {
   KeySym keysym = NoSymbol;
   std::optional<LayoutKey> onLayout;  // nothing: typed through a spare keycode
   bool isCapsLock = false;
+  bool withModifiers = false;  // the stroke holds modifiers of its own
 };
+
+// The key type that gives four levels by Shift and one more real modifier
+// (the layout's level three); nothing when the keymap has none.
+struct FourLevels {
+  int type = -1;
+  unsigned int levelThree = 0;  // the real modifier of the third level
+};
+
+FourLevels FindFourLevels(XkbDescPtr xkb) {
+  for (int t = 0; t < xkb->map->num_types; ++t) {
+    const XkbKeyTypeRec& type = xkb->map->types[t];
+    const unsigned int levelThree = type.mods.mask & ~static_cast<unsigned int>(ShiftMask);
+    // One modifier, and not one a send or a lock uses.
+    const bool single = levelThree != 0 && (levelThree & (levelThree - 1)) == 0;
+    if (type.num_levels != 4 || !single || (levelThree & (LockMask | ControlMask | Mod1Mask)) != 0 ||
+        (type.mods.mask & ShiftMask) == 0) {
+      continue;
+    }
+    int levels[4] = {0, -1, -1, -1};
+    for (int e = 0; e < type.map_count; ++e) {
+      const XkbKTMapEntryRec& entry = type.map[e];
+      if (!entry.active) continue;
+      if (entry.mods.mask == ShiftMask) levels[1] = entry.level;
+      if (entry.mods.mask == levelThree) levels[2] = entry.level;
+      if (entry.mods.mask == (ShiftMask | levelThree)) levels[3] = entry.level;
+    }
+    if (levels[1] == 1 && levels[2] == 2 && levels[3] == 3) return FourLevels{t, levelThree};
+  }
+  return {};
+}
 
 class XTestTyper final : public KeyTyper {
  public:
-  XTestTyper(Display* display, MappingWatch& watch) : display_(display), watch_(watch), hasXkb_(watch.HasXkb()) {
+  XTestTyper(Display* display, MappingWatch& watch, SpareWriteFault fault)
+      : display_(display), watch_(watch), hasXkb_(watch.HasXkb()), fault_(fault) {
     int event = 0, error = 0, major = 0, minor = 0;
     hasXTest_ = XTestQueryExtension(display_, &event, &error, &major, &minor) == True;
   }
@@ -95,12 +127,13 @@ class XTestTyper final : public KeyTyper {
       return {};
     }
     // Loaded (and rested, if need be) before the boundary holds the server.
-    const std::optional<KeyCode> spare = SpareFor(index);
+    const std::optional<SpareKeycodeCache::Spare> spare = SpareFor(index);
     if (!spare) {
       return BRELLIX_REASON("brellix::Reason", "配列にない文字を空きキーコードに割り当てられません: %1")
           .With(DescribeStroke((*strokes_)[strokeOf_[index]]));
     }
-    keycode_ = *spare;
+    keycode_ = spare->keycode;
+    spareLevel_ = keys_[index].withModifiers ? 0 : spare->level;
     return {};
   }
 
@@ -144,9 +177,17 @@ class XTestTyper final : public KeyTyper {
     locks_->BeforeKey(key.onLayout ? key.onLayout->group : LockStateGuard::kAnyGroup, key.isCapsLock);
     // The key's own Shift level, unless the stroke holds Shift already.
     const bool levelShift = key.onLayout && key.onLayout->shiftLevel && (held & kShiftBit) == 0;
+    // A character on a spare's higher level is typed with no modifier of
+    // its own (one with a modifier has every level of its keycode).
+    const unsigned int latch = key.onLayout ? 0U
+                                            : ((spareLevel_ & 1) != 0 ? ShiftMask : 0U) |
+                                                  ((spareLevel_ & 2) != 0 ? fourLevels_.levelThree : 0U);
     if (levelShift) Press(ModifierKey(modifiers_.get(), ShiftMapIndex), true);
+    if (latch != 0) XkbLatchModifiers(display_, XkbUseCoreKbd, latch, latch);
     Press(keycode_, true);
     Press(keycode_, false);
+    // The key uses the latch up; this only makes sure.
+    if (latch != 0) XkbLatchModifiers(display_, XkbUseCoreKbd, latch, 0);
     if (levelShift) Press(ModifierKey(modifiers_.get(), ShiftMapIndex), false);
     if (key.isCapsLock) locks_->CapsLockTyped();
     if (!key.onLayout) spares_.Typed(keycode_, SteadyClock::now());
@@ -208,7 +249,8 @@ class XTestTyper final : public KeyTyper {
     strokes_ = &strokes;
     bool needsSpare = false;
     for (const PlannedKey& key : planned) {
-      XKey x{key.keysym, LookUp(key.keysym, state.group, keptLocked), key.keysym == XK_Caps_Lock};
+      XKey x{key.keysym, LookUp(key.keysym, state.group, keptLocked), key.keysym == XK_Caps_Lock,
+             key.modifiers != kNoModifier};
       needsSpare = needsSpare || !x.onLayout;
       keys_.push_back(x);
       strokeOf_.push_back(key.stroke);
@@ -220,7 +262,8 @@ class XTestTyper final : public KeyTyper {
   // Reads the keymap again when the server said someone else changed it.
   bool RefreshKeymapIfChanged() {
     const std::uint64_t generation = watch_.Generation();
-    if (generation == keymapGeneration_ && keyboard_) return true;
+    if (generation == keymapGeneration_ && keyboard_ && !keymapStale_) return true;
+    keymapStale_ = false;
     keyboard_.reset(XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd));
     modifiers_.reset(XGetModifierMapping(display_));
     if (!keyboard_ || !modifiers_) return false;
@@ -228,9 +271,11 @@ class XTestTyper final : public KeyTyper {
     // Read from the keymap in hand: Xlib's own copy would be fetched again
     // after every spare-key write.
     numLockMask_ = NumLockMask(keyboard_.get(), modifiers_.get());
-    spares_.Reconcile(keyboard_->min_key_code, keyboard_->max_key_code, [&](std::uint8_t keycode) {
-      return ContentsOf(keyboard_.get(), modifiers_.get(), keycode);
-    });
+    fourLevels_ = FindFourLevels(keyboard_.get());
+    spares_.Reconcile(
+        keyboard_->min_key_code, keyboard_->max_key_code,
+        [&](std::uint8_t keycode) { return ContentsOf(keyboard_.get(), modifiers_.get(), keycode); },
+        fourLevels_.type >= 0 ? 4 : 2);
     keymapGeneration_ = generation;
     return true;
   }
@@ -271,54 +316,71 @@ class XTestTyper final : public KeyTyper {
     if (released) XSync(display_, False);
   }
 
-  // The spare keycode that types keys_[index]: the one already loaded with it,
-  // or, after loading the next batch of missing characters of the send, its
-  // new one; nothing when the write failed.
-  std::optional<KeyCode> SpareFor(std::size_t index) {
-    const KeySym keysym = keys_[index].keysym;
-    if (const auto spare = spares_.LoadedWith(static_cast<std::uint32_t>(keysym))) return *spare;
-    std::vector<std::uint32_t> upcoming;
-    for (std::size_t i = index; i < keys_.size(); ++i) {
-      if (!keys_[i].onLayout) upcoming.push_back(static_cast<std::uint32_t>(keys_[i].keysym));
-    }
-    if (!WriteSpares(spares_.Batch(upcoming))) return std::nullopt;
-    return spares_.LoadedWith(static_cast<std::uint32_t>(keysym));
+  static SpareKeycodeCache::Wanted Character(const XKey& key) {
+    return {static_cast<std::uint32_t>(key.keysym), key.withModifiers};
   }
 
-  // Writes the spares whose keysym changes in one XKB request over the range
-  // they span: one mapping change for the clients to follow, however scattered
-  // the spares are. Keys between them are sent back as the server gave them.
-  // A spare written or typed within kSpareRest is rested first. False when
-  // room for a keysym could not be made; what was written still goes out.
+  // The spare that types keys_[index]: the one already loaded with it, or,
+  // after loading the next batch of missing characters of the send, its new
+  // one; nothing when the write failed.
+  std::optional<SpareKeycodeCache::Spare> SpareFor(std::size_t index) {
+    if (const auto spare = spares_.Holding(Character(keys_[index]))) return spare;
+    std::vector<SpareKeycodeCache::Wanted> upcoming;
+    for (std::size_t i = index; i < keys_.size(); ++i) {
+      if (!keys_[i].onLayout) upcoming.push_back(Character(keys_[i]));
+    }
+    if (!WriteSpares(spares_.Batch(upcoming))) return std::nullopt;
+    return spares_.Holding(Character(keys_[index]));
+  }
+
+  // Writes the keycodes of the spares whose keysym changes in one XKB request
+  // over the range they span: one mapping change for the clients to follow,
+  // however scattered the spares are. Keys between them are sent back as the
+  // server gave them. A spare written or typed within kSpareRest is rested
+  // first. False when room for a keycode's keysyms could not be made (what
+  // was written still goes out), or when the server refused the write (then
+  // nothing was written, and the keymap is read again before the next send).
   bool WriteSpares(std::vector<std::uint32_t> wanted) {
     XkbDescPtr xkb = keyboard_.get();
     const std::vector<SpareKeycodeCache::Spare>& spares = spares_.Spares();
+    const int levels = spares_.LevelsPerKey();
     int low = 256;
     int high = -1;
     bool complete = true;
-    for (std::size_t i = 0; i < spares.size(); ++i) {
-      if (spares[i].loaded == wanted[i]) continue;
-      const KeyCode keycode = spares[i].keycode;
+    for (std::size_t first = 0; first < spares.size(); first += static_cast<std::size_t>(levels)) {
+      // The levels of one keycode, in order.
+      const KeyCode keycode = spares[first].keycode;
+      bool changes = false;
+      bool empty = true;
+      for (int level = 0; level < levels; ++level) {
+        changes = changes || spares[first + level].loaded != wanted[first + level];
+        empty = empty && wanted[first + level] == SpareKeycodeCache::kEmpty;
+      }
+      if (!changes) continue;
       XkbSymMapPtr map = &xkb->map->key_sym_map[keycode];
-      if (wanted[i] == SpareKeycodeCache::kEmpty) {
+      if (empty) {
         map->group_info = XkbSetGroupInfo(0, XkbOutOfRangeGroupInfo(map->group_info), 0);
         map->width = 0;
       } else {
-        // One group of the two-level type, the same keysym on both levels, so
-        // Shift held by a stroke cannot change the character.
+        // One group; with one character a keycode, the same keysym on both
+        // levels of the two-level type, so that Shift cannot change it.
+        const int width = levels == 1 ? 2 : levels;
         // Room first, while the key still counts its old symbols: resizing
         // after the counts change would hand back a slot other keys share.
-        KeySym* symbols = XkbResizeKeySyms(xkb, keycode, kSpareWidth);
+        KeySym* symbols = fault_ == SpareWriteFault::NoRoom ? nullptr : XkbResizeKeySyms(xkb, keycode, width);
         if (symbols == nullptr) {
-          wanted[i] = spares[i].loaded;  // stays as it was
+          for (int level = 0; level < levels; ++level) wanted[first + level] = spares[first + level].loaded;
           complete = false;
           continue;
         }
-        map->kt_index[0] = XkbTwoLevelIndex;
+        map->kt_index[0] = static_cast<unsigned char>(levels == 4 ? fourLevels_.type : XkbTwoLevelIndex);
+        if (fault_ == SpareWriteFault::Refused) map->kt_index[0] = static_cast<unsigned char>(xkb->map->num_types);
         map->group_info = XkbSetGroupInfo(1, XkbOutOfRangeGroupInfo(map->group_info), 0);
-        map->width = kSpareWidth;
-        symbols[0] = wanted[i];
-        symbols[1] = wanted[i];
+        map->width = static_cast<unsigned char>(width);
+        for (int level = 0; level < width; ++level) {
+          const std::uint32_t keysym = wanted[first + (levels == 1 ? 0 : level)];
+          symbols[level] = keysym == SpareKeycodeCache::kEmpty || keysym == SpareKeycodeCache::kStale ? NoSymbol : keysym;
+        }
       }
       low = std::min(low, static_cast<int>(keycode));
       high = std::max(high, static_cast<int>(keycode));
@@ -337,8 +399,13 @@ class XTestTyper final : public KeyTyper {
     changes.first_key_sym = static_cast<KeyCode>(low);
     changes.num_key_syms = static_cast<unsigned char>(high - low + 1);
     watch_.ExpectOwnSymbolChange(low, high - low + 1);
+    ErrorTrap refused(display_);
     XkbChangeMap(display_, xkb, &changes);
-    XSync(display_, False);
+    if (refused.Caught() != 0) {
+      // The keymap in hand is no longer the server's.
+      keymapStale_ = true;
+      return false;
+    }
     spares_.Written(wanted, SteadyClock::now());
     return complete;
   }
@@ -346,6 +413,9 @@ class XTestTyper final : public KeyTyper {
   Display* display_;
   MappingWatch& watch_;
   bool hasXkb_ = false;
+  SpareWriteFault fault_;
+  bool keymapStale_ = false;  // a refused write left the keymap in hand unlike the server's
+  FourLevels fourLevels_;
   bool hasXTest_ = false;
   std::uint64_t keymapGeneration_ = 0;
   unsigned int numLockMask_ = 0;  // of the keymap in hand
@@ -360,6 +430,7 @@ class XTestTyper final : public KeyTyper {
   std::vector<std::size_t> strokeOf_;
   const std::vector<KeyStroke>* strokes_ = nullptr;
   KeyCode keycode_ = 0;  // of the key in hand
+  int spareLevel_ = 0;   // the level of the spare it is on, when it is on one
   std::vector<KeyCode> released_;  // the user's modifiers let go for the key in hand
   bool grabbed_ = false;
   KeyBits lastBoundary_{};
@@ -368,8 +439,8 @@ class XTestTyper final : public KeyTyper {
 
 class XTestKeySender final : public KeySender {
  public:
-  XTestKeySender(Display* display, MappingWatch& watch, milliseconds spareIdleLimit)
-      : typer_(display, watch), spareIdleLimit_(spareIdleLimit) {}
+  XTestKeySender(Display* display, MappingWatch& watch, milliseconds spareIdleLimit, SpareWriteFault fault)
+      : typer_(display, watch, fault), spareIdleLimit_(spareIdleLimit) {}
   ~XTestKeySender() override { typer_.EmptySpares(); }
 
   // Also when an end of the program cut the send short: what was typed stays,
@@ -391,8 +462,8 @@ class XTestKeySender final : public KeySender {
 }  // namespace
 
 std::unique_ptr<KeySender> MakeXTestKeySender(_XDisplay* display, MappingWatch& watch,
-                                              std::chrono::milliseconds spareIdleLimit) {
-  return std::make_unique<XTestKeySender>(display, watch, spareIdleLimit);
+                                              std::chrono::milliseconds spareIdleLimit, SpareWriteFault fault) {
+  return std::make_unique<XTestKeySender>(display, watch, spareIdleLimit, fault);
 }
 
 }  // namespace brellix::x11

@@ -101,6 +101,8 @@ SpareKeycodeCache::KeyContents ContentsOf(XkbDescPtr xkb, const XModifierKeymap*
     if (symbols[i] != symbols[0]) same = false;
   }
   if (same && !contents.empty) contents.only = static_cast<std::uint32_t>(symbols[0]);
+  const int width = XkbKeyGroupsWidth(xkb, keycode);
+  for (int i = 0; i < width && i < count; ++i) contents.levels.push_back(static_cast<std::uint32_t>(symbols[i]));
   return contents;
 }
 

@@ -44,8 +44,14 @@ std::unique_ptr<KeyStateSampler> MakeKeyMapSampler(_XDisplay* display, MappingWa
 // How long characters may stay on spare keycodes unused while keying goes on.
 inline constexpr std::chrono::milliseconds kSpareIdleLimit{30000};
 
+// A fault the sender's writes of spare keycodes meet, for the tests of that
+// path: none; no room made for the keysyms (as when allocation fails); the
+// server refusing the keyboard-mapping change.
+enum class SpareWriteFault { NoFault, NoRoom, Refused };
+
 // A sender that types through XTest on the layout active at each send.
 std::unique_ptr<KeySender> MakeXTestKeySender(_XDisplay* display, MappingWatch& watch,
-                                              std::chrono::milliseconds spareIdleLimit = kSpareIdleLimit);
+                                              std::chrono::milliseconds spareIdleLimit = kSpareIdleLimit,
+                                              SpareWriteFault fault = SpareWriteFault::NoFault);
 
 }  // namespace brellix::x11
