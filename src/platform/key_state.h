@@ -11,6 +11,8 @@ struct KeySample {
   // Another key of the keyboard (neither Shift nor Ctrl, nor a key without
   // symbols) went down since the previous reading: the user is typing.
   bool otherKey = false;
+  // Whether any of the three sources is down.
+  bool AnySourceDown() const { return ctrl || shift || leftButton; }
   friend bool operator==(const KeySample&, const KeySample&) = default;
 };
 

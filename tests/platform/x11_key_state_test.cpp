@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace brellix {
 namespace {
@@ -274,6 +275,8 @@ class FollowedStateTest : public ::testing::Test {
 constexpr KeySample kUp{};
 constexpr KeySample kShift{false, true, false};
 constexpr KeySample kCtrl{true, false, false};
+constexpr KeySample kTyped{false, false, false, true};  // another key went down
+constexpr KeySample kShiftTyped{false, true, false, true};
 
 // Samples follow the server's events: after the reading at the start, presses
 // and releases are seen without the state being read again. (The first XTest
@@ -329,7 +332,7 @@ TEST_F(FollowedStateTest, ReadsTheStateAgainWhereItMayHaveBeenLost) {
          ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", ""}), 0);
          xkb_.FakeKey(capsKey, true);
        },
-       kUp, [&] { ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", "ctrl:nocaps"}), 0); }, kCtrl,
+       kTyped, [&] { ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", "ctrl:nocaps"}), 0); }, kCtrl,
        1, [&] { xkb_.FakeKey(capsKey, false); }},
       // 1,200 events wait, more than a sample reads one by one.
       {"more events waiting than a sample takes", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
@@ -399,6 +402,218 @@ TEST_F(FollowedStateTest, SeesPressesWhileAnotherClientGrabs) {
   EXPECT_EQ(sampler_->Sample(), kUp);
   EXPECT_EQ(sampler_->Resyncs(), resyncs);
   XCloseDisplay(grabber);
+}
+
+// Whether another key went down since the last sample, as the keying loop asks
+// it to tell the user typing (Shift for a capital, Ctrl+S) from Morse; each row
+// is kept with the events followed and with a query at every sample.
+class OtherKeyTest : public ::testing::TestWithParam<x11::EventFollowing> {
+ protected:
+  OtherKeyTest()
+      : desktop_(ServerOnly()),
+        display_(XOpenDisplay(desktop_.DisplayName().c_str())),
+        watch_(display_),
+        sampler_(x11::MakeX11KeyStateSampler(display_, watch_, GetParam())),
+        xkb_(desktop_.DisplayName()) {}
+  ~OtherKeyTest() override {
+    sampler_.reset();
+    XCloseDisplay(display_);
+  }
+
+  bool FollowsEvents() const { return GetParam() == x11::EventFollowing::WhereTheServerCan; }
+  int Key(const char* name) { return xkb_.KeycodeOf(name); }
+
+  // The first keycodes that have no symbols at all, as the program's mask key and its spares.
+  std::vector<int> KeycodesWithoutSymbols() {
+    int low = 0, high = 0;
+    XDisplayKeycodes(display_, &low, &high);
+    int perKeycode = 0;
+    KeySym* symbols = XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &perKeycode);
+    std::vector<int> found;
+    for (int code = low; code <= high && found.size() < 2; ++code) {
+      const KeySym* first = symbols + (code - low) * perKeycode;
+      if (std::all_of(first, first + perKeycode, [](KeySym symbol) { return symbol == NoSymbol; })) {
+        found.push_back(code);
+      }
+    }
+    XFree(symbols);
+    return found;
+  }
+
+  // Gives the keycode one symbol (NoSymbol: none), from the sampler's own
+  // connection as the program's own change of a spare keycode, or from another client.
+  void Map(int keycode, KeySym symbol, bool asOwn) {
+    KeySym symbols[] = {symbol, symbol};
+    Display* by = asOwn ? display_ : XOpenDisplay(desktop_.DisplayName().c_str());
+    if (asOwn) watch_.ExpectOwnSymbolChange(keycode, 1);
+    XChangeKeyboardMapping(by, keycode, 2, symbols, 1);
+    XSync(by, False);
+    if (!asOwn) XCloseDisplay(by);
+  }
+
+  e2e::Desktop desktop_;
+  Display* display_;
+  x11::MappingWatch watch_;
+  std::unique_ptr<x11::X11KeyStateSampler> sampler_;
+  e2e::XkbControl xkb_;
+};
+
+TEST_P(OtherKeyTest, TellsAnotherKeyThatWentDownAndLeavesOutTheSourcesAndKeysWithoutSymbols) {
+  const std::vector<int> spare = KeycodesWithoutSymbols();
+  ASSERT_EQ(spare.size(), 2u);
+  const int mask = spare[0];
+  const int a = Key("a"), s = Key("s"), alt = Key("Alt_L");
+  const auto tap = [&](int keycode) {
+    xkb_.FakeKey(keycode, true);
+    xkb_.FakeKey(keycode, false);
+  };
+  struct Row {
+    const char* name;
+    std::function<void()> before;  // then a sample
+    KeySample atBefore;
+    std::function<void()> during;  // then a sample
+    KeySample atDuring;
+    std::function<void()> after;  // every key let go, then a sample: all up
+    bool eventsOnly = false;       // a query sees only the keys down at the sample
+  };
+  const Row rows[] = {
+      {"Shift held for a capital", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
+       [&] { xkb_.FakeKey(a, true); }, kShiftTyped,
+       [&] {
+         xkb_.FakeKey(a, false);
+         desktop_.Release(Source::ShiftLeft);
+       }},
+      {"a letter pressed and let go between two samples", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
+       [&] { tap(a); }, kShiftTyped, [&] { desktop_.Release(Source::ShiftLeft); }, true},
+      {"Ctrl+S", [&] { desktop_.Press(Source::CtrlRight); }, kCtrl, [&] { xkb_.FakeKey(s, true); },
+       KeySample{true, false, false, true},
+       [&] {
+         xkb_.FakeKey(s, false);
+         desktop_.Release(Source::CtrlRight);
+       }},
+      {"another modifier", [&] { desktop_.Press(Source::ShiftLeft); }, kShift, [&] { xkb_.FakeKey(alt, true); },
+       kShiftTyped,
+       [&] {
+         xkb_.FakeKey(alt, false);
+         desktop_.Release(Source::ShiftLeft);
+       }},
+      {"the other Shift and both Ctrls are sources", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
+       [&] {
+         desktop_.Press(Source::ShiftRight);
+         desktop_.Press(Source::CtrlLeft);
+         desktop_.Press(Source::CtrlRight);
+       },
+       KeySample{true, true, false},
+       [&] {
+         for (Source source : {Source::ShiftRight, Source::CtrlLeft, Source::CtrlRight, Source::ShiftLeft}) {
+           desktop_.Release(source);
+         }
+       }},
+      {"buttons are no keys", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
+       [&] {
+         xkb_.FakeButton(3, true);
+         xkb_.FakeButton(1, true);
+       },
+       KeySample{false, true, true},
+       [&] {
+         xkb_.FakeButton(1, false);
+         xkb_.FakeButton(3, false);
+         desktop_.Release(Source::ShiftLeft);
+       }},
+      {"a key held from before went down once", [&] { xkb_.FakeKey(a, true); }, kTyped,
+       [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
+       [&] {
+         desktop_.Release(Source::ShiftLeft);
+         xkb_.FakeKey(a, false);
+       }},
+      {"the mask key, held", [&] { desktop_.Press(Source::ShiftLeft); }, kShift, [&] { xkb_.FakeKey(mask, true); },
+       kShift,
+       [&] {
+         xkb_.FakeKey(mask, false);
+         desktop_.Release(Source::ShiftLeft);
+       }},
+      {"the mask key, tapped", [&] { desktop_.Press(Source::ShiftLeft); }, kShift, [&] { tap(mask); }, kShift,
+       [&] { desktop_.Release(Source::ShiftLeft); }},
+      // The keymap is followed: a spare given a symbol by the program counts
+      // while it has one, and so does a keycode another client maps.
+      {"a spare while the program has it hold a symbol",
+       [&] {
+         Map(spare[1], XK_x, true);
+         desktop_.Press(Source::ShiftLeft);
+       },
+       kShift, [&] { xkb_.FakeKey(spare[1], true); }, kShiftTyped,
+       [&] {
+         xkb_.FakeKey(spare[1], false);
+         desktop_.Release(Source::ShiftLeft);
+       }},
+      {"the spare emptied again",
+       [&] {
+         Map(spare[1], NoSymbol, true);
+         desktop_.Press(Source::ShiftLeft);
+       },
+       kShift, [&] { xkb_.FakeKey(spare[1], true); }, kShift,
+       [&] {
+         xkb_.FakeKey(spare[1], false);
+         desktop_.Release(Source::ShiftLeft);
+       }},
+      {"a key another client mapped",
+       [&] {
+         Map(spare[1], XK_y, false);
+         desktop_.Press(Source::ShiftLeft);
+       },
+       kShift, [&] { xkb_.FakeKey(spare[1], true); }, kShiftTyped,
+       [&] {
+         xkb_.FakeKey(spare[1], false);
+         desktop_.Release(Source::ShiftLeft);
+         Map(spare[1], NoSymbol, false);
+       }},
+  };
+  ASSERT_EQ(sampler_->Sample(), kUp);
+  ASSERT_EQ(sampler_->FollowsEvents(), FollowsEvents());
+  for (const Row& row : rows) {
+    if (row.eventsOnly && !FollowsEvents()) continue;
+    SCOPED_TRACE(row.name);
+    row.before();
+    EXPECT_EQ(sampler_->Sample(), row.atBefore);
+    row.during();
+    EXPECT_EQ(sampler_->Sample(), row.atDuring);
+    EXPECT_EQ(sampler_->Sample(), (KeySample{row.atDuring.ctrl, row.atDuring.shift, row.atDuring.leftButton}))
+        << "a key goes down once";
+    row.after();
+    EXPECT_EQ(sampler_->Sample(), kUp);
+  }
+}
+
+std::string FollowingName(const ::testing::TestParamInfo<x11::EventFollowing>& info) {
+  return info.param == x11::EventFollowing::WhereTheServerCan ? "Events" : "Queries";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sampling, OtherKeyTest,
+                         ::testing::Values(x11::EventFollowing::WhereTheServerCan, x11::EventFollowing::Never),
+                         FollowingName);
+
+// The keys the program types itself (Shift for a capital among them) are
+// neither a source press nor another key once the sampler is told of the send,
+// also when the user's Shift is held through it. Untold, they would be.
+TEST_F(KeyStateOnServerTest, TheProgramsOwnKeysAreNoOtherKeyOnceItSaysSo) {
+  ASSERT_EQ(sampler().Sample(), kUp);
+  ASSERT_TRUE(Type("Ab").ok);
+  sampler().SenderTyped();
+  EXPECT_EQ(sampler().Sample(), kUp);
+  desktop_.Press(Source::ShiftLeft);
+  EXPECT_EQ(sampler().Sample(), kShift);
+
+  ASSERT_TRUE(Type("c").ok);  // the user's Shift is let go around the key and pressed again
+  sampler().SenderTyped();
+  EXPECT_EQ(sampler().Sample(), kShift);
+  desktop_.Release(Source::ShiftLeft);
+  EXPECT_EQ(sampler().Sample(), kUp);
+
+  ASSERT_TRUE(Type("d").ok);
+  desktop_.Press(Source::ShiftLeft);
+  EXPECT_EQ(sampler().Sample(), kShiftTyped) << "untold, the program's key reads as the user's";
+  desktop_.Release(Source::ShiftLeft);
+  EXPECT_EQ(sampler().Sample(), kUp);
 }
 
 }  // namespace
