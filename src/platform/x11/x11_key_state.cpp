@@ -157,8 +157,9 @@ class EventKeySampler final : public X11KeyStateSampler {
       : display_(display), watch_(watch), triedEvents_(!mayFollowEvents) {}
 
   KeySample Sample() override {
-    if (!mapsRead_ || watch_.Generation() != generation_) {
-      generation_ = watch_.Generation();
+    const std::uint64_t generation = watch_.Generation();
+    if (!mapsRead_ || generation != generation_) {
+      generation_ = generation;
       ReadMaps();
       lost_ = true;
     } else if (watch_.SymbolChanges() != symbolChanges_) {

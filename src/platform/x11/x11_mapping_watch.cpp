@@ -84,10 +84,7 @@ std::uint64_t MappingWatch::Generation() {
   return impl_->generation;
 }
 
-std::uint64_t MappingWatch::SymbolChanges() {
-  Generation();
-  return impl_->symbolChanges;
-}
+std::uint64_t MappingWatch::SymbolChanges() const { return impl_->symbolChanges; }
 
 void MappingWatch::ExpectOwnSymbolChange(int first, int count) {
   // Notices of changes made before this one have been read first.
