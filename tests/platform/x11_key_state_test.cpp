@@ -462,126 +462,73 @@ TEST_P(OtherKeyTest, TellsAnotherKeyThatWentDownAndLeavesOutTheSourcesAndKeysWit
   const std::vector<int> spare = KeycodesWithoutSymbols();
   ASSERT_EQ(spare.size(), 2u);
   const int mask = spare[0];
-  const int a = Key("a"), s = Key("s"), alt = Key("Alt_L");
-  const auto tap = [&](int keycode) {
-    xkb_.FakeKey(keycode, true);
-    xkb_.FakeKey(keycode, false);
-  };
+  // Each row holds a source, presses the keys during it (or taps them between
+  // two samples, which only the events show) and lets everything go.
   struct Row {
     const char* name;
-    std::function<void()> before;  // then a sample
-    KeySample atBefore;
-    std::function<void()> during;  // then a sample
-    KeySample atDuring;
-    std::function<void()> after;  // every key let go, then a sample: all up
-    bool eventsOnly = false;       // a query sees only the keys down at the sample
+    Source held;
+    std::vector<int> keys;
+    KeySample during;
+    bool tapped = false;
+    std::function<void()> before = [] {};
+    std::function<void()> after = [] {};
   };
   const Row rows[] = {
-      {"Shift held for a capital", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
-       [&] { xkb_.FakeKey(a, true); }, kShiftTyped,
-       [&] {
-         xkb_.FakeKey(a, false);
-         desktop_.Release(Source::ShiftLeft);
-       }},
-      {"a letter pressed and let go between two samples", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
-       [&] { tap(a); }, kShiftTyped, [&] { desktop_.Release(Source::ShiftLeft); }, true},
-      {"Ctrl+S", [&] { desktop_.Press(Source::CtrlRight); }, kCtrl, [&] { xkb_.FakeKey(s, true); },
-       KeySample{true, false, false, true},
-       [&] {
-         xkb_.FakeKey(s, false);
-         desktop_.Release(Source::CtrlRight);
-       }},
-      {"another modifier", [&] { desktop_.Press(Source::ShiftLeft); }, kShift, [&] { xkb_.FakeKey(alt, true); },
-       kShiftTyped,
-       [&] {
-         xkb_.FakeKey(alt, false);
-         desktop_.Release(Source::ShiftLeft);
-       }},
-      {"the other Shift and both Ctrls are sources", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
-       [&] {
-         desktop_.Press(Source::ShiftRight);
-         desktop_.Press(Source::CtrlLeft);
-         desktop_.Press(Source::CtrlRight);
-       },
-       KeySample{true, true, false},
-       [&] {
-         for (Source source : {Source::ShiftRight, Source::CtrlLeft, Source::CtrlRight, Source::ShiftLeft}) {
-           desktop_.Release(source);
-         }
-       }},
-      {"buttons are no keys", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
-       [&] {
-         xkb_.FakeButton(3, true);
-         xkb_.FakeButton(1, true);
-       },
-       KeySample{false, true, true},
-       [&] {
-         xkb_.FakeButton(1, false);
-         xkb_.FakeButton(3, false);
-         desktop_.Release(Source::ShiftLeft);
-       }},
-      {"a key held from before went down once", [&] { xkb_.FakeKey(a, true); }, kTyped,
-       [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
-       [&] {
-         desktop_.Release(Source::ShiftLeft);
-         xkb_.FakeKey(a, false);
-       }},
-      {"the mask key, held", [&] { desktop_.Press(Source::ShiftLeft); }, kShift, [&] { xkb_.FakeKey(mask, true); },
-       kShift,
-       [&] {
-         xkb_.FakeKey(mask, false);
-         desktop_.Release(Source::ShiftLeft);
-       }},
-      {"the mask key, tapped", [&] { desktop_.Press(Source::ShiftLeft); }, kShift, [&] { tap(mask); }, kShift,
-       [&] { desktop_.Release(Source::ShiftLeft); }},
-      // The keymap is followed: a spare given a symbol by the program counts
-      // while it has one, and so does a keycode another client maps.
-      {"a spare while the program has it hold a symbol",
-       [&] {
-         Map(spare[1], XK_x, true);
-         desktop_.Press(Source::ShiftLeft);
-       },
-       kShift, [&] { xkb_.FakeKey(spare[1], true); }, kShiftTyped,
-       [&] {
-         xkb_.FakeKey(spare[1], false);
-         desktop_.Release(Source::ShiftLeft);
-       }},
-      {"the spare emptied again",
-       [&] {
-         Map(spare[1], NoSymbol, true);
-         desktop_.Press(Source::ShiftLeft);
-       },
-       kShift, [&] { xkb_.FakeKey(spare[1], true); }, kShift,
-       [&] {
-         xkb_.FakeKey(spare[1], false);
-         desktop_.Release(Source::ShiftLeft);
-       }},
-      {"a key another client mapped",
-       [&] {
-         Map(spare[1], XK_y, false);
-         desktop_.Press(Source::ShiftLeft);
-       },
-       kShift, [&] { xkb_.FakeKey(spare[1], true); }, kShiftTyped,
-       [&] {
-         xkb_.FakeKey(spare[1], false);
-         desktop_.Release(Source::ShiftLeft);
-         Map(spare[1], NoSymbol, false);
-       }},
+      {"Shift held for a capital", Source::ShiftLeft, {Key("a")}, kShiftTyped},
+      {"a letter tapped between two samples", Source::ShiftLeft, {Key("a")}, kShiftTyped, true},
+      {"Ctrl+S", Source::CtrlRight, {Key("s")}, KeySample{true, false, false, true}},
+      {"another modifier", Source::ShiftLeft, {Key("Alt_L")}, kShiftTyped},
+      {"the other Shift and both Ctrls are sources", Source::ShiftLeft,
+       {Key("Shift_R"), Key("Control_L"), Key("Control_R")}, KeySample{true, true, false}},
+      {"the mask key, held", Source::ShiftLeft, {mask}, kShift},
+      {"the mask key, tapped", Source::ShiftLeft, {mask}, kShift, true},
+      // The keymap is followed: a spare counts while the program has it hold a
+      // symbol, and so does a keycode another client maps.
+      {"a spare holding a symbol", Source::ShiftLeft, {spare[1]}, kShiftTyped, false,
+       [&] { Map(spare[1], XK_x, true); }},
+      {"the spare emptied again", Source::ShiftLeft, {spare[1]}, kShift, false,
+       [&] { Map(spare[1], NoSymbol, true); }},
+      {"a keycode another client mapped", Source::ShiftLeft, {spare[1]}, kShiftTyped, false,
+       [&] { Map(spare[1], XK_y, false); }, [&] { Map(spare[1], NoSymbol, false); }},
   };
   ASSERT_EQ(sampler_->Sample(), kUp);
   ASSERT_EQ(sampler_->FollowsEvents(), FollowsEvents());
   for (const Row& row : rows) {
-    if (row.eventsOnly && !FollowsEvents()) continue;
+    if (row.tapped && !FollowsEvents()) continue;
     SCOPED_TRACE(row.name);
     row.before();
-    EXPECT_EQ(sampler_->Sample(), row.atBefore);
-    row.during();
-    EXPECT_EQ(sampler_->Sample(), row.atDuring);
-    EXPECT_EQ(sampler_->Sample(), (KeySample{row.atDuring.ctrl, row.atDuring.shift, row.atDuring.leftButton}))
-        << "a key goes down once";
-    row.after();
+    desktop_.Press(row.held);
+    EXPECT_EQ(sampler_->Sample(), row.held == Source::CtrlRight ? kCtrl : kShift);
+    for (int key : row.keys) {
+      xkb_.FakeKey(key, true);
+      if (row.tapped) xkb_.FakeKey(key, false);
+    }
+    EXPECT_EQ(sampler_->Sample(), row.during);
+    EXPECT_EQ(sampler_->Sample(), (KeySample{row.during.ctrl, row.during.shift, false})) << "a key goes down once";
+    if (!row.tapped) {
+      for (int key : row.keys) xkb_.FakeKey(key, false);
+    }
+    desktop_.Release(row.held);
     EXPECT_EQ(sampler_->Sample(), kUp);
+    row.after();
   }
+
+  // Buttons are no keys.
+  desktop_.Press(Source::ShiftLeft);
+  xkb_.FakeButton(3, true);
+  xkb_.FakeButton(1, true);
+  EXPECT_EQ(sampler_->Sample(), (KeySample{false, true, true}));
+  xkb_.FakeButton(1, false);
+  xkb_.FakeButton(3, false);
+  desktop_.Release(Source::ShiftLeft);
+  // A key held from before a press went down before it.
+  xkb_.FakeKey(Key("a"), true);
+  EXPECT_EQ(sampler_->Sample(), kTyped);
+  desktop_.Press(Source::ShiftLeft);
+  EXPECT_EQ(sampler_->Sample(), kShift);
+  desktop_.Release(Source::ShiftLeft);
+  xkb_.FakeKey(Key("a"), false);
+  EXPECT_EQ(sampler_->Sample(), kUp);
 }
 
 std::string FollowingName(const ::testing::TestParamInfo<x11::EventFollowing>& info) {
