@@ -158,10 +158,14 @@ const StreamCase kStreamCases[] = {
     {"AutoRepeatKeepsTheKeyDown",
      {Write(0, Key(KEY_LEFTCTRL, 1), kCtrl), Write(0, Join({Key(KEY_LEFTCTRL, 2), Key(KEY_LEFTCTRL, 2)}), kCtrl),
       Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
-    // Another key is only told to have gone down; other buttons are not watched.
-    {"OtherKeysGoDownButtonsAreNotWatched",
+    // Another key, mouse button or wheel step is only told to have come; motion
+    // and touch are not counted.
+    {"OtherKeysButtonsAndTheWheel",
      {Write(0, Join({Key(KEY_A, 1), Key(KEY_LEFTALT, 1), Key(KEY_CAPSLOCK, 1)}), kTyped), Write(0, {}, kNone),
-      Write(1, Join({Button(BTN_RIGHT, 1), Button(BTN_MIDDLE, 1), Button(BTN_TOUCH, 1)}), kNone)}},
+      Write(1, Button(BTN_RIGHT, 1), kTyped), Write(1, Button(BTN_MIDDLE, 1), kTyped),
+      Write(1, Join({Button(BTN_TOUCH, 1), {Record(EV_REL, REL_Y, 4), Record(EV_SYN, SYN_REPORT, 0)}}), kNone),
+      Write(1, {Record(EV_REL, REL_WHEEL, -1), Record(EV_REL, REL_WHEEL_HI_RES, -120), Record(EV_SYN, SYN_REPORT, 0)},
+            kTyped)}},
     {"ShiftHeldForACapital",
      {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(0, Join({Key(KEY_A, 1), Key(KEY_A, 0)}), kShift | kTyped),
       Write(0, Key(KEY_LEFTSHIFT, 0), kNone)}},

@@ -182,7 +182,8 @@ TEST_F(KeyStateOnServerTest, LeftButtonIsThePhysicalOneUnderALeftHandedMap) {
   for (const ButtonCase c : {ButtonCase{1, true}, ButtonCase{3, false}, ButtonCase{2, false}}) {
     SCOPED_TRACE(c.physical);
     xkb_.FakeButton(c.physical, true);
-    EXPECT_EQ(sampler().Sample(), (KeySample{false, false, c.reads}));
+    // Any other button is the user's hand at work, as another key is.
+    EXPECT_EQ(sampler().Sample(), (KeySample{false, false, c.reads, !c.reads}));
     xkb_.FakeButton(c.physical, false);
     EXPECT_EQ(sampler().Sample(), KeySample{});
   }
@@ -513,14 +514,19 @@ TEST_P(OtherKeyTest, TellsAnotherKeyThatWentDownAndLeavesOutTheSourcesAndKeysWit
     row.after();
   }
 
-  // Buttons are no keys.
-  desktop_.Press(Source::ShiftLeft);
-  xkb_.FakeButton(3, true);
+  // The first button is a source; another (Ctrl+wheel zooms) counts as a key
+  // where the events are followed.
+  desktop_.Press(Source::CtrlRight);
   xkb_.FakeButton(1, true);
-  EXPECT_EQ(sampler_->Sample(), (KeySample{false, true, true}));
+  EXPECT_EQ(sampler_->Sample(), (KeySample{true, false, true}));
+  for (int button : {3, 4, 2}) {
+    SCOPED_TRACE(button);
+    xkb_.FakeButton(button, true);
+    xkb_.FakeButton(button, false);
+    EXPECT_EQ(sampler_->Sample(), (KeySample{true, false, true, FollowsEvents()}));
+  }
   xkb_.FakeButton(1, false);
-  xkb_.FakeButton(3, false);
-  desktop_.Release(Source::ShiftLeft);
+  desktop_.Release(Source::CtrlRight);
   // A key held from before a press went down before it.
   xkb_.FakeKey(Key("a"), true);
   EXPECT_EQ(sampler_->Sample(), kTyped);

@@ -14,11 +14,12 @@
 // SYN_DROPPED with nothing queued after it (the kernel flushed the queue) ends
 // the drop at once: the next report is whole and is applied.
 //
-// A sample also tells whether another key of a keyboard went down since the
-// last one (the user typing: Shift for a capital, Ctrl+S); which key it was is
-// never kept. A repeat is no new press, and pointer, joystick and touch buttons
-// are no keys. The program's own keys (a virtual keyboard, a portal) are the
-// compositor's and never reach these devices.
+// A sample also tells whether another key of a keyboard, another mouse button
+// or a step of the wheel came since the last one (the user typing: Shift for a
+// capital, Ctrl+S, Ctrl+wheel); which one it was is never kept. A repeat is no
+// new press; joystick and touch buttons are not counted. The program's own keys
+// (a virtual keyboard, a portal) are the compositor's and never reach these
+// devices.
 //
 // Only what the keying loop needs is read: real devices are told (EVIOCSMASK) to
 // deliver key events alone, and no key is ever written anywhere.
@@ -81,11 +82,23 @@ constexpr const char* kNoDeviceReason =
     "キーボードやマウスの入力デバイスが /dev/input に見つからないため、"
     "Ctrl・Shift・左ボタンの状態を読めません。";
 
-// A key of a keyboard rather than a button of a pointer, a joystick or a touch surface.
-bool IsKeyboardKey(std::uint16_t code) {
+// A key of a keyboard or a mouse button other than the left one, rather than a
+// button of a joystick or a touch surface.
+bool IsAnotherKey(std::uint16_t code) {
   const auto within = [code](unsigned first, unsigned last) { return code >= first && code <= last; };
+  if (within(BTN_RIGHT, BTN_TASK)) return true;
   return code != KEY_RESERVED && !within(BTN_MISC, KEY_OK - 1) && !within(BTN_DPAD_UP, BTN_DPAD_RIGHT) &&
          !within(BTN_TRIGGER_HAPPY, BTN_TRIGGER_HAPPY40);
+}
+
+// The wheel's axes, whose steps count as another key.
+constexpr std::array<std::uint16_t, 4> kWheelAxes = {REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES};
+
+bool IsWheel(std::uint16_t code) {
+  for (std::uint16_t axis : kWheelAxes) {
+    if (axis == code) return true;
+  }
+  return false;
 }
 
 std::uint8_t BitOfCode(std::uint16_t code) {
@@ -157,11 +170,12 @@ struct Device {
       if (event.type == EV_SYN && event.code == SYN_REPORT) EndDrop();
       return;
     }
+    if (event.type == EV_REL && event.value != 0 && IsWheel(event.code)) otherKeyWentDown = true;
     if (event.type != EV_KEY) return;
     const std::uint8_t bit = BitOfCode(event.code);
     if (bit == 0) {
       // 1 is a press; 2, a repeat, is no new one.
-      if (event.value == 1 && IsKeyboardKey(event.code)) otherKeyWentDown = true;
+      if (event.value == 1 && IsAnotherKey(event.code)) otherKeyWentDown = true;
       return;
     }
     // 1 is a press and 2 a repeat while held; 0 is the release.
@@ -175,12 +189,12 @@ struct Device {
 
 enum class OpenOutcome { Opened, NotNeeded, Denied, Missing };
 
-// Limits a real device's events to its keys and the left button: the watched
-// ones, and the others for whether one went down.
+// Limits a real device's events to its keys, buttons and wheel: the watched
+// keys, and the others for whether one went down.
 void MaskToKeys(int fd) {
   KeyCodeBits keys{};
   for (unsigned code = 0; code <= KEY_MAX; ++code) {
-    if (BitOfCode(static_cast<std::uint16_t>(code)) != 0 || IsKeyboardKey(static_cast<std::uint16_t>(code))) {
+    if (BitOfCode(static_cast<std::uint16_t>(code)) != 0 || IsAnotherKey(static_cast<std::uint16_t>(code))) {
       keys[code / CHAR_BIT] |= static_cast<unsigned char>(1U << (code % CHAR_BIT));
     }
   }
@@ -189,7 +203,14 @@ void MaskToKeys(int fd) {
   mask.codes_size = static_cast<std::uint32_t>(keys.size());
   mask.codes_ptr = reinterpret_cast<std::uintptr_t>(keys.data());
   ::ioctl(fd, EVIOCSMASK, &mask);
-  for (const std::uint32_t type : {EV_REL, EV_ABS, EV_MSC, EV_SW, EV_LED, EV_SND, EV_REP, EV_FF}) {
+  std::array<unsigned char, REL_MAX / CHAR_BIT + 1> axes{};
+  for (std::uint16_t axis : kWheelAxes) axes[axis / CHAR_BIT] |= static_cast<unsigned char>(1U << (axis % CHAR_BIT));
+  input_mask wheel{};
+  wheel.type = EV_REL;
+  wheel.codes_size = static_cast<std::uint32_t>(axes.size());
+  wheel.codes_ptr = reinterpret_cast<std::uintptr_t>(axes.data());
+  ::ioctl(fd, EVIOCSMASK, &wheel);
+  for (const std::uint32_t type : {EV_ABS, EV_MSC, EV_SW, EV_LED, EV_SND, EV_REP, EV_FF}) {
     input_mask none{};
     none.type = type;
     ::ioctl(fd, EVIOCSMASK, &none);

@@ -22,7 +22,8 @@
 //
 // A sample also tells whether another key went down since the last one (the
 // user typing: Shift for a capital, Ctrl+S): any key of the keyboard with a
-// symbol other than those of the sources. A key without symbols is left out:
+// symbol other than those of the sources, or, in the events, a pointer button
+// other than the first (Ctrl+wheel zooms). A key without symbols is left out:
 // the program presses one itself while a source is held, so that an input
 // method does not take a source press for a bare tap. Events show every press,
 // even one let go before the next sample; the queries show a key that is down
@@ -307,6 +308,8 @@ class EventKeySampler final : public X11KeyStateSampler {
     } else if (raw->detail == 1) {  // raw events carry the physical button, before any map
       Device(raw->sourceid).leftButton = down;
       if (!down) baseline_.leftButton = false;
+    } else if (down) {
+      otherKeyWentDown_ = true;  // the right button, the middle one, a step of the wheel
     }
   }
 
