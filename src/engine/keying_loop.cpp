@@ -40,6 +40,8 @@ void KeyingLoop::Start() {
   keySequence_.clear();
   ResetKeyingMode(data_);
   silentSinceSign_ = false;
+  previous_ = KeySample{};
+  chord_ = false;
   classifier_ = ClassifierFor(data_);
   window_.UpdateStateIcon(inputEnabled_);
 }
@@ -48,7 +50,14 @@ void KeyingLoop::Pass() {
   const KeySample sample = io_.sampler.Sample();
   const bool inputDown = RoleDown(sample, kRoleInput);
   const bool extendedDown = RoleDown(sample, kRoleExtended);
+  const bool typing = sample.otherKey || NoRoleSourceWentDown(sample);
+  previous_ = sample;
 
+  if (inputDown || extendedDown) {
+    if (!inputPressed_ && !extendedPressed_) PressSpanBegins();
+    // A key typed in the span, even in its first or its last pass, makes it a chord.
+    chord_ = chord_ || typing;
+  }
   if (inputDown) {
     if (!inputPressed_) {
       inputPressed_ = true;
@@ -66,6 +75,8 @@ void KeyingLoop::Pass() {
     }
     inputPressed_ = false;
     window_.SetCodeCaption("");
+  } else if ((inputPressed_ || extendedPressed_) && (chord_ || typing)) {
+    ChordEnds();
   } else if (inputPressed_) {
     inputPressed_ = false;
     window_.SetCodeCaption(SignedCaption(window_.CodeCaption()));
@@ -112,16 +123,35 @@ bool KeyingLoop::RoleDown(const KeySample& sample, std::int32_t role) const {
          (sample.leftButton && settings.ClickRole == role);
 }
 
+bool KeyingLoop::NoRoleSourceWentDown(const KeySample& sample) const {
+  const Settings& settings = data_.settings;
+  const auto wentDown = [](bool now, bool before, std::int32_t role) {
+    return now && !before && role != kRoleInput && role != kRoleExtended;
+  };
+  return wentDown(sample.ctrl, previous_.ctrl, settings.CtrlRole) ||
+         wentDown(sample.shift, previous_.shift, settings.ShiftRole) ||
+         wentDown(sample.leftButton, previous_.leftButton, settings.ClickRole);
+}
+
 std::uint32_t KeyingLoop::Elapsed() {
   // Unsigned subtraction is modulo 2^32, so the wrap of the tick count is harmless.
   return io_.clock.TickCount() - timeMark_;
 }
 
+void KeyingLoop::PressSpanBegins() {
+  before_ = {window_.CodeCaption(), window_.KeyCaption(), timeMark_, releaseMark_, silentSinceSign_};
+  spanStart_.reset();
+  spanSilence_.reset();
+  chord_ = false;
+}
+
 void KeyingLoop::PressBegins() {
   // Only a silence that followed a sign is the user's own; the first press of a
-  // run, or one that takes over a dropped press, has none.
-  if (silentSinceSign_) classifier_.Silence(timeMark_ - releaseMark_);
+  // run, or one that takes over a dropped press, has none. It is learned once
+  // the press is known to be keyed, not typed.
+  if (silentSinceSign_) spanSilence_ = timeMark_ - releaseMark_;
   silentSinceSign_ = false;
+  if (!spanStart_) spanStart_ = timeMark_;
 }
 
 void KeyingLoop::SignEnds() {
@@ -130,7 +160,23 @@ void KeyingLoop::SignEnds() {
   silentSinceSign_ = true;
 }
 
+void KeyingLoop::ChordEnds() {
+  inputPressed_ = false;
+  extendedPressed_ = false;
+  window_.SetCodeCaption(before_.codeCaption);
+  window_.SetKeyCaption(before_.keyCaption);
+  // The time the chord took is cut out of the silence it interrupted: the
+  // silence goes on from where it stood when the chord began, so the code being
+  // keyed neither ends during the chord nor loses the part of its gap before it.
+  const std::uint32_t chordLength = io_.clock.TickCount() - spanStart_.value_or(timeMark_);
+  timeMark_ = before_.timeMark + chordLength;
+  releaseMark_ = before_.releaseMark + chordLength;
+  silentSinceSign_ = before_.silentSinceSign;
+}
+
 std::string KeyingLoop::SignedCaption(const std::string& caption) {
+  if (spanSilence_) classifier_.Silence(*spanSilence_);
+  spanSilence_.reset();
   return caption + std::string(classifier_.Press(Elapsed()));
 }
 
@@ -144,6 +190,8 @@ void KeyingLoop::FinishPendingCode() {
     window_.SetCodeCaption("");
     if (inputEnabled_) {
       const SendResult sent = SendKeys(io_.sender, keySequence_);
+      // The keys just typed are the program's own; a press begun meanwhile is no chord for them.
+      io_.sampler.SenderTyped();
       // Told without a box to answer, and keying goes on: the next codes are typed.
       if (!sent.ok) {
         // %1 the key sequence, %2 why it failed.

@@ -3,6 +3,7 @@
 // finishes codes after the character gap, and sends or applies them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,12 +77,19 @@ class KeyingLoop {
 
  private:
   bool RoleDown(const KeySample& sample, std::int32_t role) const;
+  // A source without a keying role (Shift for Shift+click) went down since the last pass.
+  bool NoRoleSourceWentDown(const KeySample& sample) const;
   // Milliseconds since TimeMark, from a fresh clock reading.
   std::uint32_t Elapsed();
-  // Starts timing a press: the silence before it teaches the classifier.
+  // The sources leave the idle state: what a chord would give back is kept.
+  void PressSpanBegins();
+  // Starts timing a press: the silence before it is kept to teach the classifier.
   void PressBegins();
   // A sign was appended: the silence after it begins.
   void SignEnds();
+  // The sources are all up after a span in which the user typed another key:
+  // no sign, the captions and the silence as they were before it.
+  void ChordEnds();
   // Appends the sign of the press that ended to the caption.
   std::string SignedCaption(const std::string& caption);
   void FinishPendingCode();
@@ -98,6 +106,22 @@ class KeyingLoop {
   // The reading after the last sign, while no press has begun since.
   std::uint32_t releaseMark_ = 0;
   bool silentSinceSign_ = false;
+
+  // A span runs from the first pass with a source of either role down to the
+  // first with none; when another key went down in it, it was typing (Shift for
+  // a capital, Ctrl+S), not keying, and it leaves no trace.
+  struct BeforeSpan {
+    std::string codeCaption;
+    std::string keyCaption;
+    std::uint32_t timeMark = 0;
+    std::uint32_t releaseMark = 0;
+    bool silentSinceSign = false;
+  };
+  BeforeSpan before_;
+  std::optional<std::uint32_t> spanStart_;    // the reading of the span's first press
+  std::optional<std::uint32_t> spanSilence_;  // the silence before it, learned if it is keyed
+  bool chord_ = false;
+  KeySample previous_;  // the last pass's reading
 };
 
 // Runs the keying loop until the window's Running flag is cleared.

@@ -1,12 +1,15 @@
 // The real program on a desktop set up as its users have theirs: StickyKeys on,
-// a left-handed button map, Caps Lock on, custom codes for kana keyed fast, and
-// the program ended by SIGTERM in the middle of a long send.
+// a left-handed button map, Caps Lock on, custom codes for kana keyed fast, the
+// keyboard used alongside, and the program ended by SIGTERM in the middle of a
+// long send.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "program_fixture.h"
 #include "store/custom_codes.h"
@@ -154,6 +157,71 @@ TEST_F(FailedSendTest, LettersKeyedAfterAFailedSendArriveAndTheFocusStays) {
   EXPECT_EQ(desktop_.Received(), "tet");
   EXPECT_EQ(X("xdotool getwindowfocus"), focused);
   EXPECT_TRUE(SendingShown()) << "keying stopped";
+  EXPECT_FALSE(desktop_.AnyKeyDown());
+}
+
+// The keyboard used alongside keying: a capital typed with Shift held and
+// Ctrl+S are the user typing, not Morse.
+class ChordTest : public ProgramTest {};
+
+// "t" is keyed, then "a" as a ton, Shift+a and Ctrl+S typed, and a too: the
+// xterm gets the letters and what the keys typed, sending stays on (the Ctrl
+// press was not the on/off code), and "a" is whole though the chords took
+// longer than the gap.
+TEST_F(ChordTest, ShiftAAndCtrlSBetweenTwoLettersArriveAndTheCodeAroundThemGoesOn) {
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
+  const auto since = [](Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+  };
+  XkbControl xkb(desktop_.DisplayName());
+  const int aKey = xkb.KeycodeOf("a");
+  const int sKey = xkb.KeycodeOf("s");
+  ASSERT_TRUE(aKey != 0 && sKey != 0);
+  StartKeying();
+  Key(Source::ShiftLeft, Code("-"));
+  ASSERT_TRUE(desktop_.WaitForReceived("t")) << desktop_.Received() << KeyingReport();
+
+  // Holds the source, types the key during it, and returns how long it all took.
+  const auto chord = [&](Source source, int keycode) {
+    const Clock::time_point start = Clock::now();
+    desktop_.Press(source);
+    std::this_thread::sleep_for(milliseconds(100));
+    xkb.FakeKey(keycode, true);
+    std::this_thread::sleep_for(milliseconds(40));
+    xkb.FakeKey(keycode, false);
+    std::this_thread::sleep_for(milliseconds(100));
+    desktop_.Release(source);
+    return since(start);
+  };
+  const auto press = [&](int length) {
+    const Clock::time_point start = Clock::now();
+    desktop_.Press(Source::ShiftLeft);
+    std::this_thread::sleep_for(milliseconds(length));
+    desktop_.Release(Source::ShiftLeft);
+    return since(start);
+  };
+  const auto silence = [&](int length) {
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(milliseconds(length));
+    return since(start);
+  };
+  const double ton = press(40);
+  double silences = silence(50);
+  double chords = chord(Source::ShiftLeft, aKey);
+  silences += silence(50);
+  chords += chord(Source::CtrlLeft, sKey);
+  silences += silence(50);
+  const double too = press(350);
+
+  // What the lengths really kept mean, wherever the program's samples fell.
+  const double slack = 30 + keyingSettings_.Wait;
+  ASSERT_LT(ton, keyingSettings_.TooLength - slack) << "the machine was too slow to key a ton";
+  ASSERT_GT(too, keyingSettings_.TooLength + slack);
+  ASSERT_LT(silences, keyingSettings_.CharGap - slack) << "the machine was too slow to keep the gaps";
+  ASSERT_GT(chords, keyingSettings_.CharGap + slack) << "the chords must outlast the gap to show it";
+  EXPECT_TRUE(desktop_.WaitForReceived("tA\x13" "a")) << desktop_.Received() << KeyingReport();
+  EXPECT_TRUE(SendingShown()) << "a Ctrl press switched sending off";
   EXPECT_FALSE(desktop_.AnyKeyDown());
 }
 

@@ -39,7 +39,7 @@ Seen PollPresses(KeyStateSampler& sampler, e2e::Playing& playing, std::size_t pr
   std::optional<SteadyClock::time_point> edge;  // the last change seen
   bool down = false;
   while (seen.presses.size() < presses && SteadyClock::now() - start < kPollLimit) {
-    const bool nowDown = sampler.Sample() != KeySample{};
+    const bool nowDown = sampler.Sample().AnySourceDown();
     const auto now = SteadyClock::now();
     seen.longestStep = std::max(seen.longestStep, std::chrono::duration<double, std::milli>(now - previous).count());
     previous = now;

@@ -20,8 +20,12 @@ namespace {
 using test::Code;
 using test::FakeKeyingWindow;
 
-// Which sources are down in a pass.
-enum Keys : unsigned { kUp = 0, kCtrl = 1, kShift = 2, kButton = 4 };
+// Which sources are down in a pass; kOther: another key went down since the last pass.
+enum Keys : unsigned { kUp = 0, kCtrl = 1, kShift = 2, kButton = 4, kOther = 8 };
+
+KeySample SampleOf(unsigned keys) {
+  return KeySample{(keys & kCtrl) != 0, (keys & kShift) != 0, (keys & kButton) != 0, (keys & kOther) != 0};
+}
 
 // One pass of a timeline: the clock reading at its start, the sources down,
 // and what lblCode, lblKey and the focused window hold after it. Codes are
@@ -39,6 +43,19 @@ constexpr std::uint32_t T = 5000;
 // The shared data, the window and every facility of one run, all faked.
 struct LoopRig {
   KeyingFacilities Io() { return {sampler, clock, clock, pump, sender, boxes, messages}; }
+
+  // Plays the rows as passes of the run under way and checks each.
+  void PlayOn(KeyingLoop& loop, const std::vector<PassRow>& rows) {
+    for (const PassRow& row : rows) {
+      SCOPED_TRACE("pass at " + std::to_string(row.at));
+      clock.Set(row.at);
+      sampler.Script(SampleOf(row.keys));
+      loop.Pass();
+      EXPECT_EQ(window.code, Code(row.code));
+      EXPECT_EQ(window.key, Code(row.key));
+      EXPECT_EQ(sender.Typed(), row.typed);
+    }
+  }
 
   modMorse data;
   FakeKeyingWindow window;
@@ -65,18 +82,7 @@ class KeyingLoopTest : public ::testing::Test, protected LoopRig {
   }
 
   // Plays further passes of the run under way.
-  void PlayOn(const std::vector<PassRow>& rows) {
-    for (const PassRow& row : rows) {
-      SCOPED_TRACE("pass at " + std::to_string(row.at));
-      clock.Set(row.at);
-      sampler.Script(KeySample{(row.keys & kCtrl) != 0, (row.keys & kShift) != 0,
-                               (row.keys & kButton) != 0});
-      loop.Pass();
-      EXPECT_EQ(window.code, Code(row.code));
-      EXPECT_EQ(window.key, Code(row.key));
-      EXPECT_EQ(sender.Typed(), row.typed);
-    }
-  }
+  void PlayOn(const std::vector<PassRow>& rows) { LoopRig::PlayOn(loop, rows); }
 
   KeyingLoop loop{data, window, Io()};
 };
@@ -326,6 +332,64 @@ TEST_F(KeyingLoopTest, FailedSendPassesAMessageAndKeyingGoesOn) {
   }
 }
 
+// A press in which another key went down is the user typing on the keyboard
+// (Shift held for a capital, Ctrl+S): no sign, no code ended, and the code
+// being keyed goes on. The time the chord took is cut out of the silence it
+// fell in, so the silence before it and the one after it make one gap.
+TEST_F(KeyingLoopTest, ChordIsTypingAndLeavesTheCodeAsItWas) {
+  struct Case {
+    const char* name;
+    std::vector<PassRow> rows;
+    std::int32_t clickRole = kRoleNone;
+  };
+  const std::vector<Case> cases = {
+      {"Shift+a in the gap between two codes",
+       {{T, kShift}, {T + 60, kUp, "."}, {T + 262, kUp, "", "", "e"},
+        {T + 300, kShift, "", "", "e"}, {T + 350, kShift | kOther, "", "", "e"}, {T + 450, kUp, "", "", "e"},
+        {T + 500, kShift, "", "", "e"}, {T + 560, kUp, ".", "", "e"}, {T + 762, kUp, "", "", "ee"}}},
+      // 39 ms of silence before the chord and 100 after it: one gap of 139 ms.
+      {"Shift+a during a code",
+       {{T, kShift}, {T + 60, kUp, "."}, {T + 100, kShift, "."}, {T + 150, kShift | kOther, "."},
+        {T + 600, kUp, "."}, {T + 700, kShift, "."}, {T + 900, kUp, ".-"}, {T + 1102, kUp, "", "", "a"}}},
+      // 100 ms before it; the code ends 100 ms after it, once the silence is more than the gap.
+      {"the silence before a chord still counts after it",
+       {{T, kShift}, {T + 60, kUp, "."}, {T + 161, kShift, "."}, {T + 200, kShift | kOther, "."},
+        {T + 1000, kUp, "."}, {T + 1100, kUp, "."}, {T + 1101, kUp, "", "", "e"}}},
+      // The Extended press clears lblCode while it is held; the chord gives it back.
+      {"Ctrl+S during a character code",
+       {{T, kShift}, {T + 60, kUp, "."}, {T + 100, kCtrl}, {T + 140, kCtrl | kOther}, {T + 180, kUp, "."},
+        {T + 300, kShift, "."}, {T + 420, kUp, ".-"}, {T + 622, kUp, "", "", "a"}}},
+      {"Ctrl+S in the gap leaves sending on",
+       {{T, kCtrl}, {T + 40, kCtrl | kOther}, {T + 80, kUp}, {T + 400, kUp}, {T + 500, kShift},
+        {T + 550, kUp, "."}, {T + 752, kUp, "", "", "e"}}},
+      {"Shift+a while a control code is pending",
+       {{T, kCtrl}, {T + 40, kUp, "", "."}, {T + 100, kShift}, {T + 150, kShift | kOther}, {T + 200, kUp, "", "."},
+        {T + 300, kCtrl, "", "."}, {T + 340, kUp, "", ".."}}},
+      {"the other key in the first pass of the press", {{T, kShift | kOther}, {T + 50, kUp}, {T + 300, kUp}}},
+      {"the other key in the pass that sees the release", {{T, kShift}, {T + 50, kOther}, {T + 300, kUp}}},
+      {"a key that went down before the press", {{T, kOther}, {T + 10, kShift}, {T + 60, kUp, "."}}},
+      {"Shift held and Ctrl pressed: two sources, no chord",
+       {{T, kShift}, {T + 40, kShift | kCtrl}, {T + 80, kUp, "."}}},
+      // The left button has no role here: Shift+click selects text.
+      {"a click during a Shift press", {{T, kShift}, {T + 30, kShift | kButton}, {T + 60, kShift}, {T + 90, kUp}}},
+      {"a key typed while the button is pressed", {{T, kButton}, {T + 40, kButton | kOther}, {T + 80, kUp}},
+       kRoleInput},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopRig rig;
+    rig.data.settings = data.settings;
+    rig.data.settings.ClickRole = c.clickRole;
+    rig.clock.SetReadStep(1);
+    KeyingLoop run(rig.data, rig.window, rig.Io());
+    run.Start();
+    rig.PlayOn(run, c.rows);
+    EXPECT_EQ(rig.window.icons, std::vector<bool>{true}) << "no control code was applied";
+    EXPECT_EQ(rig.sampler.senderTypings(), static_cast<int>(rig.sender.sends().size()))
+        << "the sampler is told of every send";
+  }
+}
+
 TEST_F(KeyingLoopTest, RunEndsWhenRunningIsClearedAndRestartsWithSendingOn) {
   // Ctrl keys "." (sending off) in passes 10 ms apart; the user stops at pass 40.
   std::vector<KeySample> samples(40);
@@ -405,17 +469,24 @@ class AdaptiveKeyingLoopTest : public KeyingLoopTest {
 
   // Keys codes (with "." for the ton) on the source at 8 WPM: a ton of 150 ms,
   // a too of 450, 150 between signs and 450 after each code, a pass every 10 ms.
-  void KeyAtEightWpm(unsigned keys, const std::vector<std::string>& codes) {
+  // With `chord`, the passes of a chord come in the middle of every silence.
+  void KeyAtEightWpm(unsigned keys, const std::vector<std::string>& codes, const std::vector<unsigned>& chord = {}) {
     for (const std::string& code : codes) {
       for (std::size_t i = 0; i < code.size(); ++i) {
         const std::uint32_t held = code[i] == '.' ? 150 : 450;
         for (std::uint32_t t = 0; t < held; t += 10) Pass(keys);
-        for (std::uint32_t t = 0; t < (i + 1 < code.size() ? 150u : 450u); t += 10) Pass(kUp);
+        const std::uint32_t silence = i + 1 < code.size() ? 150u : 450u;
+        for (std::uint32_t t = 0; t < silence; t += 10) {
+          if (t == silence / 20 * 10) {
+            for (const unsigned chordKeys : chord) Pass(chordKeys);
+          }
+          Pass(kUp);
+        }
       }
     }
   }
   void Pass(unsigned keys) {
-    sampler.Script(KeySample{(keys & kCtrl) != 0, (keys & kShift) != 0, false});
+    sampler.Script(SampleOf(keys));
     loop.Pass();
   }
 };
@@ -437,6 +508,32 @@ TEST_F(AdaptiveKeyingLoopTest, ControlCodesTeachItAndTheLearnedTimesAreKeptAtThe
   loop.Run();  // starts afresh from the settings and ends after one pass
   EXPECT_EQ(data.settings.TooLength, 100) << "a run that learned nothing keeps the times";
   EXPECT_EQ(data.settings.CharGap, 200);
+}
+
+// A chord teaches nothing: keyed with Shift+a or Ctrl+S in every silence, the
+// text and the limits learned are those keyed without them.
+TEST_F(AdaptiveKeyingLoopTest, ChordsTeachNothing) {
+  clock.SetReadStep(0);
+  const std::vector<std::string> paris = {".--.", ".-", ".-.", "..", "..."};
+  std::vector<std::string> typed;
+  std::vector<SignLimits> learned;
+  for (const std::vector<unsigned>& chord :
+       {std::vector<unsigned>{}, std::vector<unsigned>(40, kShift | kOther),
+        std::vector<unsigned>{kCtrl, kCtrl, kCtrl | kOther, kCtrl, kCtrl, kCtrl, kCtrl}}) {
+    clock.Set(T);
+    sender = RecordingKeySender();
+    loop.Start();
+    for (int round = 0; round < 3; ++round) KeyAtEightWpm(kShift, paris, chord);
+    typed.push_back(sender.Typed());
+    learned.push_back(loop.LimitsInForce());
+  }
+  // The first tons of 150 ms are toos to the limits it starts from.
+  EXPECT_EQ(typed[0].substr(typed[0].size() - 10), "parisparis");
+  EXPECT_NE(learned[0], (SignLimits{100, 200})) << "it learned from the keying";
+  for (std::size_t i = 1; i < typed.size(); ++i) {
+    EXPECT_EQ(typed[i], typed[0]);
+    EXPECT_EQ(learned[i], learned[0]);
+  }
 }
 
 TEST_F(AdaptiveKeyingLoopTest, RunKeepsTheLearnedTimesAsTooLengthAndCharGap) {

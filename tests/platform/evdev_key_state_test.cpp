@@ -20,7 +20,8 @@
 namespace brellix {
 
 void PrintTo(const KeySample& s, std::ostream* out) {
-  *out << "{ctrl " << s.ctrl << ", shift " << s.shift << ", button " << s.leftButton << "}";
+  *out << "{ctrl " << s.ctrl << ", shift " << s.shift << ", button " << s.leftButton << ", other key "
+       << s.otherKey << "}";
 }
 
 namespace {
@@ -33,10 +34,11 @@ constexpr KeySample kShift{false, true, false};
 constexpr KeySample kButton{false, false, true};
 constexpr KeySample kCtrlShift{true, true, false};
 constexpr KeySample kShiftButton{false, true, true};
+constexpr KeySample kTyped{false, false, false, true};  // another key went down
 
 // Lets the table name samples as unions of sources.
 constexpr KeySample operator|(KeySample a, KeySample b) {
-  return {a.ctrl || b.ctrl, a.shift || b.shift, a.leftButton || b.leftButton};
+  return {a.ctrl || b.ctrl, a.shift || b.shift, a.leftButton || b.leftButton, a.otherKey || b.otherKey};
 }
 
 constexpr uid_t kNobody = 65534;
@@ -156,9 +158,27 @@ const StreamCase kStreamCases[] = {
     {"AutoRepeatKeepsTheKeyDown",
      {Write(0, Key(KEY_LEFTCTRL, 1), kCtrl), Write(0, Join({Key(KEY_LEFTCTRL, 2), Key(KEY_LEFTCTRL, 2)}), kCtrl),
       Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
-    {"OtherKeysAndButtonsAreNotWatched",
-     {Write(0, Join({Key(KEY_A, 1), Key(KEY_LEFTALT, 1), Key(KEY_CAPSLOCK, 1)}), kNone),
-      Write(1, Join({Button(BTN_RIGHT, 1), Button(BTN_MIDDLE, 1)}), kNone)}},
+    // Another key, mouse button or wheel step is only told to have come; motion
+    // and touch are not counted.
+    {"OtherKeysButtonsAndTheWheel",
+     {Write(0, Join({Key(KEY_A, 1), Key(KEY_LEFTALT, 1), Key(KEY_CAPSLOCK, 1)}), kTyped), Write(0, {}, kNone),
+      Write(1, Button(BTN_RIGHT, 1), kTyped), Write(1, Button(BTN_MIDDLE, 1), kTyped),
+      Write(1, Join({Button(BTN_TOUCH, 1), {Record(EV_REL, REL_Y, 4), Record(EV_SYN, SYN_REPORT, 0)}}), kNone),
+      Write(1, {Record(EV_REL, REL_WHEEL, -1), Record(EV_REL, REL_WHEEL_HI_RES, -120), Record(EV_SYN, SYN_REPORT, 0)},
+            kTyped)}},
+    {"ShiftHeldForACapital",
+     {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(0, Join({Key(KEY_A, 1), Key(KEY_A, 0)}), kShift | kTyped),
+      Write(0, Key(KEY_LEFTSHIFT, 0), kNone)}},
+    {"CtrlSHeld",
+     {Write(0, Key(KEY_RIGHTCTRL, 1), kCtrl), Write(0, Key(KEY_S, 1), kCtrl | kTyped), Write(0, Key(KEY_S, 0), kCtrl),
+      Write(0, Key(KEY_RIGHTCTRL, 0), kNone)}},
+    {"AKeyOnAnotherDeviceDuringAClick",
+     {Write(1, Button(BTN_LEFT, 1), kButton), Write(0, Key(KEY_ENTER, 1), kButton | kTyped),
+      Write(0, Key(KEY_ENTER, 0), kButton), Write(1, Button(BTN_LEFT, 0), kNone)}},
+    {"ARepeatIsNoNewPress",
+     {Write(0, Key(KEY_A, 1), kTyped), Write(0, Join({Key(KEY_A, 2), Key(KEY_A, 2)}), kNone),
+      Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(0, Key(KEY_A, 2), kShift),
+      Write(0, Join({Key(KEY_A, 0), Key(KEY_LEFTSHIFT, 0)}), kNone)}},
     {"BothShiftKeysOnOneDeviceUntilBothAreUp",
      {Write(0, Join({Key(KEY_LEFTSHIFT, 1), Key(KEY_RIGHTSHIFT, 1)}), kShift),
       Write(0, Key(KEY_LEFTSHIFT, 0), kShift), Write(0, Key(KEY_RIGHTSHIFT, 0), kNone)}},

@@ -51,7 +51,7 @@ std::size_t Mismatches(const std::string& expected, const std::string& got) {
 // Polls until a source reads as down; false after a few seconds.
 bool WaitUntilDown(KeyStateSampler& sampler) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (sampler.Sample() == KeySample{}) {
+  while (!sampler.Sample().AnySourceDown()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -129,6 +129,7 @@ TEST_F(KeySenderTest, HeldModifierDoesNotLeakAndIsHeldAgainAfterwards) {
     const SendResult result = Type("ab1;ｱ");
     ASSERT_TRUE(result.ok) << result.reason;
     EXPECT_TRUE(desktop_.WaitForReceived("ab1;ｱ")) << desktop_.Received();
+    session_->Sampler().SenderTyped();  // as the keying loop does after a send
     EXPECT_EQ(session_->Sampler().Sample(), held.held);
     desktop_.Release(held.source);
     EXPECT_EQ(session_->Sampler().Sample(), KeySample{});
@@ -215,6 +216,7 @@ TEST_F(KeySenderTest, KeyMapAfterASendShowsOnlyWhatTheUserStillHolds) {
     const SendResult result = Type(text);
     const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(result.ok) << result.reason;
+    session_->Sampler().SenderTyped();
     const bool downAfter = session_->Sampler().Sample() != KeySample{};
     // The timeline only means something when the send outlasted the user's action.
     ASSERT_GT(took, t.heldAfter ? t.pressAt + 30.0 : t.releaseAt + 30.0) << "the send was too quick";

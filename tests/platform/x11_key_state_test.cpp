@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace brellix {
 namespace {
@@ -181,7 +182,8 @@ TEST_F(KeyStateOnServerTest, LeftButtonIsThePhysicalOneUnderALeftHandedMap) {
   for (const ButtonCase c : {ButtonCase{1, true}, ButtonCase{3, false}, ButtonCase{2, false}}) {
     SCOPED_TRACE(c.physical);
     xkb_.FakeButton(c.physical, true);
-    EXPECT_EQ(sampler().Sample(), (KeySample{false, false, c.reads}));
+    // Any other button is the user's hand at work, as another key is.
+    EXPECT_EQ(sampler().Sample(), (KeySample{false, false, c.reads, !c.reads}));
     xkb_.FakeButton(c.physical, false);
     EXPECT_EQ(sampler().Sample(), KeySample{});
   }
@@ -274,6 +276,8 @@ class FollowedStateTest : public ::testing::Test {
 constexpr KeySample kUp{};
 constexpr KeySample kShift{false, true, false};
 constexpr KeySample kCtrl{true, false, false};
+constexpr KeySample kTyped{false, false, false, true};  // another key went down
+constexpr KeySample kShiftTyped{false, true, false, true};
 
 // Samples follow the server's events: after the reading at the start, presses
 // and releases are seen without the state being read again. (The first XTest
@@ -329,7 +333,7 @@ TEST_F(FollowedStateTest, ReadsTheStateAgainWhereItMayHaveBeenLost) {
          ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", ""}), 0);
          xkb_.FakeKey(capsKey, true);
        },
-       kUp, [&] { ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", "ctrl:nocaps"}), 0); }, kCtrl,
+       kTyped, [&] { ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", "ctrl:nocaps"}), 0); }, kCtrl,
        1, [&] { xkb_.FakeKey(capsKey, false); }},
       // 1,200 events wait, more than a sample reads one by one.
       {"more events waiting than a sample takes", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
@@ -399,6 +403,170 @@ TEST_F(FollowedStateTest, SeesPressesWhileAnotherClientGrabs) {
   EXPECT_EQ(sampler_->Sample(), kUp);
   EXPECT_EQ(sampler_->Resyncs(), resyncs);
   XCloseDisplay(grabber);
+}
+
+// Whether another key went down since the last sample, as the keying loop asks
+// it to tell the user typing (Shift for a capital, Ctrl+S) from Morse; each row
+// is kept with the events followed and with a query at every sample.
+class OtherKeyTest : public ::testing::TestWithParam<x11::EventFollowing> {
+ protected:
+  OtherKeyTest()
+      : desktop_(ServerOnly()),
+        display_(XOpenDisplay(desktop_.DisplayName().c_str())),
+        watch_(display_),
+        sampler_(x11::MakeX11KeyStateSampler(display_, watch_, GetParam())),
+        xkb_(desktop_.DisplayName()) {}
+  ~OtherKeyTest() override {
+    sampler_.reset();
+    XCloseDisplay(display_);
+  }
+
+  bool FollowsEvents() const { return GetParam() == x11::EventFollowing::WhereTheServerCan; }
+  int Key(const char* name) { return xkb_.KeycodeOf(name); }
+
+  // The first keycodes that have no symbols at all, as the program's mask key and its spares.
+  std::vector<int> KeycodesWithoutSymbols() {
+    int low = 0, high = 0;
+    XDisplayKeycodes(display_, &low, &high);
+    int perKeycode = 0;
+    KeySym* symbols = XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &perKeycode);
+    std::vector<int> found;
+    for (int code = low; code <= high && found.size() < 2; ++code) {
+      const KeySym* first = symbols + (code - low) * perKeycode;
+      if (std::all_of(first, first + perKeycode, [](KeySym symbol) { return symbol == NoSymbol; })) {
+        found.push_back(code);
+      }
+    }
+    XFree(symbols);
+    return found;
+  }
+
+  // Gives the keycode one symbol (NoSymbol: none), from the sampler's own
+  // connection as the program's own change of a spare keycode, or from another client.
+  void Map(int keycode, KeySym symbol, bool asOwn) {
+    KeySym symbols[] = {symbol, symbol};
+    Display* by = asOwn ? display_ : XOpenDisplay(desktop_.DisplayName().c_str());
+    if (asOwn) watch_.ExpectOwnSymbolChange(keycode, 1);
+    XChangeKeyboardMapping(by, keycode, 2, symbols, 1);
+    XSync(by, False);
+    if (!asOwn) XCloseDisplay(by);
+  }
+
+  e2e::Desktop desktop_;
+  Display* display_;
+  x11::MappingWatch watch_;
+  std::unique_ptr<x11::X11KeyStateSampler> sampler_;
+  e2e::XkbControl xkb_;
+};
+
+TEST_P(OtherKeyTest, TellsAnotherKeyThatWentDownAndLeavesOutTheSourcesAndKeysWithoutSymbols) {
+  const std::vector<int> spare = KeycodesWithoutSymbols();
+  ASSERT_EQ(spare.size(), 2u);
+  const int mask = spare[0];
+  // Each row holds a source, presses the keys during it (or taps them between
+  // two samples, which only the events show) and lets everything go.
+  struct Row {
+    const char* name;
+    Source held;
+    std::vector<int> keys;
+    KeySample during;
+    bool tapped = false;
+    std::function<void()> before = [] {};
+    std::function<void()> after = [] {};
+  };
+  const Row rows[] = {
+      {"Shift held for a capital", Source::ShiftLeft, {Key("a")}, kShiftTyped},
+      {"a letter tapped between two samples", Source::ShiftLeft, {Key("a")}, kShiftTyped, true},
+      {"Ctrl+S", Source::CtrlRight, {Key("s")}, KeySample{true, false, false, true}},
+      {"another modifier", Source::ShiftLeft, {Key("Alt_L")}, kShiftTyped},
+      {"the other Shift and both Ctrls are sources", Source::ShiftLeft,
+       {Key("Shift_R"), Key("Control_L"), Key("Control_R")}, KeySample{true, true, false}},
+      {"the mask key, held", Source::ShiftLeft, {mask}, kShift},
+      {"the mask key, tapped", Source::ShiftLeft, {mask}, kShift, true},
+      // The keymap is followed: a spare counts while the program has it hold a
+      // symbol, and so does a keycode another client maps.
+      {"a spare holding a symbol", Source::ShiftLeft, {spare[1]}, kShiftTyped, false,
+       [&] { Map(spare[1], XK_x, true); }},
+      {"the spare emptied again", Source::ShiftLeft, {spare[1]}, kShift, false,
+       [&] { Map(spare[1], NoSymbol, true); }},
+      {"a keycode another client mapped", Source::ShiftLeft, {spare[1]}, kShiftTyped, false,
+       [&] { Map(spare[1], XK_y, false); }, [&] { Map(spare[1], NoSymbol, false); }},
+  };
+  ASSERT_EQ(sampler_->Sample(), kUp);
+  ASSERT_EQ(sampler_->FollowsEvents(), FollowsEvents());
+  for (const Row& row : rows) {
+    if (row.tapped && !FollowsEvents()) continue;
+    SCOPED_TRACE(row.name);
+    row.before();
+    desktop_.Press(row.held);
+    EXPECT_EQ(sampler_->Sample(), row.held == Source::CtrlRight ? kCtrl : kShift);
+    for (int key : row.keys) {
+      xkb_.FakeKey(key, true);
+      if (row.tapped) xkb_.FakeKey(key, false);
+    }
+    EXPECT_EQ(sampler_->Sample(), row.during);
+    EXPECT_EQ(sampler_->Sample(), (KeySample{row.during.ctrl, row.during.shift, false})) << "a key goes down once";
+    if (!row.tapped) {
+      for (int key : row.keys) xkb_.FakeKey(key, false);
+    }
+    desktop_.Release(row.held);
+    EXPECT_EQ(sampler_->Sample(), kUp);
+    row.after();
+  }
+
+  // The first button is a source; another (Ctrl+wheel zooms) counts as a key
+  // where the events are followed.
+  desktop_.Press(Source::CtrlRight);
+  xkb_.FakeButton(1, true);
+  EXPECT_EQ(sampler_->Sample(), (KeySample{true, false, true}));
+  for (int button : {3, 4, 2}) {
+    SCOPED_TRACE(button);
+    xkb_.FakeButton(button, true);
+    xkb_.FakeButton(button, false);
+    EXPECT_EQ(sampler_->Sample(), (KeySample{true, false, true, FollowsEvents()}));
+  }
+  xkb_.FakeButton(1, false);
+  desktop_.Release(Source::CtrlRight);
+  // A key held from before a press went down before it.
+  xkb_.FakeKey(Key("a"), true);
+  EXPECT_EQ(sampler_->Sample(), kTyped);
+  desktop_.Press(Source::ShiftLeft);
+  EXPECT_EQ(sampler_->Sample(), kShift);
+  desktop_.Release(Source::ShiftLeft);
+  xkb_.FakeKey(Key("a"), false);
+  EXPECT_EQ(sampler_->Sample(), kUp);
+}
+
+std::string FollowingName(const ::testing::TestParamInfo<x11::EventFollowing>& info) {
+  return info.param == x11::EventFollowing::WhereTheServerCan ? "Events" : "Queries";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sampling, OtherKeyTest,
+                         ::testing::Values(x11::EventFollowing::WhereTheServerCan, x11::EventFollowing::Never),
+                         FollowingName);
+
+// The keys the program types itself (Shift for a capital among them) are
+// neither a source press nor another key once the sampler is told of the send,
+// also when the user's Shift is held through it. Untold, they would be.
+TEST_F(KeyStateOnServerTest, TheProgramsOwnKeysAreNoOtherKeyOnceItSaysSo) {
+  ASSERT_EQ(sampler().Sample(), kUp);
+  ASSERT_TRUE(Type("Ab").ok);
+  sampler().SenderTyped();
+  EXPECT_EQ(sampler().Sample(), kUp);
+  desktop_.Press(Source::ShiftLeft);
+  EXPECT_EQ(sampler().Sample(), kShift);
+
+  ASSERT_TRUE(Type("c").ok);  // the user's Shift is let go around the key and pressed again
+  sampler().SenderTyped();
+  EXPECT_EQ(sampler().Sample(), kShift);
+  desktop_.Release(Source::ShiftLeft);
+  EXPECT_EQ(sampler().Sample(), kUp);
+
+  ASSERT_TRUE(Type("d").ok);
+  desktop_.Press(Source::ShiftLeft);
+  EXPECT_EQ(sampler().Sample(), kShiftTyped) << "untold, the program's key reads as the user's";
+  desktop_.Release(Source::ShiftLeft);
+  EXPECT_EQ(sampler().Sample(), kUp);
 }
 
 }  // namespace

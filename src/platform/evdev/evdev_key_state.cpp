@@ -14,8 +14,15 @@
 // SYN_DROPPED with nothing queued after it (the kernel flushed the queue) ends
 // the drop at once: the next report is whole and is applied.
 //
+// A sample also tells whether another key of a keyboard, another mouse button
+// or a step of the wheel came since the last one (the user typing: Shift for a
+// capital, Ctrl+S, Ctrl+wheel); which one it was is never kept. A repeat is no
+// new press; joystick and touch buttons are not counted. The program's own keys
+// (a virtual keyboard, a portal) are the compositor's and never reach these
+// devices.
+//
 // Only what the keying loop needs is read: real devices are told (EVIOCSMASK) to
-// deliver the five keys alone, and no key is ever written anywhere.
+// deliver key events alone, and no key is ever written anywhere.
 #include "platform/evdev/evdev_key_state.h"
 
 #include <dirent.h>
@@ -80,6 +87,25 @@ Reason NoDeviceReason() {
                         "Ctrl・Shift・左ボタンの状態を読めません。");
 }
 
+// A key of a keyboard or a mouse button other than the left one, rather than a
+// button of a joystick or a touch surface.
+bool IsAnotherKey(std::uint16_t code) {
+  const auto within = [code](unsigned first, unsigned last) { return code >= first && code <= last; };
+  if (within(BTN_RIGHT, BTN_TASK)) return true;
+  return code != KEY_RESERVED && !within(BTN_MISC, KEY_OK - 1) && !within(BTN_DPAD_UP, BTN_DPAD_RIGHT) &&
+         !within(BTN_TRIGGER_HAPPY, BTN_TRIGGER_HAPPY40);
+}
+
+// The wheel's axes, whose steps count as another key.
+constexpr std::array<std::uint16_t, 4> kWheelAxes = {REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES};
+
+bool IsWheel(std::uint16_t code) {
+  for (std::uint16_t axis : kWheelAxes) {
+    if (axis == code) return true;
+  }
+  return false;
+}
+
 std::uint8_t BitOfCode(std::uint16_t code) {
   for (const WatchedKey& key : kWatchedKeys) {
     if (key.code == code) return key.bit;
@@ -107,6 +133,7 @@ struct Device {
   bool dropping = false;  // after SYN_DROPPED, until the next SYN_REPORT
   bool dropAlone = false;  // nothing came after the SYN_DROPPED yet
   std::uint8_t held = 0;  // HeldBits
+  bool otherKeyWentDown = false;  // since the last sample
   std::array<unsigned char, sizeof(input_event)> partial{};  // a record cut by a short read
   std::size_t partialSize = 0;
 
@@ -148,9 +175,14 @@ struct Device {
       if (event.type == EV_SYN && event.code == SYN_REPORT) EndDrop();
       return;
     }
+    if (event.type == EV_REL && event.value != 0 && IsWheel(event.code)) otherKeyWentDown = true;
     if (event.type != EV_KEY) return;
     const std::uint8_t bit = BitOfCode(event.code);
-    if (bit == 0) return;
+    if (bit == 0) {
+      // 1 is a press; 2, a repeat, is no new one.
+      if (event.value == 1 && IsAnotherKey(event.code)) otherKeyWentDown = true;
+      return;
+    }
     // 1 is a press and 2 a repeat while held; 0 is the release.
     if (event.value != 0) {
       held |= bit;
@@ -162,19 +194,28 @@ struct Device {
 
 enum class OpenOutcome { Opened, NotNeeded, Denied, Missing };
 
-// Limits a real device's events to the watched keys, so that no other key
-// (what the user types) ever reaches this process.
-void MaskToWatchedKeys(int fd) {
+// Limits a real device's events to its keys, buttons and wheel: the watched
+// keys, and the others for whether one went down.
+void MaskToKeys(int fd) {
   KeyCodeBits keys{};
-  for (const WatchedKey& key : kWatchedKeys) {
-    keys[key.code / CHAR_BIT] |= static_cast<unsigned char>(1U << (key.code % CHAR_BIT));
+  for (unsigned code = 0; code <= KEY_MAX; ++code) {
+    if (BitOfCode(static_cast<std::uint16_t>(code)) != 0 || IsAnotherKey(static_cast<std::uint16_t>(code))) {
+      keys[code / CHAR_BIT] |= static_cast<unsigned char>(1U << (code % CHAR_BIT));
+    }
   }
   input_mask mask{};
   mask.type = EV_KEY;
   mask.codes_size = static_cast<std::uint32_t>(keys.size());
   mask.codes_ptr = reinterpret_cast<std::uintptr_t>(keys.data());
   ::ioctl(fd, EVIOCSMASK, &mask);
-  for (const std::uint32_t type : {EV_REL, EV_ABS, EV_MSC, EV_SW, EV_LED, EV_SND, EV_REP, EV_FF}) {
+  std::array<unsigned char, REL_MAX / CHAR_BIT + 1> axes{};
+  for (std::uint16_t axis : kWheelAxes) axes[axis / CHAR_BIT] |= static_cast<unsigned char>(1U << (axis % CHAR_BIT));
+  input_mask wheel{};
+  wheel.type = EV_REL;
+  wheel.codes_size = static_cast<std::uint32_t>(axes.size());
+  wheel.codes_ptr = reinterpret_cast<std::uintptr_t>(axes.data());
+  ::ioctl(fd, EVIOCSMASK, &wheel);
+  for (const std::uint32_t type : {EV_ABS, EV_MSC, EV_SW, EV_LED, EV_SND, EV_REP, EV_FF}) {
     input_mask none{};
     none.type = type;
     ::ioctl(fd, EVIOCSMASK, &none);
@@ -193,7 +234,7 @@ OpenOutcome OpenDevice(Device& device, bool keepWithoutWatchedKeys) {
   device.Forget();
   device.askable = false;
   if (isEvdev) {
-    MaskToWatchedKeys(device.fd.get());
+    MaskToKeys(device.fd.get());
     device.askable = device.AskKernel();
   }
   return OpenOutcome::Opened;
@@ -352,6 +393,7 @@ EvdevKeyState::OpenResult EvdevKeyState::OpenFolder(const std::string& folder) {
 KeySample EvdevKeyState::Sample() {
   impl_->FollowFolder();
   std::uint8_t held = 0;
+  KeySample sample;
   for (Device& device : impl_->devices) {
     if (!device.fd.valid() && impl_->fixedPaths) OpenDevice(device, true);
     if (!device.fd.valid()) continue;
@@ -368,11 +410,12 @@ KeySample EvdevKeyState::Sample() {
         break;
     }
     held |= device.held;
+    sample.otherKey = sample.otherKey || device.otherKeyWentDown;
+    device.otherKeyWentDown = false;
   }
   if (!impl_->fixedPaths) {
     std::erase_if(impl_->devices, [](const Device& device) { return !device.fd.valid(); });
   }
-  KeySample sample;
   sample.ctrl = (held & (kLeftCtrlBit | kRightCtrlBit)) != 0;
   sample.shift = (held & (kLeftShiftBit | kRightShiftBit)) != 0;
   sample.leftButton = (held & kLeftButtonBit) != 0;

@@ -17,9 +17,12 @@ class ScriptedKeyStateSampler : public KeyStateSampler {
   // (all up before anything was scripted).
   KeySample Sample() override;
   void SamplingStopped() override { ++samplingStops_; }
+  void SenderTyped() override { ++senderTypings_; }
 
   int sampleCount() const { return sampleCount_; }
   int samplingStops() const { return samplingStops_; }
+  // How many times the sampler was told that the program typed.
+  int senderTypings() const { return senderTypings_; }
   bool exhausted() const { return script_.empty(); }
 
  private:
@@ -27,6 +30,7 @@ class ScriptedKeyStateSampler : public KeyStateSampler {
   KeySample last_;
   int sampleCount_ = 0;
   int samplingStops_ = 0;
+  int senderTypings_ = 0;
 };
 
 }  // namespace brellix

@@ -19,6 +19,16 @@
 //
 // Without XInput 2.1 (or a second connection), every sample makes the two
 // queries instead.
+//
+// A sample also tells whether another key went down since the last one (the
+// user typing: Shift for a capital, Ctrl+S): any key of the keyboard with a
+// symbol other than those of the sources, or, in the events, a pointer button
+// other than the first (Ctrl+wheel zooms). A key without symbols is left out:
+// the program presses one itself while a source is held, so that an input
+// method does not take a source press for a bare tap. Events show every press,
+// even one let go before the next sample; the queries show a key that is down
+// now and was not at the last sample. The keys the program typed itself are
+// read off when it says so (SenderTyped).
 #include "platform/x11/x11_key_state.h"
 
 #include <X11/Xlib.h>
@@ -56,22 +66,42 @@ bool AnyDown(const KeyBits& keys, const KeyBits& wanted) {
   return false;
 }
 
+bool IsSet(const KeyBits& bits, int keycode) {
+  return (bits[static_cast<std::size_t>(keycode / 8)] >> (keycode % 8) & 1U) != 0;
+}
+
+KeyBits Both(const KeyBits& a, const KeyBits& b) {
+  KeyBits both{};
+  for (std::size_t i = 0; i < both.size(); ++i) both[i] = static_cast<unsigned char>(a[i] & b[i]);
+  return both;
+}
+
+// Whether a key down in `now` was not down in `before`.
+bool AnyNewlyDown(const KeyBits& now, const KeyBits& before) {
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if ((now[i] & ~before[i]) != 0) return true;
+  }
+  return false;
+}
+
 void SetBit(KeyBits& bits, int keycode, bool on) {
   const auto byte = static_cast<std::size_t>(keycode / 8);
   const auto bit = static_cast<unsigned char>(1U << (keycode % 8));
   bits[byte] = static_cast<unsigned char>(on ? bits[byte] | bit : bits[byte] & ~bit);
 }
 
-// Which keys count as Shift and Ctrl, and what the first physical button is
-// called in the core pointer's map.
+// Which keys count as Shift and Ctrl, which as another key, and what the
+// first physical button is called in the core pointer's map.
 struct SourceMaps {
   KeyBits shiftKeys{};
   KeyBits ctrlKeys{};
+  KeyBits otherKeys{};  // keys with a symbol, the sources' own left out
   unsigned int leftButtonMask = Button1Mask;  // 0: the first button is switched off in the map
 
   void Read(Display* display) {
     shiftKeys = {};
     ctrlKeys = {};
+    otherKeys = {};
     int low = 0, high = 0;
     XDisplayKeycodes(display, &low, &high);
     int perKeycode = 0;
@@ -83,7 +113,9 @@ struct SourceMaps {
           const KeySym symbol = symbols.get()[(code - low) * perKeycode + i];
           if (symbol == XK_Shift_L || symbol == XK_Shift_R) SetBit(shiftKeys, code, true);
           if (symbol == XK_Control_L || symbol == XK_Control_R) SetBit(ctrlKeys, code, true);
+          if (symbol != NoSymbol) SetBit(otherKeys, code, true);
         }
+        if (IsSet(shiftKeys, code) || IsSet(ctrlKeys, code)) SetBit(otherKeys, code, false);
       }
     }
     // map[0] is the logical button that the first physical button gives.
@@ -114,26 +146,34 @@ QueriedState Query(Display* display, const SourceMaps& maps) {
   return state;
 }
 
-KeySample Reading(const KeyBits& keys, bool leftButton, const SourceMaps& maps) {
+KeySample Reading(const KeyBits& keys, bool leftButton, bool otherKey, const SourceMaps& maps) {
   return KeySample{AnyDown(keys, maps.ctrlKeys), AnyDown(keys, maps.shiftKeys),
-                   leftButton && maps.leftButtonMask != 0};
+                   leftButton && maps.leftButtonMask != 0, otherKey};
 }
 
 class EventKeySampler final : public X11KeyStateSampler {
  public:
   // Nothing is asked of the server before the first sample, so the program starts sooner.
-  EventKeySampler(Display* display, MappingWatch& watch) : display_(display), watch_(watch) {}
+  EventKeySampler(Display* display, MappingWatch& watch, bool mayFollowEvents)
+      : display_(display), watch_(watch), triedEvents_(!mayFollowEvents) {}
 
   KeySample Sample() override {
-    if (!mapsRead_ || watch_.Generation() != generation_) {
-      generation_ = watch_.Generation();
-      maps_.Read(display_);
-      mapsRead_ = true;
+    const std::uint64_t generation = watch_.Generation();
+    if (!mapsRead_ || generation != generation_) {
+      generation_ = generation;
+      ReadMaps();
       lost_ = true;
+    } else if (watch_.SymbolChanges() != symbolChanges_) {
+      // The program's own spare keycodes changed: no state is lost, but which
+      // keys have no symbols may have.
+      ReadMaps();
     }
     if (!Watching()) {
       const QueriedState state = Query(display_, maps_);
-      return Reading(state.keys, state.leftButton, maps_);
+      const KeyBits others = Both(state.keys, maps_.otherKeys);
+      const bool otherKey = AnyNewlyDown(others, othersDown_);
+      othersDown_ = others;
+      return Reading(state.keys, state.leftButton, otherKey, maps_);
     }
     ReadEvents();
     if (lost_) Resync();
@@ -143,13 +183,26 @@ class EventKeySampler final : public X11KeyStateSampler {
       for (std::size_t i = 0; i < keys.size(); ++i) keys[i] |= device.keys[i];
       leftButton = leftButton || device.leftButton;
     }
-    return Reading(keys, leftButton, maps_);
+    const bool otherKey = otherKeyWentDown_;
+    otherKeyWentDown_ = false;
+    return Reading(keys, leftButton, otherKey, maps_);
   }
 
   void SamplingStopped() override {
+    otherKeyWentDown_ = false;
     if (!watching_) return;
     Select(false);
     watching_ = false;
+  }
+
+  void SenderTyped() override {
+    // The queries see no key the sender pressed: it lets every one go before it returns.
+    if (!watching_) return;
+    // The sender's last request was answered after its keys were processed, so
+    // once this round trip is answered their events are all here.
+    XSync(events_.get(), False);
+    ReadEvents();
+    otherKeyWentDown_ = false;
   }
 
   bool FollowsEvents() const override { return events_ != nullptr; }
@@ -232,6 +285,12 @@ class EventKeySampler final : public X11KeyStateSampler {
     }
   }
 
+  void ReadMaps() {
+    maps_.Read(display_);
+    mapsRead_ = true;
+    symbolChanges_ = watch_.SymbolChanges();
+  }
+
   void Apply(const XGenericEventCookie& cookie) {
     if (cookie.evtype == XI_HierarchyChanged) {
       lost_ = true;
@@ -243,11 +302,14 @@ class EventKeySampler final : public X11KeyStateSampler {
     if (cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease) {
       if (raw->detail < 0 || raw->detail > 255) return;
       SetBit(Device(raw->sourceid).keys, raw->detail, down);
+      if (down && IsSet(maps_.otherKeys, raw->detail)) otherKeyWentDown_ = true;
       // A release ends the press whoever reported it; the reading cannot tell devices apart.
       if (!down) SetBit(baseline_.keys, raw->detail, false);
     } else if (raw->detail == 1) {  // raw events carry the physical button, before any map
       Device(raw->sourceid).leftButton = down;
       if (!down) baseline_.leftButton = false;
+    } else if (down) {
+      otherKeyWentDown_ = true;  // the right button, the middle one, a step of the wheel
     }
   }
 
@@ -291,8 +353,11 @@ class EventKeySampler final : public X11KeyStateSampler {
   Display* display_;  // shared with the sender: the maps are read here
   MappingWatch& watch_;
   std::uint64_t generation_ = 0;
+  std::uint64_t symbolChanges_ = 0;
   bool mapsRead_ = false;
   SourceMaps maps_;
+  bool otherKeyWentDown_ = false;  // since the last sample, from the events
+  KeyBits othersDown_{};           // the other keys down at the last sample, from the queries
 
   std::unique_ptr<Display, DisplayCloser> events_;  // the raw events' own connection
   int xiOpcode_ = -1;
@@ -308,8 +373,9 @@ class EventKeySampler final : public X11KeyStateSampler {
 
 }  // namespace
 
-std::unique_ptr<X11KeyStateSampler> MakeX11KeyStateSampler(_XDisplay* display, MappingWatch& watch) {
-  return std::make_unique<EventKeySampler>(display, watch);
+std::unique_ptr<X11KeyStateSampler> MakeX11KeyStateSampler(_XDisplay* display, MappingWatch& watch,
+                                                            EventFollowing following) {
+  return std::make_unique<EventKeySampler>(display, watch, following == EventFollowing::WhereTheServerCan);
 }
 
 std::unique_ptr<KeyStateSampler> MakeKeyMapSampler(_XDisplay* display, MappingWatch& watch) {

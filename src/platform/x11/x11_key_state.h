@@ -23,9 +23,14 @@ class X11KeyStateSampler : public KeyStateSampler {
   virtual std::uint64_t Resyncs() const = 0;
 };
 
+// Whether the sampler may follow the server's events, or is to query at every
+// sample as it does where the server cannot give them.
+enum class EventFollowing { WhereTheServerCan, Never };
+
 // The sampler on the display: the keys bound to Shift and Control in the live
 // keymap and the physical left button. It follows the server's raw input events
 // on a connection of its own, opened at the first sample.
-std::unique_ptr<X11KeyStateSampler> MakeX11KeyStateSampler(_XDisplay* display, MappingWatch& watch);
+std::unique_ptr<X11KeyStateSampler> MakeX11KeyStateSampler(
+    _XDisplay* display, MappingWatch& watch, EventFollowing following = EventFollowing::WhereTheServerCan);
 
 }  // namespace brellix::x11

@@ -25,6 +25,7 @@ struct MappingWatch::Impl {
   Display* display = nullptr;
   int xkbEventBase = -1;
   std::uint64_t generation = 0;
+  std::uint64_t symbolChanges = 0;
   std::deque<std::pair<int, int>> ownChanges;  // first keycode, count
 
   // True when the range is one announced as our own.
@@ -35,6 +36,7 @@ struct MappingWatch::Impl {
   void Consider(const XEvent& event) {
     if (xkbEventBase >= 0 && event.type == xkbEventBase) {
       const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+      if (xkb.any.xkb_type == XkbMapNotify || xkb.any.xkb_type == XkbNewKeyboardNotify) ++symbolChanges;
       if (xkb.any.xkb_type == XkbMapNotify && (xkb.map.changed & XkbKeySymsMask) != 0 &&
           IsOwn(xkb.map.first_key_sym, xkb.map.num_key_syms)) {
         return;
@@ -44,6 +46,7 @@ struct MappingWatch::Impl {
     }
     if (event.type == MappingNotify) {
       const XMappingEvent& mapping = event.xmapping;
+      if (mapping.request == MappingKeyboard) ++symbolChanges;
       // The core notice of our own change may come beside the XKB one.
       if (mapping.request == MappingKeyboard && IsOwn(mapping.first_keycode, mapping.count)) return;
       ++generation;
@@ -80,6 +83,8 @@ std::uint64_t MappingWatch::Generation() {
   }
   return impl_->generation;
 }
+
+std::uint64_t MappingWatch::SymbolChanges() const { return impl_->symbolChanges; }
 
 void MappingWatch::ExpectOwnSymbolChange(int first, int count) {
   // Notices of changes made before this one have been read first.

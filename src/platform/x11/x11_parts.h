@@ -26,6 +26,9 @@ class MappingWatch {
   // Reads the events already received (no round trip) and returns how many
   // keymap or pointer-map changes have been seen so far.
   std::uint64_t Generation();
+  // How many changes of key symbols, the program's own announced ones included,
+  // the events read so far told (read by Generation, so no event is read here).
+  std::uint64_t SymbolChanges() const;
   // Whether the server has the XKB extension (its keymap notices come only then).
   bool HasXkb() const;
   // Announces a key-symbol change this program is about to make itself, over
