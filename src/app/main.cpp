@@ -129,6 +129,7 @@ int main(int argc, char* argv[]) {
     boxes.ShowMessage(brellix::MessageIcon::Warning, "Brellix", kUnguardedText, brellix::MessageButtons::Ok);
   }
   brellix::QtEventPump pump;
+  io.RepaintDuringSends(pump);
   brellix::PosixFileSystem files;
   brellix::QtHelpViewer help;
   brellix::QtNotificationIcon tray;
