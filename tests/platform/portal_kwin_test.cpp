@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+#include <thread>
+#include <vector>
+
 #include "harness.h"
+#include "platform/end_request.h"
 #include "portal_desktop_rig.h"
 
 namespace brellix {
@@ -84,6 +88,39 @@ TEST_F(PortalOnKwin, AsciiArrivesAndAKanaIsRefusedWhole) {
   std::unique_ptr<PortalKeySender> sender = StartSender(kConsentTimeout);
   ASSERT_NE(sender, nullptr);
   ExpectAsciiTypedAndAKanaRefusedWhole(*sender, edit_);
+}
+
+// Last in the run: an end once requested stays requested. The request comes
+// as SIGTERM's handler raises it, from outside the send, while the send is on.
+TEST_F(PortalOnKwin, AnEndRequestedDuringALongSendStopsItAtTheNextKeyWithNothingLeftDown) {
+  std::unique_ptr<PortalKeySender> sender = StartSender(kConsentTimeout);
+  ASSERT_NE(sender, nullptr);
+  const std::string before = edit_.Text();
+  std::vector<KeyStroke> strokes;
+  for (int i = 0; i < 2000; ++i) strokes.push_back(KeyStroke::Char(static_cast<char32_t>(U'a' + i % 26)));
+  using SteadyClock = std::chrono::steady_clock;
+  SteadyClock::time_point raised;
+  std::thread requester([&] {
+    std::this_thread::sleep_for(milliseconds(300));
+    raised = SteadyClock::now();
+    RaiseEndRequest();
+  });
+  const SteadyClock::time_point start = SteadyClock::now();
+  const SendResult result = sender->Send(strokes);
+  const SteadyClock::time_point returned = SteadyClock::now();
+  requester.join();
+  EXPECT_TRUE(result.ok) << result.reason;
+  // What was typed stays; a key left down would go on repeating meanwhile.
+  ProcessEventsFor(milliseconds(1500));
+  const std::string typed = edit_.Text().substr(before.size());
+  std::string expected;
+  for (std::size_t i = 0; i < typed.size(); ++i) expected += static_cast<char>('a' + i % 26);
+  EXPECT_EQ(typed, expected);
+  EXPECT_LT(typed.size(), strokes.size());
+  std::printf("the end was requested %.0f ms into the send, which returned %.1f ms later after %zu of %zu keys\n",
+              std::chrono::duration<double, std::milli>(raised - start).count(),
+              std::chrono::duration<double, std::milli>(returned - raised).count(), typed.size(), strokes.size());
+  EXPECT_LT(returned - raised, milliseconds(200));
 }
 
 }  // namespace
