@@ -465,6 +465,8 @@ VirtualKeyboardSender::OpenResult VirtualKeyboardSender::Open(const std::string&
   return {std::unique_ptr<VirtualKeyboardSender>(new VirtualKeyboardSender(std::move(impl))), {}};
 }
 
+KeyTyper& VirtualKeyboardSender::Typer() { return *impl_; }
+
 void VirtualKeyboardSender::RepaintWhileWaiting(WhileWaiting repaint) { impl_->whileWaiting = std::move(repaint); }
 
 SendResult VirtualKeyboardSender::Send(const std::vector<KeyStroke>& strokes) {

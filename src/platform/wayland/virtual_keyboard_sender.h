@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/key_sender.h"
+#include "platform/key_typer.h"
 #include "platform/send_plan.h"
 #include "platform/wayland/wayland_round_trip.h"
 
@@ -88,6 +89,9 @@ class VirtualKeyboardSender final : public KeySender {
   // Has `repaint` called about every frame while a send waits (on its pace, or
   // on the compositor), so that the program's windows are repainted meanwhile.
   void RepaintWhileWaiting(WhileWaiting repaint);
+
+  // The typer under the sender, for a driver of another's (the policy tests').
+  KeyTyper& Typer();
 
  private:
   struct Impl;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/key_sender.h"
+#include "platform/key_typer.h"
 #include "platform/key_state.h"
 
 struct _XDisplay;
@@ -47,5 +48,7 @@ inline constexpr std::chrono::milliseconds kSpareIdleLimit{30000};
 // A sender that types through XTest on the layout active at each send.
 std::unique_ptr<KeySender> MakeXTestKeySender(_XDisplay* display, MappingWatch& watch,
                                               std::chrono::milliseconds spareIdleLimit = kSpareIdleLimit);
+// The typer under a sender MakeXTestKeySender made.
+KeyTyper& XTestTyperOf(KeySender& sender);
 
 }  // namespace brellix::x11
