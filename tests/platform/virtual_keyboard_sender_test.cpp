@@ -26,6 +26,8 @@
 #include "platform/utf8.h"
 #include "platform/wayland/virtual_keyboard_sender.h"
 #include "platform/wayland/wayland_round_trip.h"
+#include "platform/posix/system_clock.h"
+#include "send_timelines.h"
 #include "sway_desktop.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -233,6 +235,54 @@ INSTANTIATE_TEST_SUITE_P(Targets, VirtualKeyboardLongTextTest,
                          [](const auto& info) {
                            return std::string(info.param == SwayDesktop::Target::Terminal ? "Foot" : "QtWindow");
                          });
+
+// The send timelines against the virtual-keyboard typer, typing into foot;
+// the user's hand is Shift on a second keyboard of the seat, which never
+// reaches the virtual keyboard's keys.
+class SwayTimelineDesktop final : public send_timelines::TimelineDesktop {
+ public:
+  SwayTimelineDesktop(SwayDesktop& desktop, VirtualKeyboardSender& sender)
+      : desktop_(desktop), sender_(sender), user_(desktop.SocketPath()) {}
+  bool Ready() const { return user_.Ready(); }
+
+  KeyTyper& Typer() override { return sender_.Typer(); }
+  // The keys go out in batches, so the user sees them late; they carry the
+  // virtual keyboard's own modifiers, so the order does not matter.
+  void Hold(bool down, const std::string&) override {
+    if (down) {
+      user_.ShiftDown();
+    } else {
+      user_.ShiftUp();
+    }
+  }
+  bool KeepsUserModifiersOff() const override { return true; }
+  void StartRow() override { before_ = desktop_.Received(); }
+  // A key left down shows as repeats within the receive's quiet wait.
+  std::string Received(const std::string& expected) override {
+    return desktop_.WaitForReceived(before_ + expected).substr(before_.size());
+  }
+
+ private:
+  SwayDesktop& desktop_;
+  VirtualKeyboardSender& sender_;
+  HeldShiftKeyboard user_;
+  std::string before_;
+};
+
+class VirtualKeyboardSendTimeline : public VirtualKeyboardSenderTest,
+                                    public ::testing::WithParamInterface<send_timelines::SendTimeline> {};
+
+TEST_P(VirtualKeyboardSendTimeline, ReachesTheTyperAndTheFocusedWindow) {
+  if (GetParam().exactTimesOnly) GTEST_SKIP() << "a row of exact milliseconds, for the test's clock only";
+  SwayTimelineDesktop timelines(*desktop_, *sender_);
+  ASSERT_TRUE(timelines.Ready());
+  SystemClock clock;
+  SystemPause pause;
+  send_timelines::RunSendTimeline(timelines, GetParam(), clock, pause, /*timed=*/false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timelines, VirtualKeyboardSendTimeline, ::testing::ValuesIn(send_timelines::Timelines()),
+                         send_timelines::RowName);
 
 // A window that counts its paints.
 class PaintCounter final : public QWidget {
