@@ -18,6 +18,9 @@
 
 #include "harness.h"
 #include "platform/end_request.h"
+#include "platform/fake/fake_key_state.h"
+#include "platform/posix/system_clock.h"
+#include "send_timelines.h"
 #include "portal_desktop_rig.h"
 
 namespace brellix {
@@ -90,8 +93,73 @@ TEST_F(PortalOnKwin, AsciiArrivesAndAKanaIsRefusedWhole) {
   ExpectAsciiTypedAndAKanaRefusedWhole(*sender, edit_);
 }
 
-// Last in the run: an end once requested stays requested. The request comes
-// as SIGTERM's handler raises it, from outside the send, while the send is on.
+// The send timelines against the portal typer. The portal cannot release a
+// key the user holds on a device, so its typer waits for the user's hand: here
+// the device reading the sender is given, scripted.
+class KwinTimelineDesktop final : public send_timelines::TimelineDesktop {
+ public:
+  KwinTimelineDesktop(PortalKeySender& sender, ScriptedKeyStateSampler& hand, const FocusedLineEdit& edit)
+      : sender_(sender), hand_(hand), edit_(edit) {}
+
+  KeyTyper& Typer() override { return sender_.Typer(); }
+  void Hold(bool down, const std::string&) override { hand_.Script(KeySample{false, down, false}); }
+  bool KeepsUserModifiersOff() const override { return false; }
+  void StartRow() override { before_ = edit_.Text(); }
+  // A key left down shows as repeats within the settling time.
+  std::string Received(const std::string& expected) override {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (edit_.Text().size() < before_.size() + expected.size() && std::chrono::steady_clock::now() < deadline) {
+      ProcessEventsFor(milliseconds(20));
+    }
+    ProcessEventsFor(kSettle);
+    return edit_.Text().substr(before_.size());
+  }
+
+ private:
+  PortalKeySender& sender_;
+  ScriptedKeyStateSampler& hand_;
+  const FocusedLineEdit& edit_;
+  std::string before_;
+};
+
+class PortalSendTimeline : public ::testing::TestWithParam<send_timelines::SendTimeline> {
+ protected:
+  static void SetUpTestSuite() {
+    hand_ = std::make_unique<ScriptedKeyStateSampler>();
+    edit_ = std::make_unique<FocusedLineEdit>();
+    shown_ = edit_->Show();
+    if (shown_) sender_ = StartSender(kConsentTimeout, hand_.get());
+  }
+  static void TearDownTestSuite() {
+    sender_.reset();
+    edit_.reset();
+    hand_.reset();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(shown_) << "the line edit did not get the focus";
+    ASSERT_NE(sender_, nullptr);
+  }
+
+  static inline std::unique_ptr<ScriptedKeyStateSampler> hand_;
+  static inline std::unique_ptr<FocusedLineEdit> edit_;
+  static inline std::unique_ptr<PortalKeySender> sender_;
+  static inline bool shown_ = false;
+};
+
+TEST_P(PortalSendTimeline, ReachesTheTyperAndTheFocusedWindow) {
+  if (GetParam().exactTimesOnly) GTEST_SKIP() << "a row of exact milliseconds, for the test's clock only";
+  KwinTimelineDesktop timelines(*sender_, *hand_, *edit_);
+  SystemClock clock;
+  SystemPause pause;
+  send_timelines::RunSendTimeline(timelines, GetParam(), clock, pause, /*timed=*/false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timelines, PortalSendTimeline, ::testing::ValuesIn(send_timelines::Timelines()),
+                         send_timelines::RowName);
+
+// An end once requested stays requested: the tests after this one (the
+// timelines) type through drivers of their own, which ask the row instead. The
+// request comes as SIGTERM's handler raises it, from outside the send.
 TEST_F(PortalOnKwin, AnEndRequestedDuringALongSendStopsItAtTheNextKeyWithNothingLeftDown) {
   std::unique_ptr<PortalKeySender> sender = StartSender(kConsentTimeout);
   ASSERT_NE(sender, nullptr);
