@@ -147,14 +147,13 @@ class PortalSendTimeline : public ::testing::TestWithParam<send_timelines::SendT
 };
 
 TEST_P(PortalSendTimeline, ReachesTheTyperAndTheFocusedWindow) {
-  if (GetParam().exactTimesOnly) GTEST_SKIP() << "a row of exact milliseconds, for the test's clock only";
   KwinTimelineDesktop timelines(*sender_, *hand_, *edit_);
   SystemClock clock;
   SystemPause pause;
   send_timelines::RunSendTimeline(timelines, GetParam(), clock, pause, /*timed=*/false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Timelines, PortalSendTimeline, ::testing::ValuesIn(send_timelines::Timelines()),
+INSTANTIATE_TEST_SUITE_P(Timelines, PortalSendTimeline, ::testing::ValuesIn(send_timelines::RowsForRealClocks()),
                          send_timelines::RowName);
 
 // An end once requested stays requested: the tests after this one (the

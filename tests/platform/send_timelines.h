@@ -69,6 +69,15 @@ inline const std::vector<SendTimeline>& Timelines() {
   return rows;
 }
 
+// The rows a real clock keeps: all but those of exact milliseconds.
+inline std::vector<SendTimeline> RowsForRealClocks() {
+  std::vector<SendTimeline> rows;
+  for (const SendTimeline& row : Timelines()) {
+    if (!row.exactTimesOnly) rows.push_back(row);
+  }
+  return rows;
+}
+
 inline std::string RowName(const ::testing::TestParamInfo<SendTimeline>& info) {
   std::string name;
   for (const char* c = info.param.name; *c != '\0'; ++c) {

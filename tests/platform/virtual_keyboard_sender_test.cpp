@@ -273,7 +273,6 @@ class VirtualKeyboardSendTimeline : public VirtualKeyboardSenderTest,
                                     public ::testing::WithParamInterface<send_timelines::SendTimeline> {};
 
 TEST_P(VirtualKeyboardSendTimeline, ReachesTheTyperAndTheFocusedWindow) {
-  if (GetParam().exactTimesOnly) GTEST_SKIP() << "a row of exact milliseconds, for the test's clock only";
   SwayTimelineDesktop timelines(*desktop_, *sender_);
   ASSERT_TRUE(timelines.Ready());
   SystemClock clock;
@@ -281,7 +280,7 @@ TEST_P(VirtualKeyboardSendTimeline, ReachesTheTyperAndTheFocusedWindow) {
   send_timelines::RunSendTimeline(timelines, GetParam(), clock, pause, /*timed=*/false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Timelines, VirtualKeyboardSendTimeline, ::testing::ValuesIn(send_timelines::Timelines()),
+INSTANTIATE_TEST_SUITE_P(Timelines, VirtualKeyboardSendTimeline, ::testing::ValuesIn(send_timelines::RowsForRealClocks()),
                          send_timelines::RowName);
 
 // A window that counts its paints.

@@ -58,13 +58,12 @@ class X11SendTimeline : public ::testing::TestWithParam<SendTimeline> {
 };
 
 TEST_P(X11SendTimeline, ReachesTheTyperAndTheFocusedWindow) {
-  if (GetParam().exactTimesOnly) GTEST_SKIP() << "a row of exact milliseconds, for the test's clock only";
   SystemClock clock;
   SystemPause pause;
   send_timelines::RunSendTimeline(*desktop_, GetParam(), clock, pause, /*timed=*/false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Timelines, X11SendTimeline, ::testing::ValuesIn(send_timelines::Timelines()),
+INSTANTIATE_TEST_SUITE_P(Timelines, X11SendTimeline, ::testing::ValuesIn(send_timelines::RowsForRealClocks()),
                          send_timelines::RowName);
 
 }  // namespace

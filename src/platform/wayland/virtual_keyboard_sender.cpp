@@ -21,11 +21,13 @@
 // explicitly around each stroke and cleared after it, and every key pressed is
 // released before the next, so no key is left down.
 //
-// The keys are paced: a compositor drops a client whose queue of events fills
-// up, and a client busy drawing reads none for a while. Every wait on the
-// compositor has a deadline. Send returns after a round trip: the compositor
-// has processed every request, and has queued the key events to the focused
-// client, in order.
+// The keys are paced, and written in batches: a compositor drops a client
+// whose queue of events fills up, a client busy drawing reads none for a
+// while, and the queue holds far more keys in few large writes than in many
+// small ones. The program's windows are repainted during the longer waits.
+// Every wait on the compositor has a deadline. Send returns after a round
+// trip: the compositor has processed every request, and has queued the key
+// events to the focused client, in order.
 #include "platform/wayland/virtual_keyboard_sender.h"
 
 #include <sys/mman.h>
@@ -359,7 +361,8 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     if (credit < need) {
       if (!Flush()) return Unanswered();
       while (credit < batch) {
-        if (whileWaiting && clock.TickCount() - lastWhileWaiting >= static_cast<std::uint32_t>(kWhileWaitingStep.count())) {
+        constexpr auto kStep = static_cast<std::uint32_t>(kWhileWaitingStep.count());
+        if (whileWaiting && clock.TickCount() - lastWhileWaiting >= kStep) {
           whileWaiting();
           lastWhileWaiting = clock.TickCount();
         }

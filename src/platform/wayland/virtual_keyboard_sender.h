@@ -59,10 +59,10 @@ struct KeyPace {
 // the keys). The socket's room is counted per write, small writes costing far
 // more than their bytes: sway held 300-400 keys for a stopped foot written one
 // at a time, 2,400-3,200 in writes of 32 and 3,200-4,000 in writes of 64. So
-// the keys go in batches of 64, at 2 per ms on average: foot stopped for 1.3 s
-// during a long text lost nothing (1.8 s dropped it; one key per ms written one
-// at a time survived a stall of only a few hundred ms). Up to 1,000 keys may
-// go at once (every Morse text, the longest custom text of 255 bytes too).
+// the keys go in batches of 64, at 2 per ms on average: foot stopped for 1.6 s
+// during a long text lost nothing (one key per ms, written one at a time,
+// survived 300 ms and was dropped at 600). Up to 1,000 keys may go at once
+// (every Morse text, the longest custom text of 255 bytes too).
 inline constexpr KeyPace kVirtualKeyboardPace{2000, 1000, 64};
 
 class VirtualKeyboardSender final : public KeySender {
