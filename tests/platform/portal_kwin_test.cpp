@@ -3,83 +3,28 @@
 // test runs under (dbus-run-session), and a Qt Wayland line edit of the test's
 // own with the focus. ASCII arrives; a kana the compositor's keymap lacks is
 // refused with its reason, and nothing of its send is typed.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 #include <gtest/gtest.h>
-#include <stdexcept>
-
 #include <thread>
 #include <vector>
 
-#include "harness.h"
+#include "kwin_desktop.h"
 #include "platform/end_request.h"
 #include "platform/fake/fake_key_state.h"
 #include "platform/posix/system_clock.h"
-#include "send_timelines.h"
 #include "portal_desktop_rig.h"
+#include "send_timelines.h"
 
 namespace brellix {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace portal_test;
 using std::chrono::milliseconds;
 
-constexpr const char* kSocketName = "brellix-kwin";
-constexpr const char* kKdeBackend = BRELLIX_KDE_PORTAL_BACKEND;
 // kwin grants a keyboard-only session without asking.
 constexpr milliseconds kConsentTimeout{20000};
-
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("kwin desktop: " + what); }
-
-// kwin and the portals; the Qt application is made once kwin is up.
-class KwinDesktop {
- public:
-  KwinDesktop() {
-    char pattern[] = "/tmp/brellix-kwin-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) Fail("mkdtemp failed");
-    folder_ = pattern;
-    const fs::path runtime = folder_ / "run";
-    fs::create_directory(runtime);
-    ::chmod(runtime.c_str(), 0700);
-    // The packaged binary carries a file capability that a container may refuse
-    // to execute; a copy has none.
-    fs::copy_file("/usr/bin/kwin_wayland", folder_ / "kwin_wayland");
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
-    ::setenv("HOME", folder_.c_str(), 1);
-    ::unsetenv("DISPLAY");
-    kwin_ = e2e::ChildProcess::Spawn({(folder_ / "kwin_wayland").string(), "--virtual", "--no-lockscreen",
-                                      "--socket", kSocketName, "--width", "1024", "--height", "768"},
-                                     {"QT_QPA_PLATFORM="});
-    WaitForSocket(runtime / kSocketName, kwin_, "kwin desktop: kwin_wayland");
-    ::setenv("WAYLAND_DISPLAY", kSocketName, 1);
-    ::setenv("QT_QPA_PLATFORM", "wayland", 1);
-  }
-  ~KwinDesktop() {
-    portal_.Stop();
-    backend_.Stop();
-    kwin_.Stop();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  // The portals, once the application's bus connection can watch for their names.
-  void StartPortals() {
-    backend_ = StartService({kKdeBackend}, "org.freedesktop.impl.portal.desktop.kde");
-    portal_ = StartPortalFrontend();
-  }
-
- private:
-  fs::path folder_;
-  e2e::ChildProcess kwin_;
-  e2e::ChildProcess backend_;
-  e2e::ChildProcess portal_;
-};
 
 class PortalOnKwin : public ::testing::Test {
  protected:
@@ -195,7 +140,7 @@ TEST_F(PortalOnKwin, AnEndRequestedDuringALongSendStopsItAtTheNextKeyWithNothing
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   try {
-    brellix::KwinDesktop desktop;
+    brellix::portal_test::KwinDesktop desktop;
     QApplication app(argc, argv);
     desktop.StartPortals();
     return RUN_ALL_TESTS();
