@@ -20,8 +20,10 @@ constexpr const char* kSocketName = "brellix-kwin";
 constexpr const char* kKdeBackend = BRELLIX_KDE_PORTAL_BACKEND;
 constexpr const char* kTargetAppId = "brellix-target";
 constexpr std::chrono::milliseconds kPollStep{20};
-// How often kwin is asked again to activate the target, until it has the focus.
+// How often kwin is asked again to activate the target while it lacks the
+// focus, and how long it must keep the focus to count as having it.
 constexpr std::chrono::milliseconds kActivateStep{500};
+constexpr std::chrono::milliseconds kFocusKept{1500};
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("kwin desktop: " + what); }
 
@@ -73,17 +75,28 @@ void KwinDesktop::StartTarget() {
   target_.Stop();
   fs::create_directories(folder_ / "out");
   received_ = folder_ / "out" / "target.bytes";
-  fs::remove(received_.string() + ".ready");
+  const fs::path focused = received_.string() + ".focused";
+  fs::remove(focused);
   target_ = e2e::ChildProcess::Spawn({BRELLIX_QT_TEXT_TARGET, kTargetAppId, received_.string()},
                                      {"QT_QPA_PLATFORM=wayland"});
   const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  auto focusedSince = std::chrono::steady_clock::time_point::max();
   auto nextActivation = std::chrono::steady_clock::now();
   int activations = 0;
-  // Its ready marker, as a terminal target's, comes once it has the focus.
-  while (!wayland_test::TargetTerminalReady(received_)) {
+  // A window mapped later (the program's own, on a slow build) takes the focus
+  // from the target: it is activated again until it has kept the focus a while.
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
     if (!target_.Running()) Fail("the target exited at start");
-    if (std::chrono::steady_clock::now() > deadline) Fail("the target did not get the focus");
-    if (std::chrono::steady_clock::now() >= nextActivation) {
+    if (now > deadline) Fail("the target did not keep the focus");
+    if (!fs::exists(focused)) {
+      focusedSince = std::chrono::steady_clock::time_point::max();
+    } else if (focusedSince == std::chrono::steady_clock::time_point::max()) {
+      focusedSince = now;
+    } else if (now - focusedSince >= kFocusKept) {
+      return;
+    }
+    if (!fs::exists(focused) && now >= nextActivation) {
       const std::string script = (folder_ / "activate-target.js").string();
       e2e::ChildProcess::Spawn({"gdbus", "call", "--session", "--dest", "org.kde.KWin", "--object-path", "/Scripting",
                                 "--method", "org.kde.kwin.Scripting.loadScript", script,
@@ -94,7 +107,7 @@ void KwinDesktop::StartTarget() {
                                 "--method", "org.kde.kwin.Scripting.start"},
                                {})
           .Wait();
-      nextActivation = std::chrono::steady_clock::now() + kActivateStep;
+      nextActivation = now + kActivateStep;
     }
     std::this_thread::sleep_for(kPollStep);
   }

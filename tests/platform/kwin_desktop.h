@@ -29,7 +29,7 @@ class KwinDesktop {
   void StartPortals();
   // Starts a Qt Wayland window of the tests' own that writes what is typed
   // into it (foot stops on kwin's virtual output with a floating-point
-  // exception), has kwin activate it, and waits until it has the focus.
+  // exception), and has kwin activate it until it has kept the focus a while.
   void StartTarget();
   // Waits until the target has received at least as many bytes as expected, or
   // until the timeout, then for the quiet time more; returns every byte received.
