@@ -6,10 +6,15 @@
 // With --pace-sweep [keys per ms...]: a 31,000-character text typed into foot
 // at a range of paces, to see where sway starts dropping foot (text lost, foot
 // gone); --pace-sweep-qt the same into a Qt Wayland window.
+// With --stall-capacity [batch...]: how many keys sway holds for a stopped
+// client, by the size of the writes; with --stall-survival keys-per-second
+// allowance batch stall-ms...: the long text at that pace, the target stopped
+// once for each stall.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -96,26 +101,88 @@ std::string LongText() {
   return text;
 }
 
-// Each pace is a count of keys per millisecond (0: unpaced).
+// A target still there takes one more key.
+bool StillConnected(SwayDesktop& desktop, brellix::KeySender& sender) {
+  const std::string before = desktop.Received();
+  brellix::SendKeys(sender, "z");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return desktop.Received().size() == before.size() + 1;
+}
+
+// Each pace is a count of keys per millisecond (0: unpaced), written a millisecond's keys at a time.
 void PaceSweep(SwayDesktop& desktop, SwayDesktop::Target target, const std::vector<unsigned>& bursts) {
   const std::string text = LongText();
   std::printf("%-22s %10s %8s %s\n", "pace (keys per ms)", "chars/s", "lost", "target after");
   for (const unsigned burst : bursts) {
-    const brellix::KeyPace pace{burst, burst};  // no allowance beyond one millisecond's keys
+    const brellix::KeyPace pace{burst * 1000, burst, std::max(burst, 1U)};  // no allowance beyond one batch
     auto opened = brellix::VirtualKeyboardSender::Open(desktop.SocketPath(), pace);
     if (!opened.sender) {
       std::fprintf(stderr, "%s\n", JapaneseText(opened.error).c_str());
       return;
     }
     const Figures figures = Measure(desktop, text, [&] { brellix::SendKeys(*opened.sender, text); }, target);
-    // A target still there takes one more key.
-    const std::string before = desktop.Received();
-    brellix::SendKeys(*opened.sender, "z");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const bool connected = desktop.Received().size() == before.size() + 1;
     const std::string name = burst == 0 ? std::string("unpaced") : std::to_string(burst) + " / 1";
     std::printf("%-22s %10.0f %8zu %s\n", name.c_str(), figures.charsPerSecond, figures.lost,
-                connected ? "connected" : "gone");
+                StillConnected(desktop, *opened.sender) ? "connected" : "gone");
+    std::fflush(stdout);
+  }
+}
+
+// How many keys sway holds for a client that reads none: the target stopped
+// (SIGSTOP), `count` keys sent in writes of `batch` keys, one write every 2 ms
+// (so sway passes each on by itself), then the target let go on. The largest
+// count the target survives, for each batch size.
+void StallCapacity(SwayDesktop& desktop, const std::vector<unsigned>& batches) {
+  std::printf("%-8s %s\n", "batch", "keys held for a stopped client (survived / dropped)");
+  for (const unsigned batch : batches) {
+    auto opened = brellix::VirtualKeyboardSender::Open(desktop.SocketPath(), {batch * 500, batch, batch});
+    if (!opened.sender) {
+      std::fprintf(stderr, "%s\n", JapaneseText(opened.error).c_str());
+      return;
+    }
+    std::printf("%-8u", batch);
+    for (const unsigned count : {100U, 200U, 300U, 400U, 600U, 800U, 1200U, 1600U, 2400U, 3200U, 4000U, 4800U}) {
+      desktop.StartTarget();
+      desktop.FreezeTarget(true);
+      brellix::SendKeys(*opened.sender, std::string(count, 'a'));
+      desktop.FreezeTarget(false);
+      desktop.WaitForReceived(std::string(count, 'a'), std::chrono::seconds(5), std::chrono::milliseconds(100));
+      const bool whole = desktop.Received().size() == count;
+      const bool connected = StillConnected(desktop, *opened.sender);
+      std::printf(" %u:%s", count, whole && connected ? "ok" : "DROPPED");
+      std::fflush(stdout);
+      if (!connected) break;
+    }
+    std::printf("\n");
+  }
+}
+
+// The long text at the given pace, with the target stopped for each of the
+// stalls in turn (ms) once a second of it has gone: whether it survives.
+void StallSurvival(SwayDesktop& desktop, brellix::KeyPace pace, const std::vector<unsigned>& stalls) {
+  const std::string text = LongText();
+  auto opened = brellix::VirtualKeyboardSender::Open(desktop.SocketPath(), pace);
+  if (!opened.sender) {
+    std::fprintf(stderr, "%s\n", JapaneseText(opened.error).c_str());
+    return;
+  }
+  std::printf("pace %u keys/s, allowance %u, batch %u\n", pace.keysPerSecond, pace.allowance, pace.batch);
+  for (const unsigned stall : stalls) {
+    desktop.StartTarget();
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      desktop.FreezeTarget(true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(stall));
+      desktop.FreezeTarget(false);
+    });
+    const auto start = Clock::now();
+    brellix::SendKeys(*opened.sender, text);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    stopper.join();
+    desktop.WaitForReceived(text, std::chrono::seconds(20), std::chrono::milliseconds(100));
+    const std::size_t lost = CharactersLost(text, desktop.Received());
+    std::printf("  stall %5u ms: sent in %.1f s, lost %zu, %s\n", stall, seconds, lost,
+                StillConnected(desktop, *opened.sender) ? "connected" : "gone");
     std::fflush(stdout);
   }
 }
@@ -124,11 +191,21 @@ void PaceSweep(SwayDesktop& desktop, SwayDesktop::Target target, const std::vect
 
 int main(int argc, char** argv) {
   SwayDesktop desktop;
+  std::vector<unsigned> numbers;
+  for (int i = 2; i < argc; ++i) numbers.push_back(static_cast<unsigned>(std::stoul(argv[i])));
+  if (argc > 1 && std::string(argv[1]) == "--stall-capacity") {
+    StallCapacity(desktop, numbers.empty() ? std::vector<unsigned>{1, 4, 16, 64} : numbers);
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--stall-survival" && numbers.size() >= 4) {
+    const brellix::KeyPace pace{numbers[0], numbers[1], numbers[2]};
+    StallSurvival(desktop, pace, {numbers.begin() + 3, numbers.end()});
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]).rfind("--pace-sweep", 0) == 0) {
     const auto target = std::string(argv[1]) == "--pace-sweep-qt" ? SwayDesktop::Target::QtWindow
                                                                   : SwayDesktop::Target::Terminal;
-    std::vector<unsigned> bursts;
-    for (int i = 2; i < argc; ++i) bursts.push_back(static_cast<unsigned>(std::stoul(argv[i])));
+    std::vector<unsigned> bursts = numbers;
     if (bursts.empty()) bursts = {0, 64, 32, 16, 8, 4, 2};
     PaceSweep(desktop, target, bursts);
     return 0;

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
@@ -246,7 +247,9 @@ TEST_F(LongSendTest, SigtermDuringTheSendEndsTheProgramWithNothingLeftBehind) {
   ASSERT_TRUE(WaitUntil([&] { return desktop_.Received().find("あ") != std::string::npos; }))
       << "the send did not reach its first kana";
   ASSERT_EQ(kill(program_.Pid(), SIGTERM), 0);
-  ASSERT_TRUE(WaitUntil([&] { return !program_.Running(); })) << "the program did not end";
+  const double took = MillisecondsUntilEnded(program_);
+  ASSERT_GE(took, 0) << "the program did not end";
+  std::printf("the program ended %.0f ms after SIGTERM, %zu bytes into the send\n", took, desktop_.Received().size());
   EXPECT_EQ(program_.Wait(), 0);
   EXPECT_LT(desktop_.Received().size(), 25000U) << "the send was not cut short";
   EXPECT_EQ(desktop_.KeyboardMapping(), mappingBefore) << "a spare keycode still holds a symbol";

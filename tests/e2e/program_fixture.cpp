@@ -62,6 +62,15 @@ bool WaitUntil(const std::function<bool()>& done, milliseconds limit) {
   return true;
 }
 
+double MillisecondsUntilEnded(ChildProcess& program, milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (program.Running()) {
+    if (std::chrono::steady_clock::now() - start >= limit) return -1;
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void ProgramTest::SetUp() {
   keyingSettings_ = InitialSettings();
   char pattern[] = "/tmp/brellix-e2e-XXXXXX";

@@ -48,6 +48,9 @@ struct TrayIconPlace {
 std::string Capture(const std::string& command);
 // Polls until done() is true; false when the limit passes first.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kWaitLimit);
+// How long the program takes to end from now, to the millisecond; negative
+// when it has not ended within the limit.
+double MillisecondsUntilEnded(ChildProcess& program, std::chrono::milliseconds limit = kWaitLimit);
 // The bytes of a file; empty when it cannot be read.
 std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path);
 // Writes the bytes as the whole file.

@@ -57,5 +57,14 @@ add_test(NAME gnome_program_e2e COMMAND gnome_program_e2e)
 set_tests_properties(gnome_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT}
   ${BRELLIX_DESKTOP_TEST_PROPERTIES} ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
 
+add_executable(kwin_program_e2e kwin_program_e2e.cpp)
+target_link_libraries(kwin_program_e2e PRIVATE e2e_program_fixture kwin_test_desktop GTest::gtest)
+target_compile_definitions(kwin_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
+  BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
+add_test(NAME kwin_program_e2e COMMAND dbus-run-session
+  --config-file=${PROJECT_SOURCE_DIR}/tests/platform/private_session_bus.conf -- $<TARGET_FILE:kwin_program_e2e>)
+set_tests_properties(kwin_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT}
+  ${BRELLIX_DESKTOP_TEST_PROPERTIES} ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
+
 # --platform x11 in a Wayland session: the X11 program unchanged.
 brellix_program_e2e(platform_choice_e2e wayland_test_desktop)

@@ -80,10 +80,9 @@ TEST(WaylandProgram, ALongCustomTextArrivesWholeAndSigtermCutsItShort) {
 
   device.Key(KEY_LEFTSHIFT, kKanaCode);
   ASSERT_TRUE(WaitUntil([&] { return desktop.Received().size() >= expected.size() + 2000; }));
-  const auto signalled = std::chrono::steady_clock::now();
   ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
-  ASSERT_TRUE(WaitUntil([&] { return !program.Running(); })) << "the program did not end";
-  const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - signalled).count();
+  const double took = MillisecondsUntilEnded(program);
+  ASSERT_GE(took, 0) << "the program did not end";
   std::printf("the program ended %.0f ms after SIGTERM, %zu characters into the send\n", took,
               desktop.Received().size() - expected.size());
   EXPECT_EQ(program.Wait(), 0);

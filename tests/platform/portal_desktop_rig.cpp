@@ -83,12 +83,13 @@ void ExpectAsciiTypedAndAKanaRefusedWhole(PortalKeySender& sender, const Focused
   EXPECT_EQ(edit.Text(), before + "abcX");  // not even the d before it
 }
 
-std::unique_ptr<PortalKeySender> StartSender(milliseconds consentTimeout) {
+std::unique_ptr<PortalKeySender> StartSender(milliseconds consentTimeout, KeyStateSampler* userKeys) {
   CompositorKeymap::OpenResult keymap = CompositorKeymap::Open();
   if (!keymap.keymap) ADD_FAILURE() << keymap.error;
   if (!keymap.keymap) return nullptr;
   PortalSessionOptions options;
   options.consentTimeout = consentTimeout;
+  options.userKeys = userKeys;
   PortalKeySender::OpenResult opened = PortalKeySender::Start(std::move(keymap.keymap), options);
   if (!opened.sender) ADD_FAILURE() << opened.error;
   return std::move(opened.sender);

@@ -42,7 +42,9 @@ e2e::ChildProcess StartPortalFrontend(const std::vector<std::string>& extraEnvir
 
 // Opens the compositor's keymap and starts a portal session with it; null,
 // with a test failure added, when either fails.
-std::unique_ptr<PortalKeySender> StartSender(std::chrono::milliseconds consentTimeout);
+// `userKeys`: the user's Shift and Ctrl as the sender reads them; none when null.
+std::unique_ptr<PortalKeySender> StartSender(std::chrono::milliseconds consentTimeout,
+                                             KeyStateSampler* userKeys = nullptr);
 
 class FocusedLineEdit;
 // Types "abc" and a Shift-ed "x", which arrive as "abcX" after what the line

@@ -2,11 +2,13 @@
 // appended, as UTF-8, to a file (Enter as CR). It lays out no text, so what it
 // shows is how fast Qt's own Wayland input takes keys.
 //   qt_text_target <app id> <file>
-// "<file>.ready" appears once the window has the keyboard focus.
+// "<file>.ready" appears once the window has the keyboard focus, and
+// "<file>.focused" is there while it has it.
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 namespace {
@@ -45,5 +47,14 @@ int main(int argc, char** argv) {
     ready.stop();
   });
   ready.start(20);
+  // "<file>.focused" is there exactly while the window has the keyboard focus.
+  const QString focused = QString::fromLocal8Bit(argv[2]) + QStringLiteral(".focused");
+  QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* window) {
+    if (window != nullptr) {
+      QFile(focused).open(QIODevice::WriteOnly);
+    } else {
+      QFile::remove(focused);
+    }
+  });
   return app.exec();
 }

@@ -144,6 +144,8 @@ bool SwayDesktop::FocusTarget() {
 
 void SwayDesktop::FreezeCompositor(bool frozen) { ::kill(sway_.Pid(), frozen ? SIGSTOP : SIGCONT); }
 
+void SwayDesktop::FreezeTarget(bool frozen) { ::kill(target_.Pid(), frozen ? SIGSTOP : SIGCONT); }
+
 void SwayDesktop::StartTarget(Target kind) {
   target_.Stop();
   ++targetCount_;

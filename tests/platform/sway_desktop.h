@@ -58,6 +58,8 @@ class SwayDesktop {
   bool FocusTarget();
   // Stops sway where it is (SIGSTOP), as a hung compositor, or lets it go on (SIGCONT).
   void FreezeCompositor(bool frozen);
+  // Stops the target where it is (SIGSTOP), as a client busy for a while, or lets it go on.
+  void FreezeTarget(bool frozen);
 
  private:
   std::vector<std::string> AsUser(std::vector<std::string> argv) const;

@@ -18,9 +18,16 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/qt/qt_event_pump.h"
 #include "platform/utf8.h"
 #include "platform/wayland/virtual_keyboard_sender.h"
 #include "platform/wayland/wayland_round_trip.h"
+#include "platform/posix/system_clock.h"
+#include "send_timelines.h"
 #include "sway_desktop.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -229,20 +236,108 @@ INSTANTIATE_TEST_SUITE_P(Targets, VirtualKeyboardLongTextTest,
                            return std::string(info.param == SwayDesktop::Target::Terminal ? "Foot" : "QtWindow");
                          });
 
+// The send timelines against the virtual-keyboard typer, typing into foot;
+// the user's hand is Shift on a second keyboard of the seat, which never
+// reaches the virtual keyboard's keys.
+class SwayTimelineDesktop final : public send_timelines::TimelineDesktop {
+ public:
+  SwayTimelineDesktop(SwayDesktop& desktop, VirtualKeyboardSender& sender)
+      : desktop_(desktop), sender_(sender), user_(desktop.SocketPath()) {}
+  bool Ready() const { return user_.Ready(); }
+
+  KeyTyper& Typer() override { return sender_.Typer(); }
+  // The keys go out in batches, so the user sees them late; they carry the
+  // virtual keyboard's own modifiers, so the order does not matter.
+  void Hold(bool down, const std::string&) override {
+    if (down) {
+      user_.ShiftDown();
+    } else {
+      user_.ShiftUp();
+    }
+  }
+  bool KeepsUserModifiersOff() const override { return true; }
+  void StartRow() override { before_ = desktop_.Received(); }
+  // A key left down shows as repeats within the receive's quiet wait.
+  std::string Received(const std::string& expected) override {
+    return desktop_.WaitForReceived(before_ + expected).substr(before_.size());
+  }
+
+ private:
+  SwayDesktop& desktop_;
+  VirtualKeyboardSender& sender_;
+  HeldShiftKeyboard user_;
+  std::string before_;
+};
+
+class VirtualKeyboardSendTimeline : public VirtualKeyboardSenderTest,
+                                    public ::testing::WithParamInterface<send_timelines::SendTimeline> {};
+
+TEST_P(VirtualKeyboardSendTimeline, ReachesTheTyperAndTheFocusedWindow) {
+  SwayTimelineDesktop timelines(*desktop_, *sender_);
+  ASSERT_TRUE(timelines.Ready());
+  SystemClock clock;
+  SystemPause pause;
+  send_timelines::RunSendTimeline(timelines, GetParam(), clock, pause, /*timed=*/false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timelines, VirtualKeyboardSendTimeline, ::testing::ValuesIn(send_timelines::RowsForRealClocks()),
+                         send_timelines::RowName);
+
+// A window that counts its paints.
+class PaintCounter final : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 // A compositor that stops answering (here stopped with SIGSTOP) fails the send
 // with its reason once the deadline has passed, instead of holding the program;
-// once it goes on, so does typing.
-TEST_F(VirtualKeyboardSenderTest, AFrozenCompositorFailsTheSendAtTheDeadlineAndTheNextSendWorks) {
+// the program's windows repaint meanwhile, and nothing else of the program runs
+// inside the send. Once the compositor goes on, so does typing.
+TEST_F(VirtualKeyboardSenderTest, AFrozenCompositorFailsTheSendAtTheDeadlineTheWindowsRepaintMeanwhileAndTheNextSendWorks) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "platform_wayland_tests";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  PaintCounter window;
+  window.resize(120, 40);
+  window.show();
+  QCoreApplication::processEvents();
+  QtEventPump pump;
+  // Each wait marks the window for repainting, as a label changed or an uncovered window would.
+  int waits = 0;
+  int paintsWhileWaiting = 0;
+  sender_->RepaintWhileWaiting([&] {
+    ++waits;
+    const int before = window.paints;
+    window.update();
+    pump.RepaintWindows();
+    paintsWhileWaiting += window.paints - before;
+  });
+  bool postedRan = false;
+  QTimer::singleShot(0, [&] { postedRan = true; });
+
   desktop_->FreezeCompositor(true);
   const auto start = std::chrono::steady_clock::now();
   const SendResult frozen = sender_->Send(Text(U"late"));
   const auto took = std::chrono::steady_clock::now() - start;
   desktop_->FreezeCompositor(false);
+  const bool postedRanDuringTheSend = postedRan;
+  sender_->RepaintWhileWaiting({});
   EXPECT_FALSE(frozen.ok);
   EXPECT_NE(JapaneseText(frozen.reason).find("応答しない"), std::string::npos) << frozen.reason;
-  std::printf("a send to a stopped compositor failed after %.0f ms\n",
-              std::chrono::duration<double, std::milli>(took).count());
+  std::printf("a send to a stopped compositor failed after %.0f ms; the window was painted %d times meanwhile\n",
+              std::chrono::duration<double, std::milli>(took).count(), paintsWhileWaiting);
   EXPECT_LT(took, 2 * kCompositorDeadline) << "the send did not end at its deadline";
+  // About a frame apart over the deadline's 2 s, and every time.
+  EXPECT_GE(paintsWhileWaiting, 40);
+  EXPECT_EQ(paintsWhileWaiting, waits);
+  EXPECT_FALSE(postedRanDuringTheSend) << "something other than a repaint ran inside the send";
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(postedRan);
   // The keys of the failed send were already on their way, and arrive late.
   const SendResult next = sender_->Send(Text(U"ok"));
   ASSERT_TRUE(next.ok) << next.reason;

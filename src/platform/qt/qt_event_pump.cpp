@@ -1,6 +1,7 @@
 #include "platform/qt/qt_event_pump.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 
 namespace brellix {
@@ -12,6 +13,13 @@ void QtEventPump::PumpEvents() {
   while (QApplication::activePopupWidget() != nullptr) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
+}
+
+void QtEventPump::RepaintWindows() {
+  // A widget marked for repainting has an update request posted to its window;
+  // every other posted event (a menu action, a message, a deferred delete)
+  // waits for the next full turn.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 }  // namespace brellix

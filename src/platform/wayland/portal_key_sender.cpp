@@ -240,6 +240,8 @@ PortalKeySender::OpenResult PortalKeySender::Start(std::unique_ptr<CompositorKey
 
 SendResult PortalKeySender::Send(const std::vector<KeyStroke>& strokes) { return impl_->driver.Send(*impl_, strokes); }
 
+KeyTyper& PortalKeySender::Typer() { return *impl_; }
+
 }  // namespace brellix
 
 #include "portal_key_sender.moc"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/key_sender.h"
+#include "platform/key_typer.h"
 #include "platform/key_state.h"
 #include "platform/send_driver.h"
 #include "platform/wayland/compositor_keymap.h"
@@ -64,6 +65,9 @@ class PortalKeySender final : public KeySender {
   // Checks every key against the compositor's keymap, then types the strokes in
   // order, each once the user holds neither Shift nor Ctrl.
   SendResult Send(const std::vector<KeyStroke>& strokes) override;
+
+  // The typer under the sender, for a driver of another's (the policy tests').
+  KeyTyper& Typer();
 
  private:
   struct Impl;

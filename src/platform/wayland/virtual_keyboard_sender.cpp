@@ -21,11 +21,13 @@
 // explicitly around each stroke and cleared after it, and every key pressed is
 // released before the next, so no key is left down.
 //
-// The keys are paced: a compositor drops a client whose queue of events fills
-// up, and a client busy drawing reads none for a while. Every wait on the
-// compositor has a deadline. Send returns after a round trip: the compositor
-// has processed every request, and has queued the key events to the focused
-// client, in order.
+// The keys are paced, and written in batches: a compositor drops a client
+// whose queue of events fills up, a client busy drawing reads none for a
+// while, and the queue holds far more keys in few large writes than in many
+// small ones. The program's windows are repainted during the longer waits.
+// Every wait on the compositor has a deadline. Send returns after a round
+// trip: the compositor has processed every request, and has queued the key
+// events to the focused client, in order.
 #include "platform/wayland/virtual_keyboard_sender.h"
 
 #include <sys/mman.h>
@@ -81,6 +83,16 @@ constexpr std::array<std::uint32_t, 40> kNamedKeyEvdevCodes = {
 constexpr std::chrono::milliseconds kNewKeyboardSettle{250};
 // How long a key without credit waits before the credit is reckoned again.
 constexpr std::uint32_t kPaceStep = 1;
+// The pace's credit is kept in thousandths of a key, so that it grows by
+// keysPerSecond every millisecond.
+constexpr std::uint64_t kCreditPerKey = 1000;
+// What we write out at most at once: three quarters of libwayland's 4 KiB buffer, which
+// would otherwise be written out by itself with no deadline, and whose overflow
+// towards a stopped compositor breaks the connection. A key is two requests of
+// 20 bytes, a modifier change 24 more.
+constexpr std::size_t kFlushBytes = 3072;
+constexpr std::size_t kKeyRequestBytes = 20;
+constexpr std::size_t kModifiersRequestBytes = 24;
 // What a key that turns the Shift level on or off counts for in the pace, in
 // plain keys: its modifier change adds more than half the bytes the client
 // reads, counted with a margin.
@@ -247,9 +259,16 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   std::vector<KeymapPart> parts;
   std::vector<std::string> keymaps;
   std::size_t part = 0;
-  // The keys that may go now without waiting, as of the time it was reckoned.
-  unsigned credit = 0;
+  // The keys that may go now without waiting (in kCreditPerKey), as of the
+  // time it was reckoned.
+  std::uint64_t credit = 0;
   std::uint32_t creditTime = 0;
+  // Called during the send's longer waits, and when it was last.
+  WhileWaiting whileWaiting;
+  std::uint32_t lastWhileWaiting = 0;
+  // Keys and bytes written since the last flush.
+  unsigned unflushedKeys = 0;
+  std::size_t unflushedBytes = 0;
 
   static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                      std::uint32_t) {
@@ -290,7 +309,7 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     if (!fd.valid() || ::write(fd.get(), text.c_str(), size) != static_cast<ssize_t>(size)) return false;
     zwp_virtual_keyboard_v1_keymap(keyboard.get(), WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd.get(),
                                    static_cast<std::uint32_t>(size));
-    zwp_virtual_keyboard_v1_modifiers(keyboard.get(), 0, 0, 0, 0);
+    SetModifiers(0);
     modifiersSet = 0;
     shiftLevel = false;
     uploadedKeymap = text;
@@ -305,27 +324,58 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   void SetShiftLevel(bool on) {
     if (shiftLevel == on) return;
     shiftLevel = on;
-    zwp_virtual_keyboard_v1_modifiers(keyboard.get(), on ? shiftMask : 0, 0, 0, 0);
+    SetModifiers(on ? shiftMask : 0);
+  }
+
+  void SetModifiers(std::uint32_t mask) {
+    zwp_virtual_keyboard_v1_modifiers(keyboard.get(), mask, 0, 0, 0);
+    unflushedBytes += kModifiersRequestBytes;
   }
 
   void KeyEvent(std::uint32_t keycode, bool down) {
     zwp_virtual_keyboard_v1_key(keyboard.get(), clock.TickCount(), keycode - kEvdevOffset,
                                 down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+    unflushedBytes += kKeyRequestBytes;
+  }
+
+  // Writes out what is written so far, within the compositor's deadline.
+  bool Flush() {
+    unflushedKeys = 0;
+    unflushedBytes = 0;
+    return FlushWithin(display.get(), kCompositorDeadline, whileWaiting);
+  }
+
+  // Adds the credit the time since it was last reckoned has brought, up to `cap`.
+  void ReckonCredit(std::uint64_t cap) {
+    const std::uint32_t now = clock.TickCount();
+    credit = std::min<std::uint64_t>(credit + std::uint64_t{now - creditTime} * pace.keysPerSecond, cap);
+    creditTime = now;
   }
 
   // Holds the send to its pace: a key goes when there is credit for its cost,
-  // which grows by the pace with every millisecond, up to the allowance.
-  void KeepPace(unsigned cost) {
-    if (pace.perMillisecond == 0) return;
-    for (;;) {
-      const std::uint32_t now = clock.TickCount();
-      const std::uint64_t grown = std::uint64_t{now - creditTime} * pace.perMillisecond + credit;
-      credit = static_cast<unsigned>(std::min<std::uint64_t>(grown, std::max(pace.allowance, cost)));
-      creditTime = now;
-      if (credit >= cost) break;
-      pause.Sleep(kPaceStep);
+  // which grows by the pace, up to the allowance. A key that must wait first
+  // writes out the keys before it, and waits until a whole batch may go, so
+  // that the keys reach the compositor, and the client, in few large writes.
+  Reason KeepPace(unsigned cost) {
+    if (pace.keysPerSecond == 0) return {};
+    const std::uint64_t need = std::uint64_t{cost} * kCreditPerKey;
+    const std::uint64_t batch = std::max<std::uint64_t>(std::min(pace.batch, pace.allowance), cost) * kCreditPerKey;
+    const std::uint64_t cap = std::max<std::uint64_t>(std::uint64_t{pace.allowance} * kCreditPerKey, batch);
+    ReckonCredit(cap);
+    if (credit < need) {
+      if (!Flush()) return Unanswered();
+      while (credit < batch) {
+        constexpr auto kStep = static_cast<std::uint32_t>(kWhileWaitingStep.count());
+        if (whileWaiting && clock.TickCount() - lastWhileWaiting >= kStep) {
+          whileWaiting();
+          lastWhileWaiting = clock.TickCount();
+        }
+        pause.Sleep(kPaceStep);
+        ReckonCredit(cap);
+      }
     }
-    credit -= cost;
+    credit -= need;
+    return {};
   }
 
   // ---- The typer: keys of a keymap of our own ----
@@ -357,24 +407,29 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     const std::uint32_t mask = modifier == kAltBit ? altMask : modifier == kCtrlBit ? ctrlMask : shiftMask;
     KeyEvent(keycode, down);
     modifiersSet = down ? modifiersSet | mask : modifiersSet & ~mask;
-    zwp_virtual_keyboard_v1_modifiers(keyboard.get(), modifiersSet, 0, 0, 0);
+    SetModifiers(modifiersSet);
     return {};
   }
   Reason Key(std::size_t index, std::uint8_t) override {
     const std::size_t at = index - parts[part].begin;
     const std::uint32_t keycode = parts[part].keycodes[at];
     const bool shifted = parts[part].shifted[at];
-    KeepPace(shifted != shiftLevel ? kShiftLevelChangeCost : 1);
+    if (Reason late = KeepPace(shifted != shiftLevel ? kShiftLevelChangeCost : 1); !late.empty()) return late;
     SetShiftLevel(shifted);
     KeyEvent(keycode, true);
     KeyEvent(keycode, false);
-    if (!FlushWithin(display.get())) return Unanswered();
+    // The keys go out a batch at a time, and before they could fill libwayland's buffer.
+    if (++unflushedKeys >= std::max(pace.batch, 1U) || unflushedBytes >= kFlushBytes) {
+      if (!Flush()) return Unanswered();
+    }
     return {};
   }
   void KeyDone() override {}
   Reason End() override {
     SetShiftLevel(false);
-    if (!RoundTripWithin(display.get())) return Unanswered();
+    unflushedKeys = 0;
+    unflushedBytes = 0;
+    if (!RoundTripWithin(display.get(), kCompositorDeadline, whileWaiting)) return Unanswered();
     return {};
   }
 };
@@ -390,7 +445,7 @@ VirtualKeyboardSender::~VirtualKeyboardSender() {
 VirtualKeyboardSender::OpenResult VirtualKeyboardSender::Open(const std::string& displayName, KeyPace pace) {
   auto impl = std::make_unique<Impl>();
   impl->pace = pace;
-  impl->credit = pace.allowance;
+  impl->credit = std::uint64_t{pace.allowance} * kCreditPerKey;
   impl->creditTime = impl->clock.TickCount();
   impl->display.reset(wl_display_connect(displayName.empty() ? nullptr : displayName.c_str()));
   if (!impl->display) {
@@ -416,6 +471,10 @@ VirtualKeyboardSender::OpenResult VirtualKeyboardSender::Open(const std::string&
   std::this_thread::sleep_for(kNewKeyboardSettle);
   return {std::unique_ptr<VirtualKeyboardSender>(new VirtualKeyboardSender(std::move(impl))), {}};
 }
+
+KeyTyper& VirtualKeyboardSender::Typer() { return *impl_; }
+
+void VirtualKeyboardSender::RepaintWhileWaiting(WhileWaiting repaint) { impl_->whileWaiting = std::move(repaint); }
 
 SendResult VirtualKeyboardSender::Send(const std::vector<KeyStroke>& strokes) {
   return impl_->driver.Send(*impl_, strokes);

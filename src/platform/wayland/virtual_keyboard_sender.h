@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/key_sender.h"
+#include "platform/key_typer.h"
 #include "platform/send_plan.h"
+#include "platform/wayland/wayland_round_trip.h"
 
 #include "platform/reason.h"
 
@@ -44,24 +46,26 @@ struct KeymapPart {
 std::vector<KeymapPart> SplitIntoKeymaps(const std::vector<PlannedKey>& keys);
 
 // How the keys are paced, so that the focused client reads them as fast as
-// they come: `perMillisecond` keys on average, with an allowance of keys that
-// may go at once (which builds up again while nothing is typed), so that the
-// short texts of Morse keying are not held up.
+// they come: `keysPerSecond` on average, in writes of `batch` keys, with an
+// allowance of keys that may go at once (which builds up again while nothing
+// is typed), so that the short texts of Morse keying are not held up.
 struct KeyPace {
-  unsigned perMillisecond = 0;  // 0: unpaced
+  unsigned keysPerSecond = 0;  // 0: unpaced
   unsigned allowance = 0;
+  unsigned batch = 1;
 };
 
-// The pace of every send. Sway holds about 4,000 keys for a client that has
-// not read them (its socket's buffer) and then drops the client. What counts
-// is how long the focused client may stall, not how fast it reads: at 16 keys
-// per ms foot was dropped on a loaded machine (a stall of under 200 ms once
-// the allowance was spent), and at 2 keys per ms after 1,000 at once it was
-// dropped once in three runs of the sanitizer suite. At 1 key per ms (about
-// 900 characters/s for long texts) after 500 at once, the client may stall for
-// 3.5 s; unpaced sway dropped foot, and foot kept up at 128 keys per ms. The
-// allowance still holds the longest custom text (255 bytes) at once.
-inline constexpr KeyPace kVirtualKeyboardPace{1, 500};
+// The pace of every send. Sway drops a client once the events queued for it
+// fill its buffer (libwayland's 4 KiB and the socket's), and nothing tells us
+// how far the client has read (a round trip tells only that sway has taken
+// the keys). The socket's room is counted per write, small writes costing far
+// more than their bytes: sway held 300-400 keys for a stopped foot written one
+// at a time, 2,400-3,200 in writes of 32 and 3,200-4,000 in writes of 64. So
+// the keys go in batches of 64, at 2 per ms on average: foot stopped for 1.6 s
+// during a long text lost nothing (one key per ms, written one at a time,
+// survived 300 ms and was dropped at 600). Up to 1,000 keys may go at once
+// (every Morse text, the longest custom text of 255 bytes too).
+inline constexpr KeyPace kVirtualKeyboardPace{2000, 1000, 64};
 
 class VirtualKeyboardSender final : public KeySender {
  public:
@@ -83,6 +87,13 @@ class VirtualKeyboardSender final : public KeySender {
   // compositor has handed every key to the focused client. A compositor that
   // does not answer within kCompositorDeadline fails the send.
   SendResult Send(const std::vector<KeyStroke>& strokes) override;
+
+  // Has `repaint` called about every frame while a send waits (on its pace, or
+  // on the compositor), so that the program's windows are repainted meanwhile.
+  void RepaintWhileWaiting(WhileWaiting repaint);
+
+  // The typer under the sender, for a driver of another's (the policy tests').
+  KeyTyper& Typer();
 
  private:
   struct Impl;

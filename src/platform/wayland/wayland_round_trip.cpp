@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -17,12 +18,26 @@ int MillisecondsLeft(SteadyClock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool FlushBefore(wl_display* display, SteadyClock::time_point deadline) {
+// Waits until the display's socket is ready for `events`; false at the
+// deadline or on a fault. The wait is cut into steps while there is something
+// to call meanwhile.
+bool PollBefore(wl_display* display, short events, SteadyClock::time_point deadline,
+                const WhileWaiting& whileWaiting) {
+  for (;;) {
+    pollfd ready{wl_display_get_fd(display), events, 0};
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) return false;
+    const int step = whileWaiting ? std::min(left, static_cast<int>(kWhileWaitingStep.count())) : left;
+    const int polled = ::poll(&ready, 1, step);
+    if (polled != 0) return polled > 0;
+    if (whileWaiting) whileWaiting();
+  }
+}
+
+bool FlushBefore(wl_display* display, SteadyClock::time_point deadline, const WhileWaiting& whileWaiting) {
   while (wl_display_flush(display) < 0) {
     if (errno != EAGAIN) return false;
-    pollfd ready{wl_display_get_fd(display), POLLOUT, 0};
-    const int left = MillisecondsLeft(deadline);
-    if (left == 0 || ::poll(&ready, 1, left) <= 0) return false;
+    if (!PollBefore(display, POLLOUT, deadline, whileWaiting)) return false;
   }
   return true;
 }
@@ -32,11 +47,11 @@ constexpr wl_callback_listener kDoneListener = {&Done};
 
 }  // namespace
 
-bool FlushWithin(wl_display* display, std::chrono::milliseconds timeout) {
-  return FlushBefore(display, SteadyClock::now() + timeout);
+bool FlushWithin(wl_display* display, std::chrono::milliseconds timeout, const WhileWaiting& whileWaiting) {
+  return FlushBefore(display, SteadyClock::now() + timeout, whileWaiting);
 }
 
-bool RoundTripWithin(wl_display* display, std::chrono::milliseconds timeout) {
+bool RoundTripWithin(wl_display* display, std::chrono::milliseconds timeout, const WhileWaiting& whileWaiting) {
   const auto deadline = SteadyClock::now() + timeout;
   bool done = false;
   wl_callback* callback = wl_display_sync(display);
@@ -49,9 +64,7 @@ bool RoundTripWithin(wl_display* display, std::chrono::milliseconds timeout) {
       broken = wl_display_dispatch_pending(display) < 0;
       continue;
     }
-    pollfd ready{wl_display_get_fd(display), POLLIN, 0};
-    const int left = MillisecondsLeft(deadline);
-    if (!FlushBefore(display, deadline) || left == 0 || ::poll(&ready, 1, left) <= 0) {
+    if (!FlushBefore(display, deadline, whileWaiting) || !PollBefore(display, POLLIN, deadline, whileWaiting)) {
       wl_display_cancel_read(display);
       break;
     }

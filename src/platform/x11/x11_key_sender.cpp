@@ -194,12 +194,15 @@ class XTestTyper final : public KeyTyper {
     return {};
   }
 
-  // The user's modifiers are theirs again between keys.
+  // The user's modifiers are theirs again between keys. The key goes out
+  // now: left in the buffer until the next key's boundary, it took a Shift
+  // the user pressed after seeing the keys before it arrive.
   void KeyDone() override {
     for (KeyCode modifier : released_) XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
     released_.clear();
     if (grabbed_) XUngrabServer(display_);
     grabbed_ = false;
+    XFlush(display_);
   }
 
   Reason End() override {
@@ -446,6 +449,7 @@ class XTestKeySender final : public KeySender {
   // Also when an end of the program cut the send short: what was typed stays,
   // the rest is dropped, and no message box holds up the end.
   SendResult Send(const std::vector<KeyStroke>& strokes) override { return driver_.Send(typer_, strokes); }
+  KeyTyper& Typer() { return typer_; }
   void KeyingStopped() override { typer_.KeyingStopped(); }
   void Idle() override {
     if (typer_.SparesIdleFor(spareIdleLimit_)) typer_.EmptySpares();
@@ -465,5 +469,7 @@ std::unique_ptr<KeySender> MakeXTestKeySender(_XDisplay* display, MappingWatch& 
                                               std::chrono::milliseconds spareIdleLimit, SpareWriteFault fault) {
   return std::make_unique<XTestKeySender>(display, watch, spareIdleLimit, fault);
 }
+
+KeyTyper& XTestTyperOf(KeySender& sender) { return static_cast<XTestKeySender&>(sender).Typer(); }
 
 }  // namespace brellix::x11

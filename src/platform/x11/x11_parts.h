@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/key_sender.h"
+#include "platform/key_typer.h"
 #include "platform/key_state.h"
 
 struct _XDisplay;
@@ -56,5 +57,7 @@ enum class SpareWriteFault { NoFault, NoRoom, Refused };
 std::unique_ptr<KeySender> MakeXTestKeySender(_XDisplay* display, MappingWatch& watch,
                                               std::chrono::milliseconds spareIdleLimit = kSpareIdleLimit,
                                               SpareWriteFault fault = SpareWriteFault::NoFault);
+// The typer under a sender MakeXTestKeySender made.
+KeyTyper& XTestTyperOf(KeySender& sender);
 
 }  // namespace brellix::x11

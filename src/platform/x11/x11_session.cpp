@@ -58,5 +58,6 @@ X11Session::~X11Session() {
 const std::string& X11Session::DisplayName() const { return impl_->name; }
 KeyStateSampler& X11Session::Sampler() { return *impl_->sampler; }
 KeySender& X11Session::Sender() { return *impl_->sender; }
+KeyTyper& X11Session::Typer() { return x11::XTestTyperOf(*impl_->sender); }
 
 }  // namespace brellix

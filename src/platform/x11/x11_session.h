@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/key_sender.h"
+#include "platform/key_typer.h"
 #include "platform/key_state.h"
 
 #include "platform/reason.h"
@@ -32,6 +33,8 @@ class X11Session {
   KeyStateSampler& Sampler();
   // Types key strokes into the focused window of this display.
   KeySender& Sender();
+  // The typer under that sender, for a driver of another's (the policy tests').
+  KeyTyper& Typer();
 
  private:
   struct Impl;
