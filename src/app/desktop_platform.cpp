@@ -95,6 +95,10 @@ class WaylandSender final : public KeySender {
     if (portal_) return portal_->Send(strokes);
     return {false, "キーを送る手段が用意されていません。"};
   }
+  // The portal types only keys of the desktop's keymap, so it has no key without a symbol to mask with.
+  void MaskModifierPress() override {
+    if (virtualKeyboard_) virtualKeyboard_->MaskModifierPress();
+  }
 
  private:
   static std::string NeitherReason(const std::string& keyboard, const std::string& portal) {

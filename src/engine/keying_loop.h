@@ -80,6 +80,8 @@ class KeyingLoop {
   std::uint32_t Elapsed();
   // Starts timing a press: the silence before it teaches the classifier.
   void PressBegins();
+  // The sender masks a press of a Shift or Ctrl source in the role that has just begun.
+  void MaskModifierPress(const KeySample& sample, std::int32_t role);
   // A sign was appended: the silence after it begins.
   void SignEnds();
   // Appends the sign of the press that ended to the caption.

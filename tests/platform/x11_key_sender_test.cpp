@@ -253,6 +253,24 @@ TEST_F(KeySenderTest, KanaAlreadyOnASpareIsSentWithoutWaiting) {
   EXPECT_EQ(desktop_.KeyboardMapping(), loaded) << "nothing was written again";
 }
 
+// The mask key reaches the focused client as a key with no symbol, pressed
+// while the user's Shift is down, and stays without one while characters come
+// and go on the spares; it leaves no key down.
+TEST_F(KeySenderTest, TheMaskKeyHasNoSymbolWhateverTheSparesHold) {
+  desktop_.FocusRecorder();
+  const auto maskedTap = [&] {
+    desktop_.Press(Source::ShiftLeft);
+    session_->Sender().MaskModifierPress();
+    desktop_.Release(Source::ShiftLeft);
+  };
+  maskedTap();
+  ASSERT_TRUE(Type("あ").ok);
+  maskedTap();
+  ASSERT_TRUE(Type("b").ok);
+  EXPECT_EQ(desktop_.RecordedKeys(4), (std::vector<std::string>{"Shift+NoSymbol", "U3042", "Shift+NoSymbol", "b"}));
+  EXPECT_FALSE(desktop_.AnyKeyDown());
+}
+
 // Characters stay on their spares while they are used; a while without use
 // (here a fifth of a second) gives the keycodes back, as stopping keying does.
 TEST_F(KeySenderTest, SparesUnusedForAWhileAreEmptied) {

@@ -81,6 +81,8 @@ class VirtualKeyboardSender final : public KeySender {
   // compositor has handed every key to the focused client. A compositor that
   // does not answer within kCompositorDeadline fails the send.
   SendResult Send(const std::vector<KeyStroke>& strokes) override;
+  // Types a key the keymap gives no symbol, without waiting for the compositor.
+  void MaskModifierPress() override;
 
  private:
   struct Impl;

@@ -17,11 +17,24 @@ void SpareKeycodeCache::Reconcile(int minKeycode, int maxKeycode,
     }
     kept.push_back(spare);
   }
+  const auto unused = [&](std::uint8_t keycode) {
+    const KeyContents now = contents(keycode);
+    return now.empty && !now.carriesModifier &&
+           std::none_of(kept.begin(), kept.end(), [&](const Spare& s) { return s.keycode == keycode; });
+  };
+  if (mask_ && !unused(*mask_)) mask_.reset();
+  for (int code = minKeycode; code <= maxKeycode && !mask_; ++code) {
+    if (unused(static_cast<std::uint8_t>(code))) mask_ = static_cast<std::uint8_t>(code);
+  }
+  // With no other free keycode left, an empty spare becomes the mask.
+  if (const auto empty = std::find_if(kept.begin(), kept.end(), [](const Spare& s) { return s.loaded == kEmpty; });
+      !mask_ && empty != kept.end()) {
+    mask_ = empty->keycode;
+    kept.erase(empty);
+  }
   for (int code = maxKeycode; code >= minKeycode && kept.size() < kMaxSpareKeycodes; --code) {
     const auto keycode = static_cast<std::uint8_t>(code);
-    if (std::any_of(kept.begin(), kept.end(), [&](const Spare& s) { return s.keycode == keycode; })) continue;
-    const KeyContents now = contents(keycode);
-    if (!now.empty || now.carriesModifier) continue;
+    if (keycode == mask_ || !unused(keycode)) continue;
     kept.push_back(Spare{keycode, kEmpty, {}});
   }
   std::sort(kept.begin(), kept.end(), [](const Spare& a, const Spare& b) { return a.keycode < b.keycode; });

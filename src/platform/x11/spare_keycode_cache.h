@@ -49,6 +49,10 @@ class SpareKeycodeCache {
   // codes, and spares close together keep each write's range small).
   void Reconcile(int minKeycode, int maxKeycode, const std::function<KeyContents(std::uint8_t)>& contents);
 
+  // The keycode kept free of symbols for the mask key, never handed out as a
+  // spare: the lowest free keycode (an empty spare when no other is left),
+  // kept while it stays free; nothing when the keymap has none.
+  std::optional<std::uint8_t> Mask() const { return mask_; }
   // The spares, in keycode order.
   const std::vector<Spare>& Spares() const { return spares_; }
   bool Empty() const { return spares_.empty(); }
@@ -77,6 +81,7 @@ class SpareKeycodeCache {
 
  private:
   std::vector<Spare> spares_;
+  std::optional<std::uint8_t> mask_;
   TimePoint lastUse_{};    // last key typed through any spare
   TimePoint lastTouch_{};  // the same, or the last write of a spare
 };

@@ -8,7 +8,10 @@
 // without symbols), which SpareKeycodeCache hands out. A send of characters
 // already on spares writes nothing and waits for nothing. The spares are
 // emptied when keying stops, when the sender goes (the program ends) and after
-// a while without use (kSpareIdleLimit).
+// a while without use (kSpareIdleLimit). One keycode the cache keeps free of
+// symbols is the mask key: pressed and released while a Shift or Ctrl source
+// is down, it makes the press a combination for an input method, and no
+// client types anything for it.
 //
 // Nothing the user holds, latched or locked changes the typed text: latches
 // and locks are LockStateGuard's; modifier keys down at each key boundary are
@@ -184,6 +187,22 @@ class XTestTyper final : public KeyTyper {
     // A Shift or Ctrl latched by the last Morse taps is not the user's latch.
     XkbLatchModifiers(display_, XkbUseCoreKbd, ShiftMask | ControlMask, 0);
     XSync(display_, False);
+  }
+
+  // The mask key: the keycode the cache keeps free of symbols, pressed and
+  // released. Nothing waits for the server: the events only have to reach it
+  // while the user's Shift or Ctrl is still down, and they are on their way.
+  void TypeMask() {
+    if (!hasXTest_ || !hasXkb_) return;
+    if (watch_.Generation() != keymapGeneration_ || !keyboard_) {
+      ErrorTrap trap(display_);
+      if (!RefreshKeymapIfChanged()) return;
+    }
+    const std::optional<KeyCode> mask = spares_.Mask();
+    if (!mask) return;
+    XTestFakeKeyEvent(display_, *mask, True, CurrentTime);
+    XTestFakeKeyEvent(display_, *mask, False, CurrentTime);
+    XFlush(display_);
   }
 
   bool SparesIdleFor(milliseconds limit) const {
@@ -372,6 +391,7 @@ class XTestKeySender final : public KeySender {
   // the rest is dropped, and no message box holds up the end.
   SendResult Send(const std::vector<KeyStroke>& strokes) override { return driver_.Send(typer_, strokes); }
   void KeyingStopped() override { typer_.KeyingStopped(); }
+  void MaskModifierPress() override { typer_.TypeMask(); }
   void Idle() override {
     if (typer_.SparesIdleFor(spareIdleLimit_)) typer_.EmptySpares();
   }
