@@ -254,20 +254,24 @@ TEST_F(KeySenderTest, KanaAlreadyOnASpareIsSentWithoutWaiting) {
 }
 
 // The mask key reaches the focused client as a key with no symbol, pressed
-// while the user's Shift is down, and stays without one while characters come
-// and go on the spares; it leaves no key down.
+// while the user's Shift is down, before the first send and after a character
+// went onto a spare; it leaves no key down.
 TEST_F(KeySenderTest, TheMaskKeyHasNoSymbolWhateverTheSparesHold) {
-  desktop_.FocusRecorder();
   const auto maskedTap = [&] {
     desktop_.Press(Source::ShiftLeft);
     session_->Sender().MaskModifierPress();
     desktop_.Release(Source::ShiftLeft);
   };
+  desktop_.FocusRecorder();
   maskedTap();
+  ASSERT_TRUE(Type("a").ok);
+  desktop_.FocusTarget();
   ASSERT_TRUE(Type("あ").ok);
+  ASSERT_TRUE(desktop_.WaitForReceived("あ")) << desktop_.Received();
+  desktop_.FocusRecorder();
   maskedTap();
   ASSERT_TRUE(Type("b").ok);
-  EXPECT_EQ(desktop_.RecordedKeys(4), (std::vector<std::string>{"Shift+NoSymbol", "U3042", "Shift+NoSymbol", "b"}));
+  EXPECT_EQ(desktop_.RecordedKeys(4), (std::vector<std::string>{"Shift+NoSymbol", "a", "Shift+NoSymbol", "b"}));
   EXPECT_FALSE(desktop_.AnyKeyDown());
 }
 
