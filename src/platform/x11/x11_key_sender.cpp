@@ -11,7 +11,8 @@
 // a while without use (kSpareIdleLimit). One keycode the cache keeps free of
 // symbols is the mask key: pressed and released while a Shift or Ctrl source
 // is down, it makes the press a combination for an input method, and no
-// client types anything for it.
+// client types anything for it; none is typed while StickyKeys would be
+// switched off by it.
 //
 // Nothing the user holds, latched or locked changes the typed text: latches
 // and locks are LockStateGuard's; modifier keys down at each key boundary are
@@ -199,10 +200,19 @@ class XTestTyper final : public KeyTyper {
       if (!RefreshKeymapIfChanged()) return;
     }
     const std::optional<KeyCode> mask = spares_.Mask();
-    if (!mask) return;
+    if (!mask || SwitchesStickyKeysOff()) return;
     XTestFakeKeyEvent(display_, *mask, True, CurrentTime);
     XTestFakeKeyEvent(display_, *mask, False, CurrentTime);
     XFlush(display_);
+  }
+
+  // Under StickyKeys the server switches StickyKeys off when a key goes down
+  // while a modifier is held (AccessX's two-keys rule, on by default): the
+  // user's setting comes first, so no mask is typed then. One round trip.
+  bool SwitchesStickyKeysOff() {
+    if (XkbGetControls(display_, XkbControlsEnabledMask | XkbAccessXKeysMask, keyboard_.get()) != Success) return true;
+    const XkbControlsPtr controls = keyboard_->ctrls;
+    return (controls->enabled_ctrls & XkbStickyKeysMask) != 0 && (controls->ax_options & XkbAX_TwoKeysMask) != 0;
   }
 
   bool SparesIdleFor(milliseconds limit) const {
