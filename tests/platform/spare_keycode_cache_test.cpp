@@ -17,12 +17,11 @@ constexpr std::uint32_t A = 0x1003042, B = 0x1003044, C = 0x1003046, D = 0x10030
 
 Cache::TimePoint At(int ms) { return Cache::TimePoint{} + milliseconds(ms); }
 
-// A keymap of keycodes 7 to 15: 8 to 10 hold layout symbols, 11 carries a
-// modifier and nothing else, 7 and 12 to 15 are free (7, the lowest, is the
-// mask key's).
+// A keymap of keycodes 8 to 15: 8 to 10 hold layout symbols, 11 carries a
+// modifier and nothing else, 12 to 15 are free.
 std::map<std::uint8_t, Contents> FreshKeymap() {
   std::map<std::uint8_t, Contents> keys;
-  for (std::uint8_t code = 7; code <= 15; ++code) keys[code] = Contents{};
+  for (std::uint8_t code = 8; code <= 15; ++code) keys[code] = Contents{};
   for (std::uint8_t code = 8; code <= 10; ++code) keys[code] = Contents{false, false, 0x61U + code};
   keys[11].carriesModifier = true;
   return keys;
@@ -38,7 +37,7 @@ std::vector<std::uint8_t> Keycodes(const Cache& cache) {
 Cache Loaded(const std::vector<std::uint32_t>& loaded, const std::vector<int>& touched) {
   Cache cache;
   std::map<std::uint8_t, Contents> keys = FreshKeymap();
-  cache.Reconcile(7, 15, [&](std::uint8_t code) { return keys.at(code); });
+  cache.Reconcile(8, 15, [&](std::uint8_t code) { return keys.at(code); });
   for (std::size_t i = 0; i < loaded.size(); ++i) {
     std::vector<std::uint32_t> one;
     for (const Cache::Spare& spare : cache.Spares()) one.push_back(spare.loaded);
@@ -52,49 +51,18 @@ TEST(SpareKeycodeCache, SparesAreTheFreeKeycodesAndFollowTheKeymap) {
   std::map<std::uint8_t, Contents> keys = FreshKeymap();
   const auto contents = [&](std::uint8_t code) { return keys.at(code); };
   Cache cache;
-  cache.Reconcile(7, 15, contents);
+  cache.Reconcile(8, 15, contents);
   EXPECT_EQ(Keycodes(cache), (std::vector<std::uint8_t>{12, 13, 14, 15}));
   cache.Written({A, B, C, 0}, At(0));
   // Someone else puts a key on 13; 14 still holds ours; 12 was emptied meanwhile.
   keys[12] = Contents{};
   keys[13] = Contents{false, false, 0x7a};
   keys[14] = Contents{false, false, C};
-  cache.Reconcile(7, 15, contents);
+  cache.Reconcile(8, 15, contents);
   EXPECT_EQ(Keycodes(cache), (std::vector<std::uint8_t>{12, 14, 15}));
   EXPECT_FALSE(cache.LoadedWith(A));
   EXPECT_EQ(cache.LoadedWith(C), std::optional<std::uint8_t>(14));
   EXPECT_FALSE(cache.IsSpare(13));
-}
-
-// The mask key's keycode is free of symbols whatever the spares hold: it is
-// never a spare, it stays while it is free, and the next free one takes over.
-TEST(SpareKeycodeCache, TheMaskIsTheLowestFreeKeycodeAndNeverASpare) {
-  std::map<std::uint8_t, Contents> keys = FreshKeymap();
-  const auto contents = [&](std::uint8_t code) { return keys.at(code); };
-  Cache cache;
-  cache.Reconcile(7, 15, contents);
-  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(7));
-  EXPECT_FALSE(cache.IsSpare(7));
-  // 10 is freed: the mask stays where it is.
-  keys[10] = Contents{};
-  cache.Reconcile(7, 15, contents);
-  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(7));
-  EXPECT_EQ(Keycodes(cache), (std::vector<std::uint8_t>{10, 12, 13, 14, 15}));
-  // Someone else puts a key on 7: the lowest empty spare takes over, as no
-  // other keycode is free; then on 12, and the mask stays.
-  keys[7] = Contents{false, false, 0x7a};
-  cache.Reconcile(7, 15, contents);
-  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(10));
-  EXPECT_EQ(Keycodes(cache), (std::vector<std::uint8_t>{12, 13, 14, 15}));
-  keys[12] = Contents{false, false, 0x7b};
-  cache.Reconcile(7, 15, contents);
-  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(10));
-  EXPECT_EQ(Keycodes(cache), (std::vector<std::uint8_t>{13, 14, 15}));
-  // A keymap without a free keycode has no mask.
-  for (auto& [code, key] : keys) key = Contents{false, false, 0x61U + code};
-  cache.Reconcile(7, 15, contents);
-  EXPECT_EQ(cache.Mask(), std::nullopt);
-  EXPECT_TRUE(cache.Empty());
 }
 
 TEST(SpareKeycodeCache, ABatchKeepsWhatIsLoadedAndFillsEmptyThenLeastRecentlyUsedSpares) {
@@ -106,17 +74,32 @@ TEST(SpareKeycodeCache, ABatchKeepsWhatIsLoadedAndFillsEmptyThenLeastRecentlyUse
     std::vector<std::uint32_t> wanted;
   };
   const Row rows[] = {
-      {"empty cache", {}, {}, {A, B, A}, {A, B, 0, 0}},
-      {"one already loaded", {0, A}, {0, 5}, {A, B}, {B, A, 0, 0}},
-      {"full: the least recently used goes", {A, B, C, D}, {1, 2, 3, 4}, {E}, {E, B, C, D}},
+      {"empty cache", {}, {}, {A, B, A}, {0, A, B, 0}},
+      {"one already loaded", {0, A}, {0, 5}, {A, B}, {0, A, B, 0}},
+      {"full: the least recently used goes, the lowest last", {A, B, C, D}, {1, 2, 3, 4}, {E}, {A, E, C, D}},
       {"full: upcoming ones stay, the others go oldest first", {A, B, C, D}, {4, 3, 2, 1}, {B, E, F}, {A, B, F, E}},
-      {"more distinct characters than spares: the first ones", {}, {}, {A, B, C, D, E, F}, {A, B, C, D}},
+      {"more distinct characters than spares: the first ones", {}, {}, {A, B, C, D, E, F}, {D, A, B, C}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const Cache cache = Loaded(row.loaded, row.touched);
     EXPECT_EQ(cache.Batch(row.upcoming), row.wanted);
   }
+}
+
+// The mask key goes on the lowest empty spare, which batches leave empty while
+// another spare can take their characters.
+TEST(SpareKeycodeCache, TheMaskIsTheLowestEmptySpare) {
+  Cache cache = Loaded({}, {});
+  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(12));
+  cache.Written(cache.Batch({A, B, C}), At(0));
+  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(12));
+  cache.Written(cache.Batch({D, E}), At(10));  // D and E take the places of A and B
+  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(12));
+  cache.Written(cache.Batch({A, B, C, D}), At(20));  // a send that needs every spare
+  EXPECT_EQ(cache.Mask(), std::nullopt);
+  cache.Written(cache.AllEmpty(), At(30));
+  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(12));
 }
 
 TEST(SpareKeycodeCache, AWriteRestsOnlyForASpareTouchedWithinTheRest) {

@@ -17,24 +17,11 @@ void SpareKeycodeCache::Reconcile(int minKeycode, int maxKeycode,
     }
     kept.push_back(spare);
   }
-  const auto unused = [&](std::uint8_t keycode) {
-    const KeyContents now = contents(keycode);
-    return now.empty && !now.carriesModifier &&
-           std::none_of(kept.begin(), kept.end(), [&](const Spare& s) { return s.keycode == keycode; });
-  };
-  if (mask_ && !unused(*mask_)) mask_.reset();
-  for (int code = minKeycode; code <= maxKeycode && !mask_; ++code) {
-    if (unused(static_cast<std::uint8_t>(code))) mask_ = static_cast<std::uint8_t>(code);
-  }
-  // With no other free keycode left, an empty spare becomes the mask.
-  if (const auto empty = std::find_if(kept.begin(), kept.end(), [](const Spare& s) { return s.loaded == kEmpty; });
-      !mask_ && empty != kept.end()) {
-    mask_ = empty->keycode;
-    kept.erase(empty);
-  }
   for (int code = maxKeycode; code >= minKeycode && kept.size() < kMaxSpareKeycodes; --code) {
     const auto keycode = static_cast<std::uint8_t>(code);
-    if (keycode == mask_ || !unused(keycode)) continue;
+    if (std::any_of(kept.begin(), kept.end(), [&](const Spare& s) { return s.keycode == keycode; })) continue;
+    const KeyContents now = contents(keycode);
+    if (!now.empty || now.carriesModifier) continue;
     kept.push_back(Spare{keycode, kEmpty, {}});
   }
   std::sort(kept.begin(), kept.end(), [](const Spare& a, const Spare& b) { return a.keycode < b.keycode; });
@@ -43,6 +30,13 @@ void SpareKeycodeCache::Reconcile(int minKeycode, int maxKeycode,
 
 bool SpareKeycodeCache::IsSpare(std::uint8_t keycode) const {
   return std::any_of(spares_.begin(), spares_.end(), [&](const Spare& s) { return s.keycode == keycode; });
+}
+
+std::optional<std::uint8_t> SpareKeycodeCache::Mask() const {
+  for (const Spare& spare : spares_) {
+    if (spare.loaded == kEmpty) return spare.keycode;
+  }
+  return std::nullopt;
 }
 
 bool SpareKeycodeCache::AnyLoaded() const {
@@ -70,8 +64,10 @@ std::vector<std::uint32_t> SpareKeycodeCache::Batch(const std::vector<std::uint3
   for (std::size_t i = 0; i < spares_.size(); ++i) {
     if (std::find(coming.begin(), coming.end(), spares_[i].loaded) == coming.end()) free.push_back(i);
   }
-  // Empty spares first, then the least recently used.
+  // Empty spares first, then the least recently used; the lowest spare, the
+  // mask key's, only when no other is left.
   std::stable_sort(free.begin(), free.end(), [&](std::size_t a, std::size_t b) {
+    if ((a == 0) != (b == 0)) return b == 0;
     const bool emptyA = spares_[a].loaded == kEmpty;
     const bool emptyB = spares_[b].loaded == kEmpty;
     if (emptyA != emptyB) return emptyA;

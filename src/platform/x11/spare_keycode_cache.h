@@ -49,10 +49,10 @@ class SpareKeycodeCache {
   // codes, and spares close together keep each write's range small).
   void Reconcile(int minKeycode, int maxKeycode, const std::function<KeyContents(std::uint8_t)>& contents);
 
-  // The keycode kept free of symbols for the mask key, never handed out as a
-  // spare: the lowest free keycode (an empty spare when no other is left),
-  // kept while it stays free; nothing when the keymap has none.
-  std::optional<std::uint8_t> Mask() const { return mask_; }
+  // The keycode for the mask key, a key with no symbol: the lowest empty
+  // spare. Batches load the lowest spare only when every other is taken, so
+  // it is that one unless a send needed every spare; nothing when none is empty.
+  std::optional<std::uint8_t> Mask() const;
   // The spares, in keycode order.
   const std::vector<Spare>& Spares() const { return spares_; }
   bool Empty() const { return spares_.empty(); }
@@ -64,7 +64,8 @@ class SpareKeycodeCache {
   // What every spare should hold for the send to go on, given the keysyms
   // that go through spares from the key in hand on: those already loaded keep
   // their spares, the missing ones go onto empty spares first, then onto the
-  // least recently used. One entry per spare, in the order of Spares().
+  // least recently used (the lowest spare last of all, for the mask key). One
+  // entry per spare, in the order of Spares().
   std::vector<std::uint32_t> Batch(const std::vector<std::uint32_t>& upcoming) const;
   // Every spare empty.
   std::vector<std::uint32_t> AllEmpty() const { return std::vector<std::uint32_t>(spares_.size(), kEmpty); }
@@ -81,7 +82,6 @@ class SpareKeycodeCache {
 
  private:
   std::vector<Spare> spares_;
-  std::optional<std::uint8_t> mask_;
   TimePoint lastUse_{};    // last key typed through any spare
   TimePoint lastTouch_{};  // the same, or the last write of a spare
 };
