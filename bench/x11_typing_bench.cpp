@@ -51,18 +51,26 @@ struct SendTimes {
   double mean;
 };
 
-SendTimes TimeSends(brellix::KeySender& sender, const std::string& character, int count, std::string& typed) {
+// Times `count` calls of `call`.
+template <typename Call>
+SendTimes TimeCalls(int count, Call call) {
   std::vector<double> us;
   for (int i = 0; i < count; ++i) {
     const auto start = Clock::now();
-    brellix::SendKeys(sender, character);
+    call();
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    typed += character;
   }
   std::sort(us.begin(), us.end());
   double sum = 0;
   for (double u : us) sum += u;
   return {us[us.size() / 2], sum / static_cast<double>(us.size())};
+}
+
+SendTimes TimeSends(brellix::KeySender& sender, const std::string& character, int count, std::string& typed) {
+  return TimeCalls(count, [&] {
+    brellix::SendKeys(sender, character);
+    typed += character;
+  });
 }
 
 const std::string kTon = "\xEF\xBD\xA5";
@@ -153,8 +161,14 @@ int main() {
   }
   std::printf("  (500 sends each, in 5 rounds of 100 of each in turn; %s)\n",
               desktop.Received() == typed ? "all arrived" : "NOT all arrived");
-
   sender.KeyingStopped();
+  // The key with no symbol typed at the start of every Shift or Ctrl press, while
+  // Shift is held; on an empty spare, as the texts above have been given back.
+  desktop.Press(brellix::e2e::Source::ShiftLeft);
+  const SendTimes mask = TimeCalls(500, [&] { sender.MaskModifierPress(); });
+  desktop.Release(brellix::e2e::Source::ShiftLeft);
+  std::printf("%-28s %12.1f %12.1f\n  (500 presses; %s)\n", "mask key, Shift held", mask.median, mask.mean,
+              desktop.Received() == typed ? "nothing typed" : "SOMETHING TYPED");
   std::printf("\n%-28s %12s\n", "40 WPM, the keying loop", "right of 200");
   std::printf("%-28s %12zu\n", "letters only", KeyAtFortyWpm(desktop, *opened.session, false));
   std::printf("%-28s %12zu\n", "kana code between letters", KeyAtFortyWpm(desktop, *opened.session, true));

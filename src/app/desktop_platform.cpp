@@ -97,6 +97,10 @@ class WaylandSender final : public KeySender {
     if (portal_) return portal_->Send(strokes);
     return {false, BRELLIX_REASON("brellix::Reason", "キーを送る手段が用意されていません。")};
   }
+  // The portal types only keys of the desktop's keymap, so it has no key without a symbol to mask with.
+  void MaskModifierPress() override {
+    if (virtualKeyboard_) virtualKeyboard_->MaskModifierPress();
+  }
 
  private:
   // %1 why the virtual keyboard cannot be used, %2 why the portal cannot.

@@ -63,6 +63,7 @@ void KeyingLoop::Pass() {
       inputPressed_ = true;
       timeMark_ = io_.clock.TickCount();
       PressBegins();
+      MaskModifierPress(sample, kRoleInput);
     }
     // An Input press drops any Extended press and the control code being keyed.
     extendedPressed_ = false;
@@ -72,6 +73,7 @@ void KeyingLoop::Pass() {
       extendedPressed_ = true;
       timeMark_ = io_.clock.TickCount();
       PressBegins();
+      MaskModifierPress(sample, kRoleExtended);
     }
     inputPressed_ = false;
     window_.SetCodeCaption("");
@@ -152,6 +154,15 @@ void KeyingLoop::PressBegins() {
   if (silentSinceSign_) spanSilence_ = timeMark_ - releaseMark_;
   silentSinceSign_ = false;
   if (!spanStart_) spanStart_ = timeMark_;
+}
+
+void KeyingLoop::MaskModifierPress(const KeySample& sample, std::int32_t role) {
+  // An input method takes a bare tap of Shift or Ctrl as a switch of its mode;
+  // the button needs no mask.
+  const Settings& settings = data_.settings;
+  if ((sample.shift && settings.ShiftRole == role) || (sample.ctrl && settings.CtrlRole == role)) {
+    io_.sender.MaskModifierPress();
+  }
 }
 
 void KeyingLoop::SignEnds() {

@@ -85,6 +85,8 @@ class KeyingLoop {
   void PressSpanBegins();
   // Starts timing a press: the silence before it is kept to teach the classifier.
   void PressBegins();
+  // The sender masks a press of a Shift or Ctrl source in the role that has just begun.
+  void MaskModifierPress(const KeySample& sample, std::int32_t role);
   // A sign was appended: the silence after it begins.
   void SignEnds();
   // The sources are all up after a span in which the user typed another key:

@@ -23,6 +23,8 @@ class KeySender {
   virtual void KeyingStopped() {}
   // Keying goes on with nothing to send: a chance to give back what has long been unused.
   virtual void Idle() {}
+  // A Shift or Ctrl source just went down: types a key with no symbol while it is held (no bare tap to act on).
+  virtual void MaskModifierPress() {}
 };
 
 }  // namespace brellix

@@ -68,3 +68,9 @@ set_tests_properties(kwin_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_
 
 # --platform x11 in a Wayland session: the X11 program unchanged.
 brellix_program_e2e(platform_choice_e2e wayland_test_desktop)
+
+# Keying into a GTK window with fcitx5 or ibus and Mozc running for it.
+brellix_program_e2e(input_method_e2e)
+target_compile_definitions(input_method_e2e PRIVATE
+  BRELLIX_IM_SESSION="${CMAKE_CURRENT_SOURCE_DIR}/im_session.sh"
+  BRELLIX_IM_TARGET="${CMAKE_CURRENT_SOURCE_DIR}/im_target.py")

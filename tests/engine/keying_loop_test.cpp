@@ -231,6 +231,49 @@ TEST_F(KeyingLoopTest, OnlyRolesOneAndTwoHaveAnEffect) {
   EXPECT_EQ(window.icons, (std::vector<bool>{true, true, true}));
 }
 
+// The mask key goes at the first pass of a press of Shift or Ctrl, once per
+// press and before anything of its code is sent; a press of the button alone,
+// or of a source without a role, has none.
+TEST_F(KeyingLoopTest, AShiftOrCtrlPressIsMaskedOnceAtItsStart) {
+  struct Case {
+    const char* name;
+    std::int32_t clickRole;
+    std::vector<unsigned> presses;  // each held 50 ms, 100 ms apart
+    std::vector<std::size_t> maskedAfterSends;
+    std::size_t sends;  // of the code keyed, once finished
+  };
+  const std::vector<Case> cases = {
+      {"Shift, twice", kRoleNone, {kShift, kShift}, {0, 0}, 1},
+      {"Ctrl, a control code", kRoleNone, {kCtrl}, {0}, 0},
+      {"the button", kRoleInput, {kButton, kButton}, {}, 1},
+      {"Shift with the button", kRoleInput, {kShift | kButton}, {0}, 1},
+      {"the button without a role", kRoleNone, {kButton}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingKeySender fresh;
+    KeyingFacilities io{sampler, clock, clock, pump, fresh, boxes, messages};
+    data.settings.ClickRole = c.clickRole;
+    KeyingLoop run(data, window, io);
+    run.Start();
+    std::uint32_t at = T;
+    for (const unsigned keys : c.presses) {
+      for (const auto& [offset, down] : {std::pair{0u, keys}, {20u, keys}, {50u, 0u}}) {
+        clock.Set(at + offset);
+        sampler.Script(KeySample{(down & kCtrl) != 0, (down & kShift) != 0, (down & kButton) != 0});
+        run.Pass();
+      }
+      at += 100;
+    }
+    EXPECT_EQ(fresh.maskedAfterSends(), c.maskedAfterSends);
+    // The code is still typed after its masked press.
+    clock.Set(at + 500);
+    sampler.Script(KeySample{});
+    run.Pass();
+    EXPECT_EQ(fresh.sends().size(), c.sends);
+  }
+}
+
 TEST_F(KeyingLoopTest, IdlePassesRenewTheMarkOnlyAfterTheGap) {
   Play({{T, kUp}});  // TimeMark 0: the first idle pass is past the gap
   EXPECT_EQ(loop.TimeMark(), T + 1);

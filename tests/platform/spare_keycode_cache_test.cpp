@@ -74,17 +74,32 @@ TEST(SpareKeycodeCache, ABatchKeepsWhatIsLoadedAndFillsEmptyThenLeastRecentlyUse
     std::vector<std::uint32_t> wanted;
   };
   const Row rows[] = {
-      {"empty cache", {}, {}, {A, B, A}, {A, B, 0, 0}},
-      {"one already loaded", {0, A}, {0, 5}, {A, B}, {B, A, 0, 0}},
-      {"full: the least recently used goes", {A, B, C, D}, {1, 2, 3, 4}, {E}, {E, B, C, D}},
+      {"empty cache", {}, {}, {A, B, A}, {0, A, B, 0}},
+      {"one already loaded", {0, A}, {0, 5}, {A, B}, {0, A, B, 0}},
+      {"full: the least recently used goes, the lowest last", {A, B, C, D}, {1, 2, 3, 4}, {E}, {A, E, C, D}},
       {"full: upcoming ones stay, the others go oldest first", {A, B, C, D}, {4, 3, 2, 1}, {B, E, F}, {A, B, F, E}},
-      {"more distinct characters than spares: the first ones", {}, {}, {A, B, C, D, E, F}, {A, B, C, D}},
+      {"more distinct characters than spares: the first ones", {}, {}, {A, B, C, D, E, F}, {D, A, B, C}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const Cache cache = Loaded(row.loaded, row.touched);
     EXPECT_EQ(cache.Batch(row.upcoming), row.wanted);
   }
+}
+
+// The mask key goes on the lowest empty spare, which batches leave empty while
+// another spare can take their characters.
+TEST(SpareKeycodeCache, TheMaskIsTheLowestEmptySpare) {
+  Cache cache = Loaded({}, {});
+  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(12));
+  cache.Written(cache.Batch({A, B, C}), At(0));
+  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(12));
+  cache.Written(cache.Batch({D, E}), At(10));  // D and E take the places of A and B
+  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(12));
+  cache.Written(cache.Batch({A, B, C, D}), At(20));  // a send that needs every spare
+  EXPECT_EQ(cache.Mask(), std::nullopt);
+  cache.Written(cache.AllEmpty(), At(30));
+  EXPECT_EQ(cache.Mask(), std::optional<std::uint8_t>(12));
 }
 
 TEST(SpareKeycodeCache, AWriteRestsOnlyForASpareTouchedWithinTheRest) {

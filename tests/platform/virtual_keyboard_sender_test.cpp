@@ -357,6 +357,23 @@ TEST_F(VirtualKeyboardSenderTest, ShiftHeldOnTheUsersKeyboardDoesNotLeakIntoTheT
   EXPECT_EQ(desktop_->WaitForReceived("XsosXx"), "XsosXx");
 }
 
+// The mask key types nothing, with the user's Shift down, before the first
+// send (on a keymap of modifiers alone) as after one, and the sends still go.
+TEST_F(VirtualKeyboardSenderTest, TheMaskKeyTypesNothing) {
+  VirtualKeyboardSender::OpenResult fresh = VirtualKeyboardSender::Open(desktop_->SocketPath());
+  ASSERT_NE(fresh.sender, nullptr) << fresh.error;
+  HeldShiftKeyboard user(desktop_->SocketPath());
+  ASSERT_TRUE(user.Ready());
+  for (const char32_t* text : {U"s", U"o"}) {
+    user.ShiftDown();
+    fresh.sender->MaskModifierPress();
+    user.ShiftUp();
+    const SendResult result = fresh.sender->Send(Text(text));
+    ASSERT_TRUE(result.ok) << result.reason;
+  }
+  EXPECT_EQ(desktop_->WaitForReceived("so"), "so");
+}
+
 // The receive's quiet wait is what shows a key a sender left down: the target
 // repeats it within the wait.
 TEST_F(VirtualKeyboardSenderTest, AKeyLeftDownShowsAsRepeatsWithinTheReceivesWait) {

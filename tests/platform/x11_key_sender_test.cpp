@@ -257,6 +257,33 @@ TEST_F(KeySenderTest, KanaAlreadyOnASpareIsSentWithoutWaiting) {
   EXPECT_EQ(desktop_.KeyboardMapping(), loaded) << "nothing was written again";
 }
 
+// The mask key reaches the focused client as a key with no symbol, pressed
+// while the user's Shift is down, before the first send and after a character
+// went onto a spare; it leaves no key down.
+TEST_F(KeySenderTest, TheMaskKeyHasNoSymbolWhateverTheSparesHold) {
+  std::vector<std::string> recorded;
+  const auto maskedTap = [&] {
+    desktop_.Press(Source::ShiftLeft);
+    session_->Sender().MaskModifierPress();
+    // Shift stays down until the recorder has the key, as the user's source does.
+    for (const std::string& key : desktop_.RecordedKeys(1)) recorded.push_back(key);
+    desktop_.Release(Source::ShiftLeft);
+  };
+  desktop_.FocusRecorder();
+  maskedTap();
+  ASSERT_TRUE(Type("a").ok);
+  for (const std::string& key : desktop_.RecordedKeys(1)) recorded.push_back(key);
+  desktop_.FocusTarget();
+  ASSERT_TRUE(Type("あ").ok);
+  ASSERT_TRUE(desktop_.WaitForReceived("あ")) << desktop_.Received();
+  desktop_.FocusRecorder();
+  maskedTap();
+  ASSERT_TRUE(Type("b").ok);
+  for (const std::string& key : desktop_.RecordedKeys(1)) recorded.push_back(key);
+  EXPECT_EQ(recorded, (std::vector<std::string>{"Shift+NoSymbol", "a", "Shift+NoSymbol", "b"}));
+  EXPECT_FALSE(desktop_.AnyKeyDown());
+}
+
 // Characters stay on their spares while they are used; a while without use
 // (here a fifth of a second) gives the keycodes back, as stopping keying does.
 TEST_F(KeySenderTest, SparesUnusedForAWhileAreEmptied) {

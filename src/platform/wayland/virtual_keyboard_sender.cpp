@@ -77,6 +77,10 @@ constexpr std::array<std::uint32_t, 40> kNamedKeyEvdevCodes = {
     87,  88,  183, 184, 185, 186,                      // F11 ... F16
     78,  74,  55,  98,                                 // the keypad's + - * /
 };
+// The mask key, typed while a Shift or Ctrl source is down so that the press is
+// a combination for an input method: a code no PC key sends, which no keymap of
+// ours gives a symbol.
+constexpr std::uint32_t kMaskKeycode = 195 + kEvdevOffset;
 // How long a new keyboard is left alone before its first keys. On a seat that
 // had no keyboard (a user keying with the mouse or a switch alone) the focused
 // client binds one only when ours appears, and keys sent before it has are lost.
@@ -378,6 +382,19 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     return {};
   }
 
+  // The mask key on the keymap the compositor has (one of modifiers alone
+  // before the first send), sent without waiting for the compositor.
+  void TypeMask() {
+    if (wl_display_get_error(display.get()) != 0) return;
+    if (uploadedKeymap.empty()) {
+      const std::optional<std::string> keymap = PrepareKeymap({});
+      if (!keymap || !UploadKeymap(*keymap)) return;
+    }
+    KeyEvent(kMaskKeycode, true);
+    KeyEvent(kMaskKeycode, false);
+    FlushWithin(display.get());
+  }
+
   // ---- The typer: keys of a keymap of our own ----
 
   Reason Begin(const std::vector<PlannedKey>& keys, const std::vector<KeyStroke>&) override {
@@ -479,5 +496,7 @@ void VirtualKeyboardSender::RepaintWhileWaiting(WhileWaiting repaint) { impl_->w
 SendResult VirtualKeyboardSender::Send(const std::vector<KeyStroke>& strokes) {
   return impl_->driver.Send(*impl_, strokes);
 }
+
+void VirtualKeyboardSender::MaskModifierPress() { impl_->TypeMask(); }
 
 }  // namespace brellix

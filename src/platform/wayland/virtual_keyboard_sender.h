@@ -87,6 +87,8 @@ class VirtualKeyboardSender final : public KeySender {
   // compositor has handed every key to the focused client. A compositor that
   // does not answer within kCompositorDeadline fails the send.
   SendResult Send(const std::vector<KeyStroke>& strokes) override;
+  // Types a key the keymap gives no symbol, without waiting for the compositor.
+  void MaskModifierPress() override;
 
   // Has `repaint` called about every frame while a send waits (on its pace, or
   // on the compositor), so that the program's windows are repainted meanwhile.

@@ -64,6 +64,20 @@ bool SpareKeycodeCache::IsSpare(std::uint8_t keycode) const {
   return std::any_of(spares_.begin(), spares_.end(), [&](const Spare& s) { return s.keycode == keycode; });
 }
 
+std::optional<std::uint8_t> SpareKeycodeCache::Mask() const {
+  // The lowest keycode none of whose levels holds anything.
+  for (std::size_t i = 0; i < spares_.size();) {
+    std::size_t end = i;
+    bool empty = true;
+    for (; end < spares_.size() && spares_[end].keycode == spares_[i].keycode; ++end) {
+      empty = empty && spares_[end].loaded == kEmpty;
+    }
+    if (empty) return spares_[i].keycode;
+    i = end;
+  }
+  return std::nullopt;
+}
+
 bool SpareKeycodeCache::AnyLoaded() const {
   return std::any_of(spares_.begin(), spares_.end(), [](const Spare& s) { return s.loaded != kEmpty; });
 }
@@ -124,10 +138,13 @@ std::vector<std::uint32_t> SpareKeycodeCache::Batch(const std::vector<Wanted>& u
   for (const Spare& spare : spares_) {
     free.push_back(std::find(coming.begin(), coming.end(), spare.loaded) == coming.end());
   }
-  // The first two levels first: a client that reads only the core keymap
-  // sees levels three and four as one and two. Then empty first, then the
-  // least recently used.
+  // The lowest keycode, the mask key's, only when no other is left. Then the
+  // first two levels: a client that reads only the core keymap sees levels
+  // three and four as one and two. Then empty first, then the least recently
+  // used.
+  const auto isMask = [&](std::size_t i) { return spares_[i].keycode == spares_.front().keycode; };
   const auto older = [&](std::size_t a, std::size_t b) {
+    if (isMask(a) != isMask(b)) return isMask(b);
     const bool highA = spares_[a].level >= 2;
     const bool highB = spares_[b].level >= 2;
     if (highA != highB) return highB;
@@ -153,8 +170,10 @@ std::vector<std::uint32_t> SpareKeycodeCache::Batch(const std::vector<Wanted>& u
     }
     return std::pair{!empty, latest};
   };
-  std::stable_sort(wholeFree.begin(), wholeFree.end(),
-                   [&](std::size_t a, std::size_t b) { return keycodeTouch(a) < keycodeTouch(b); });
+  std::stable_sort(wholeFree.begin(), wholeFree.end(), [&](std::size_t a, std::size_t b) {
+    if (isMask(a) != isMask(b)) return isMask(b);
+    return keycodeTouch(a) < keycodeTouch(b);
+  });
   const auto levelsOf = [&](std::size_t first) {
     std::size_t end = first;
     while (end < spares_.size() && spares_[end].keycode == spares_[first].keycode) ++end;

@@ -79,6 +79,10 @@ class SpareKeycodeCache {
   // The spares made of each keycode.
   int LevelsPerKey() const { return levelsPerKey_; }
 
+  // The keycode for the mask key, a key with no symbol: the lowest empty
+  // spare. Batches load the lowest spare only when every other is taken, so
+  // it is that one unless a send needed every spare; nothing when none is empty.
+  std::optional<std::uint8_t> Mask() const;
   // The spares, in keycode order.
   const std::vector<Spare>& Spares() const { return spares_; }
   bool Empty() const { return spares_.empty(); }
@@ -93,9 +97,10 @@ class SpareKeycodeCache {
   // What every spare should hold for the send to go on, given the keysyms
   // that go through spares from the key in hand on: those already loaded keep
   // their spares, the missing ones go onto empty spares first, then onto the
-  // least recently used. One entry per spare, in the order of Spares().
-  // Whole characters go onto keycodes of which no level is wanted, empty
-  // ones first, then the least recently used.
+  // least recently used (the lowest keycode last of all, for the mask key).
+  // One entry per spare, in the order of Spares(). Whole characters go onto
+  // keycodes of which no level is wanted, empty ones first, then the least
+  // recently used.
   std::vector<std::uint32_t> Batch(const std::vector<Wanted>& upcoming) const;
   // The same for characters typed without modifiers of their own.
   std::vector<std::uint32_t> Batch(const std::vector<std::uint32_t>& upcoming) const;

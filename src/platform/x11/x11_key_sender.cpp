@@ -12,7 +12,11 @@
 // key, so the client gets no modifier key events beside the character's. A
 // send of characters already on spares writes nothing and waits for nothing.
 // The spares are emptied when keying stops, when the sender goes (the program
-// ends) and after a while without use (kSpareIdleLimit).
+// ends) and after a while without use (kSpareIdleLimit). One keycode the cache
+// keeps free of symbols is the mask key: pressed and released while a Shift or
+// Ctrl source is down, it makes the press a combination for an input method,
+// and no client types anything for it; none is typed while StickyKeys would be
+// switched off by it.
 //
 // Nothing the user holds, latched or locked changes the typed text: latches
 // and locks are LockStateGuard's; modifier keys down at each key boundary are
@@ -234,6 +238,31 @@ class XTestTyper final : public KeyTyper {
     XSync(display_, False);
   }
 
+  // The mask key: the keycode the cache keeps free of symbols, pressed and
+  // released. Nothing waits for the server: the events only have to reach it
+  // while the user's Shift or Ctrl is still down, and they are on their way.
+  void TypeMask() {
+    if (!hasXTest_ || !hasXkb_) return;
+    if (watch_.Generation() != keymapGeneration_ || !keyboard_) {
+      ErrorTrap trap(display_);
+      if (!RefreshKeymapIfChanged()) return;
+    }
+    const std::optional<KeyCode> mask = spares_.Mask();
+    if (!mask || SwitchesStickyKeysOff()) return;
+    XTestFakeKeyEvent(display_, *mask, True, CurrentTime);
+    XTestFakeKeyEvent(display_, *mask, False, CurrentTime);
+    XFlush(display_);
+  }
+
+  // Under StickyKeys the server switches StickyKeys off when a key goes down
+  // while a modifier is held (AccessX's two-keys rule, on by default): the
+  // user's setting comes first, so no mask is typed then. One round trip.
+  bool SwitchesStickyKeysOff() {
+    if (XkbGetControls(display_, XkbControlsEnabledMask | XkbAccessXKeysMask, keyboard_.get()) != Success) return true;
+    const XkbControlsPtr controls = keyboard_->ctrls;
+    return (controls->enabled_ctrls & XkbStickyKeysMask) != 0 && (controls->ax_options & XkbAX_TwoKeysMask) != 0;
+  }
+
   bool SparesIdleFor(milliseconds limit) const {
     return spares_.AnyLoaded() && SteadyClock::now() - spares_.LastUse() >= limit;
   }
@@ -451,6 +480,7 @@ class XTestKeySender final : public KeySender {
   SendResult Send(const std::vector<KeyStroke>& strokes) override { return driver_.Send(typer_, strokes); }
   KeyTyper& Typer() { return typer_; }
   void KeyingStopped() override { typer_.KeyingStopped(); }
+  void MaskModifierPress() override { typer_.TypeMask(); }
   void Idle() override {
     if (typer_.SparesIdleFor(spareIdleLimit_)) typer_.EmptySpares();
   }
