@@ -128,7 +128,7 @@ TEST(SpareKeycodeCache, LevelsOfAKeycodeAreSparesAndAWholeCharacterTakesAllOfThe
   struct Row {
     const char* name;
     std::vector<W> upcoming;
-    std::vector<std::uint32_t> wanted;  // keycode 12's four levels, then 13's
+    std::vector<std::uint32_t> wanted;  // keycode 13's four levels, then 14's (12 is the mask key's, used last)
   };
   const Row rows[] = {
       {"plain ones share a keycode, on its first two levels", {{A, false}, {B, false}, {A, false}, {C, false}},
@@ -141,8 +141,9 @@ TEST(SpareKeycodeCache, LevelsOfAKeycodeAreSparesAndAWholeCharacterTakesAllOfThe
     std::vector<W> nine;
     for (std::uint32_t k = 0; k < 9; ++k) nine.push_back(W{A + 2 * k, false});
     const std::vector<std::uint32_t> wanted = cache.Batch(nine);
-    EXPECT_EQ(wanted, (std::vector<std::uint32_t>{A, A + 2, A + 16, 0, A + 4, A + 6, 0, 0, A + 8, A + 10, 0, 0,
-                                                   A + 12, A + 14, 0, 0}));
+    // Keycode 12, the mask key's, takes the last of the first levels.
+    EXPECT_EQ(wanted, (std::vector<std::uint32_t>{A + 12, A + 14, 0, 0, A, A + 2, A + 16, 0, A + 4, A + 6, 0, 0,
+                                                   A + 8, A + 10, 0, 0}));
   }
   // When every keycode keeps a level for the send, one of them gives its kept
   // character to a free level elsewhere.
@@ -162,23 +163,23 @@ TEST(SpareKeycodeCache, LevelsOfAKeycodeAreSparesAndAWholeCharacterTakesAllOfThe
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::vector<std::uint32_t> wanted = cache.Batch(row.upcoming);
-    EXPECT_EQ(std::vector<std::uint32_t>(wanted.begin(), wanted.begin() + 8), row.wanted);
+    EXPECT_EQ(std::vector<std::uint32_t>(wanted.begin() + 4, wanted.begin() + 12), row.wanted);
   }
   cache.Written(cache.Batch(rows[1].upcoming), At(0));
-  EXPECT_EQ(cache.Holding(W{C, false}), (Cache::Spare{13, C, At(0), 1}));
-  EXPECT_EQ(cache.Holding(W{B, true}), (Cache::Spare{12, B, At(0), 0}));
+  EXPECT_EQ(cache.Holding(W{C, false}), (Cache::Spare{14, C, At(0), 1}));
+  EXPECT_EQ(cache.Holding(W{B, true}), (Cache::Spare{13, B, At(0), 0}));
   EXPECT_FALSE(cache.Holding(W{A, true}));  // on one level only
-  // What the server gives back for keycodes 12 and 13: still ours. A keycode
+  // What the server gives back for keycodes 13 and 14: still ours. A keycode
   // holding ours on one level and another's on another is no longer ours.
-  keys[12] = Contents{false, false, B, {B, B, B, B}};
-  keys[13] = Contents{false, false, 0, {A, C, 0, 0}};
+  keys[13] = Contents{false, false, B, {B, B, B, B}};
+  keys[14] = Contents{false, false, 0, {A, C, 0, 0}};
   cache.Reconcile(8, 15, contents, 4);
-  EXPECT_EQ(cache.LoadedWith(C), std::optional<std::uint8_t>(13));
-  keys[13] = Contents{false, false, 0, {A, 0x7a, 0, 0}};
+  EXPECT_EQ(cache.LoadedWith(C), std::optional<std::uint8_t>(14));
+  keys[14] = Contents{false, false, 0, {A, 0x7a, 0, 0}};
   cache.Reconcile(8, 15, contents, 4);
   EXPECT_FALSE(cache.LoadedWith(A));
-  EXPECT_FALSE(cache.IsSpare(13));
-  // Laid out for two levels now: 12 is still ours to empty, but holds no character.
+  EXPECT_FALSE(cache.IsSpare(14));
+  // Laid out for two levels now: 13 is still ours to empty, but holds no character.
   cache.Reconcile(8, 15, contents, 2);
   EXPECT_TRUE(cache.AnyLoaded());
   EXPECT_FALSE(cache.LoadedWith(B));

@@ -138,16 +138,16 @@ std::vector<std::uint32_t> SpareKeycodeCache::Batch(const std::vector<Wanted>& u
   for (const Spare& spare : spares_) {
     free.push_back(std::find(coming.begin(), coming.end(), spare.loaded) == coming.end());
   }
-  // The lowest keycode, the mask key's, only when no other is left. Then the
-  // first two levels: a client that reads only the core keymap sees levels
-  // three and four as one and two. Then empty first, then the least recently
-  // used.
+  // The first two levels first: a client that reads only the core keymap
+  // sees levels three and four as one and two. Then the lowest keycode, the
+  // mask key's, only when no other is left; then empty first, then the least
+  // recently used.
   const auto isMask = [&](std::size_t i) { return spares_[i].keycode == spares_.front().keycode; };
   const auto older = [&](std::size_t a, std::size_t b) {
-    if (isMask(a) != isMask(b)) return isMask(b);
     const bool highA = spares_[a].level >= 2;
     const bool highB = spares_[b].level >= 2;
     if (highA != highB) return highB;
+    if (isMask(a) != isMask(b)) return isMask(b);
     const bool emptyA = spares_[a].loaded == kEmpty;
     const bool emptyB = spares_[b].loaded == kEmpty;
     if (emptyA != emptyB) return emptyA;
