@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -124,9 +125,18 @@ GnomeDesktop::GnomeDesktop() {
                            {BRELLIX_PRIVATE_BUS_CONF, "unix:path=" + systemBus.string()}, systemLog);
   WaitForSocket(systemBus, systemBus_, "gnome desktop: the system bus", systemLog);
 
+  // No input method: the shell starts ibus-daemon from PATH wherever it is
+  // installed, and the keys of a session with one pass through it. A stand-in
+  // first on the shell's PATH keeps the desktop the same on every machine.
+  const fs::path bin = folder_ / "bin";
+  fs::create_directory(bin);
+  std::ofstream(bin / "ibus-daemon") << "#!/bin/sh\nexit 0\n";
+  fs::permissions(bin / "ibus-daemon", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
   const fs::path shellLog = folder_ / "gnome-shell.log";
   shell_ = SpawnLogged("gnome-shell --headless --wayland --no-x11 --wayland-display=\"$1\" --virtual-monitor 1024x768",
-                       {kSocketName}, shellLog, {"WAYLAND_DISPLAY="});
+                       {kSocketName}, shellLog,
+                       {"WAYLAND_DISPLAY=", "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
   WaitForSocket(runtime / kSocketName, shell_, "gnome desktop: gnome-shell", shellLog);
   ::setenv("QT_QPA_PLATFORM", "wayland", 1);
 }
