@@ -17,11 +17,11 @@ namespace fs = std::filesystem;
 
 // Key plays a code by these shares of the program's times, so a press or a
 // silence stays clear of the boundaries however the program's samples fall.
-// A loaded machine only makes a press late; that lengthens a press and the gap
-// before it and shortens the gap after it, and Key checks what was really kept.
-// So a too and a code's last gap need only clear the boundary by the sampling
-// slack and a late release; the ton and the gap between signs are what a late
-// helper can push over it.
+// On a loaded machine an edge comes late, which lengthens only the part it
+// ends (the helper times each part from where the last really ended), and Key
+// checks what was really kept. So a too and a code's last gap need only clear
+// the boundary by the sampling slack; the ton and the gap between signs are
+// what a late edge can push over it.
 constexpr int kTonShareOfTooLength = 4;   // a ton a quarter of TooLength
 constexpr int kTooBeyondTooLength = 100;  // a too this much longer than TooLength
 constexpr int kSignGapShareOfCharGap = 5; // between signs, a fifth of CharGap
