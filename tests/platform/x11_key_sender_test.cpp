@@ -213,7 +213,10 @@ TEST_F(KeySenderTest, KeyMapAfterASendShowsOnlyWhatTheUserStillHolds) {
     const SendResult result = Type(text);
     const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(result.ok) << result.reason;
-    const bool downAfter = session_->Sampler().Sample() != KeySample{};
+    // The server's own key map: the sampler follows the send's events on a
+    // connection of its own, and on a loaded machine its first sample may be
+    // part of the way through them, between a release and a press again.
+    const bool downAfter = desktop_.AnyKeyDown();
     // The timeline only means something when the send outlasted the user's action.
     ASSERT_GT(took, t.heldAfter ? t.pressAt + 30.0 : t.releaseAt + 30.0) << "the send was too quick";
     EXPECT_EQ(downAfter, t.heldAfter);
