@@ -125,7 +125,9 @@ TEST_F(FortyWpmKanaTest, KanaBetweenLettersTypesEveryCharacter) {
   // samples fall; a machine too loaded to keep them says so here.
   ASSERT_EQ(brellix::e2e::CodeOf(*keyed, 60 - 10, 60 - 10), played) << brellix::e2e::Describe(*keyed);
   ASSERT_EQ(brellix::e2e::CodeOf(*keyed, 60 + 10, 60 + 10), played) << brellix::e2e::Describe(*keyed);
-  EXPECT_TRUE(desktop_.WaitForText(expected)) << desktop_.Received();
+  EXPECT_TRUE(desktop_.WaitForText(expected))
+      << desktop_.Received() << (program_.Running() ? "" : "\nthe program has ended")
+      << (SendingShown() ? "" : "\nsending is off") << "\nkeyed: " << brellix::e2e::Describe(*keyed);
 }
 
 // A custom text the program cannot send: a key name that does not exist.

@@ -17,10 +17,15 @@ namespace fs = std::filesystem;
 
 // Key plays a code by these shares of the program's times, so a press or a
 // silence stays clear of the boundaries however the program's samples fall.
+// On a loaded machine an edge comes late, which lengthens only the part it
+// ends (the helper times each part from where the last really ended), and Key
+// checks what was really kept. So a too and a code's last gap need only clear
+// the boundary by the sampling slack; the ton and the gap between signs are
+// what a late edge can push over it.
 constexpr int kTonShareOfTooLength = 4;   // a ton a quarter of TooLength
-constexpr int kTooBeyondTooLength = 200;  // a too this much longer than TooLength
+constexpr int kTooBeyondTooLength = 100;  // a too this much longer than TooLength
 constexpr int kSignGapShareOfCharGap = 5; // between signs, a fifth of CharGap
-constexpr int kCodeGapBeyondCharGap = 500;  // after a code, this much longer than CharGap
+constexpr int kCodeGapBeyondCharGap = 250;  // after a code, this much longer than CharGap
 // How far the program's view of a length may be from the helper's: a pass
 // period (Wait) either way, plus the time a pass takes on a loaded machine.
 constexpr int kSamplingSlack = 30;

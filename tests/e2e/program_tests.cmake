@@ -9,17 +9,23 @@ target_compile_definitions(e2e_program_fixture PRIVATE
   BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
 add_dependencies(e2e_program_fixture brellix help_file)
 
-# One executable per file of program tests: brellix_program_e2e(<name>)
+# One executable per file of program tests: brellix_program_e2e(<name> [COST <seconds>] [libraries...]),
+# COST for a file whose longest test takes tens of seconds (tests/CMakeLists.txt).
 function(brellix_program_e2e name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST" "")
   add_executable(${name} ${name}.cpp)
-  target_link_libraries(${name} PRIVATE e2e_program_fixture GTest::gtest_main ${ARGN})
+  target_link_libraries(${name} PRIVATE e2e_program_fixture GTest::gtest_main ${arg_UNPARSED_ARGUMENTS})
   target_compile_definitions(${name} PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>")
-  gtest_discover_tests(${name} PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
+  set(cost)
+  if(arg_COST)
+    set(cost COST ${arg_COST})
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} ${cost} DISCOVERY_TIMEOUT 30)
 endfunction()
 
 brellix_program_e2e(custom_codes_e2e platform_x11)
 brellix_program_e2e(brellix_program_e2e)
-brellix_program_e2e(options_e2e)
+brellix_program_e2e(options_e2e COST 37)
 
 # A status-item host of the tests' own, for the program's icon as a D-Bus status item.
 find_package(Qt6 REQUIRED COMPONENTS Core DBus)
@@ -36,8 +42,8 @@ add_dependencies(brellix_tray_host_e2e brellix_status_item_host)
 brellix_program_e2e(brellix_install_e2e)
 target_compile_definitions(brellix_install_e2e PRIVATE
   BRELLIX_CMAKE="${CMAKE_COMMAND}" BRELLIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
-brellix_program_e2e(desktop_keying_e2e e2e_xkb_control)
-brellix_program_e2e(wabun_e2e)
+brellix_program_e2e(desktop_keying_e2e COST 11 e2e_xkb_control)
+brellix_program_e2e(wabun_e2e COST 22)
 
 # The program on a headless sway: key state from a FIFO, typing through the virtual keyboard.
 add_executable(wayland_program_e2e wayland_program_e2e.cpp)
@@ -45,7 +51,7 @@ target_link_libraries(wayland_program_e2e PRIVATE e2e_program_fixture wayland_te
 target_compile_definitions(wayland_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
   BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
 # The program's exit status is checked, and Qt's Wayland plugin keeps objects to the end.
-gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT}
+gtest_discover_tests(wayland_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} COST 35
                      ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}" DISCOVERY_TIMEOUT 30)
 
 # The program on a headless GNOME: key state from a FIFO, typing through the portal.
@@ -54,7 +60,7 @@ target_link_libraries(gnome_program_e2e PRIVATE e2e_program_fixture gnome_test_d
 target_compile_definitions(gnome_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FILE:brellix>"
   BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
 add_test(NAME gnome_program_e2e COMMAND gnome_program_e2e)
-set_tests_properties(gnome_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT}
+set_tests_properties(gnome_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} COST 18
   ${BRELLIX_DESKTOP_TEST_PROPERTIES} ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
 
 add_executable(kwin_program_e2e kwin_program_e2e.cpp)

@@ -31,9 +31,10 @@ inline const std::string kKana = "\xE3\x81\x82";           // "あ"
 
 // For those times: 150 ms for a too, 400 ms for the gap between characters.
 inline constexpr std::chrono::milliseconds kRecordedTonPress{50};
-inline constexpr std::chrono::milliseconds kRecordedTooPress{300};
+inline constexpr std::chrono::milliseconds kRecordedTooPress{250};
 inline constexpr std::chrono::milliseconds kRecordedSignGap{100};
-inline constexpr std::chrono::milliseconds kRecordedCodeGap{900};
+// A late wake only lengthens a press or a gap: the code's gap needs no more margin.
+inline constexpr std::chrono::milliseconds kRecordedCodeGap{650};
 // How long a test waits, once the text has arrived, for anything more: the
 // program types on timers of its own, so a letter it types late may come well
 // after the last key; longer than any desktop's key-repeat delay too.

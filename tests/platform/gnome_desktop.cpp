@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -87,6 +88,15 @@ GnomeDesktop::GnomeDesktop() {
   WaitForSocket(sessionBus, sessionBus_, "gnome desktop: the session bus", sessionLog);
   ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + sessionBus.string()).c_str(), 1);
 
+  // GNOME's backend alone, for every portal frontend on this bus: ours, and one
+  // the bus starts on demand (the input method's helpers ask for it as the shell
+  // starts). Knowing more, a frontend starts every other backend it knows for what
+  // GNOME's lacks; they outlive the desktop, and the GTK one takes the name the
+  // focus helper needs (wait_for_focused_window.py).
+  const fs::path portals = folder_ / "portals";
+  fs::create_directory(portals);
+  fs::copy_file(kGnomePortalFile, portals / "gnome.portal");
+
   const fs::path systemBus = folder_ / "system_bus";
   const std::vector<std::pair<std::string, std::string>> session = {
       {"XDG_RUNTIME_DIR", runtime.string()},
@@ -100,6 +110,7 @@ GnomeDesktop::GnomeDesktop() {
       {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + systemBus.string()},
       {"LIBGL_ALWAYS_SOFTWARE", "1"},
       {"LANG", "C.UTF-8"},
+      {"XDG_DESKTOP_PORTAL_DIR", portals.string()},
   };
   std::vector<std::string> update = {"dbus-update-activation-environment"};
   for (const auto& [name, value] : session) {
@@ -114,9 +125,18 @@ GnomeDesktop::GnomeDesktop() {
                            {BRELLIX_PRIVATE_BUS_CONF, "unix:path=" + systemBus.string()}, systemLog);
   WaitForSocket(systemBus, systemBus_, "gnome desktop: the system bus", systemLog);
 
+  // No input method: the shell starts ibus-daemon from PATH wherever it is
+  // installed, and the keys of a session with one pass through it. A stand-in
+  // first on the shell's PATH keeps the desktop the same on every machine.
+  const fs::path bin = folder_ / "bin";
+  fs::create_directory(bin);
+  std::ofstream(bin / "ibus-daemon") << "#!/bin/sh\nexit 0\n";
+  fs::permissions(bin / "ibus-daemon", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
   const fs::path shellLog = folder_ / "gnome-shell.log";
   shell_ = SpawnLogged("gnome-shell --headless --wayland --no-x11 --wayland-display=\"$1\" --virtual-monitor 1024x768",
-                       {kSocketName}, shellLog, {"WAYLAND_DISPLAY="});
+                       {kSocketName}, shellLog,
+                       {"WAYLAND_DISPLAY=", "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
   WaitForSocket(runtime / kSocketName, shell_, "gnome desktop: gnome-shell", shellLog);
   ::setenv("QT_QPA_PLATFORM", "wayland", 1);
 }
@@ -140,12 +160,7 @@ GnomeDesktop::~GnomeDesktop() {
 void GnomeDesktop::StartPortals() {
   if (!WaitFor([] { return OnBus("org.gnome.Mutter.RemoteDesktop"); })) Fail("the shell offers no remote desktop");
   backend_ = StartService({kGnomeBackend}, "org.freedesktop.impl.portal.desktop.gnome");
-  // GNOME's backend alone: xdg-desktop-portal would otherwise start every other
-  // backend it knows for what GNOME's lacks, and they outlive the desktop.
-  const fs::path portals = folder_ / "portals";
-  fs::create_directory(portals);
-  fs::copy_file(kGnomePortalFile, portals / "gnome.portal");
-  portal_ = StartPortalFrontend({"XDG_DESKTOP_PORTAL_DIR=" + portals.string()});
+  portal_ = StartPortalFrontend();
 }
 
 void GnomeDesktop::LeaveOverview() {

@@ -216,8 +216,11 @@ TEST_F(KeySenderTest, KeyMapAfterASendShowsOnlyWhatTheUserStillHolds) {
     const SendResult result = Type(text);
     const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(result.ok) << result.reason;
+    // The server's own key map; and the sampler, once told that the sender
+    // typed, agrees with it (the loop reads keys through it right after a send).
+    const bool downAfter = desktop_.AnyKeyDown();
     session_->Sampler().SenderTyped();
-    const bool downAfter = session_->Sampler().Sample() != KeySample{};
+    EXPECT_EQ(session_->Sampler().Sample() != KeySample{}, downAfter) << "the sampler is behind the send's events";
     // The timeline only means something when the send outlasted the user's action.
     ASSERT_GT(took, t.heldAfter ? t.pressAt + 30.0 : t.releaseAt + 30.0) << "the send was too quick";
     EXPECT_EQ(downAfter, t.heldAfter);

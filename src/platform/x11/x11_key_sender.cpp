@@ -141,21 +141,25 @@ class XTestTyper final : public KeyTyper {
     return {};
   }
 
-  // At a key boundary: releases every modifier key that is down. When one is
-  // down the server is held from the second reading on (no other client's
-  // request comes between what the boundary sees and what it does) until
-  // KeyDone. The first reading is made with the server free, so other clients,
-  // the user's among them, get their turn at every key. A key that stays down
-  // is held on a device XTest cannot release: what was released is pressed
-  // again and the server is let go.
+  // At a key boundary: releases every modifier key that is down. The server
+  // is held from the second reading on until KeyDone, whether a modifier is
+  // down or not: no other client's request (a keyer's next press on Shift)
+  // comes between what the boundary sees and the key, which it would reach.
+  // The first reading is made with the server free, so other clients, the
+  // user's among them, get their turn at every key. A key that stays down is
+  // held on a device XTest cannot release: what was released is pressed again
+  // and the server is let go.
   bool UserModifierHeld() override {
     released_.clear();
     grabbed_ = false;
     lastBoundary_ = QueryKeys();  // also waits for the previous key's events
-    if (HeldModifierKeys(modifiers_.get(), lastBoundary_).empty()) return false;
     XGrabServer(display_);
     lastBoundary_ = QueryKeys();
     const std::vector<KeyCode> down = HeldModifierKeys(modifiers_.get(), lastBoundary_);
+    if (down.empty()) {
+      grabbed_ = true;
+      return false;
+    }
     for (KeyCode keycode : down) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
     const KeyBits keys = QueryKeys();
     for (KeyCode keycode : down) {
