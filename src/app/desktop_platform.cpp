@@ -76,7 +76,6 @@ class WaylandSender final : public KeySender {
     VirtualKeyboardSender::OpenResult keyboard = VirtualKeyboardSender::Open();
     if (keyboard.sender) {
       virtualKeyboard_ = std::move(keyboard.sender);
-      if (repaint_ != nullptr) virtualKeyboard_->RepaintWhileWaiting([pump = repaint_] { pump->RepaintWindows(); });
       return {};
     }
     CompositorKeymap::OpenResult keymap = CompositorKeymap::Open();
@@ -90,7 +89,6 @@ class WaylandSender final : public KeySender {
   }
   // The portal session ends with the keying run; the user is asked again at the next.
   void Finish() { portal_.reset(); }
-  void RepaintThrough(EventPump& pump) { repaint_ = &pump; }
 
   SendResult Send(const std::vector<KeyStroke>& strokes) override {
     if (virtualKeyboard_) return virtualKeyboard_->Send(strokes);
@@ -114,7 +112,6 @@ class WaylandSender final : public KeySender {
   }
 
   KeyStateSampler& userKeys_;
-  EventPump* repaint_ = nullptr;
   std::unique_ptr<VirtualKeyboardSender> virtualKeyboard_;
   std::unique_ptr<PortalKeySender> portal_;
 };
@@ -132,7 +129,6 @@ class WaylandPlatform final : public DesktopPlatform {
     return reason;
   }
   void KeyingEnded() override { sender_.Finish(); }
-  void RepaintDuringSends(EventPump& pump) override { sender_.RepaintThrough(pump); }
   Reason PrepareSampling() override { return sampler_.Open(); }
 
  private:

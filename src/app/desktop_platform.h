@@ -8,7 +8,6 @@
 
 #include "app/platform_choice.h"
 #include "platform/clock.h"
-#include "platform/event_pump.h"
 #include "platform/key_sender.h"
 #include "platform/key_state.h"
 #include "platform/keying_preparation.h"
@@ -38,9 +37,6 @@ class DesktopPlatform : public KeyingPreparation {
   virtual Pause& PassPause() = 0;
   // The session part of the single-instance names.
   virtual std::string SessionKey() const = 0;
-  // Has the windows repainted through the pump while a send waits long (on its
-  // pace, or on a compositor that does not answer).
-  virtual void RepaintDuringSends(EventPump&) {}
 };
 
 }  // namespace brellix

@@ -140,7 +140,6 @@ int main(int argc, char* argv[]) {
                       brellix::MessageButtons::Ok);
   }
   brellix::QtEventPump pump;
-  io.RepaintDuringSends(pump);
   brellix::PosixFileSystem files;
   brellix::QtHelpViewer help;
   brellix::QtNotificationIcon tray;
