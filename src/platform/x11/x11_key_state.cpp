@@ -13,11 +13,12 @@
 // events: at each start of sampling, after a keymap or pointer-map change,
 // after a device was added, removed, attached, detached, enabled or disabled,
 // and when more events are waiting than a sample takes (the rest are then
-// skipped). The socket holds only some 270 events (each of the server's writes
-// is charged far more than its size), and the server keeps the rest back until
-// there is room; so a sample that finds many events makes one round trip, which
-// brings all that the server holds, before it counts them. Events already covered by such a reading are told by their serial
-// numbers and skipped. When sampling stops, the events are deselected, so the
+// skipped). At the usual buffer size the socket holds only some 270 events
+// (each of the server's writes is charged far more than its size), and the
+// server keeps the rest back until there is room; so a sample that finds many
+// events makes one round trip, which brings all that the server holds, before
+// it counts them. Events already covered by such a reading are told by their
+// serial numbers and skipped. When sampling stops, the events are deselected, so the
 // server does not queue key events for the program while nobody keys.
 //
 // Without XInput 2.1 (or a second connection), every sample makes the two
