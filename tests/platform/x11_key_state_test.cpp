@@ -2,10 +2,14 @@
 // process are timed by polling, as the keying loop does.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "harness.h"
 #include "platform/posix/system_clock.h"
@@ -27,6 +31,10 @@ namespace {
 using e2e::Source;
 
 constexpr std::uint32_t kPollPeriod = 10;  // the keying loop's default pause
+
+// How long the server is kept stopped while a sample reads what it has been sent:
+// far longer than reading a full socket takes.
+constexpr std::chrono::milliseconds kServerHeld{200};
 
 struct PressCase {
   Source source;
@@ -311,6 +319,7 @@ TEST_F(FollowedStateTest, ReadsTheStateAgainWhereItMayHaveBeenLost) {
   const int capsKey = xkb_.KeycodeOf("Caps_Lock");
   const int ctrlKey = xkb_.KeycodeOf("Control_L");
   ASSERT_NE(capsKey, 0);
+  std::jthread resumer;  // continues a stopped server
   struct Row {
     const char* name;
     std::function<void()> press;
@@ -335,7 +344,9 @@ TEST_F(FollowedStateTest, ReadsTheStateAgainWhereItMayHaveBeenLost) {
        },
        kTyped, [&] { ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", "ctrl:nocaps"}), 0); }, kCtrl,
        1, [&] { xkb_.FakeKey(capsKey, false); }},
-      // 1,200 events wait, more than a sample reads one by one.
+      // 1,200 events wait, more than a sample reads one by one, and more than the
+      // sampler's socket holds: the server keeps the rest back. It is stopped
+      // for a while, so that it cannot pass them on while the sample reads.
       {"more events waiting than a sample takes", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
        [&] {
          for (int i = 0; i < 600; ++i) {
@@ -343,6 +354,12 @@ TEST_F(FollowedStateTest, ReadsTheStateAgainWhereItMayHaveBeenLost) {
            xkb_.FakeKey(ctrlKey, false);
          }
          desktop_.Press(Source::CtrlRight);
+         const pid_t server = desktop_.ServerPid();
+         ASSERT_EQ(kill(server, SIGSTOP), 0);
+         resumer = std::jthread([server] {
+           std::this_thread::sleep_for(kServerHeld);
+           kill(server, SIGCONT);
+         });
        },
        KeySample{true, true, false}, 1,
        [&] {

@@ -13,8 +13,12 @@
 // events: at each start of sampling, after a keymap or pointer-map change,
 // after a device was added, removed, attached, detached, enabled or disabled,
 // and when more events are waiting than a sample takes (the rest are then
-// skipped). Events already covered by such a reading are told by their serial
-// numbers and skipped. When sampling stops, the events are deselected, so the
+// skipped). At the usual buffer size the socket holds only some 270 events
+// (each of the server's writes is charged far more than its size), and the
+// server keeps the rest back until there is room; so a sample that finds many
+// events makes one round trip, which brings all that the server holds, before
+// it counts them. Events already covered by such a reading are told by their
+// serial numbers and skipped. When sampling stops, the events are deselected, so the
 // server does not queue key events for the program while nobody keys.
 //
 // Without XInput 2.1 (or a second connection), every sample makes the two
@@ -47,6 +51,10 @@ using KeyBits = std::array<unsigned char, 32>;
 
 // More events than this waiting at one sample are not worth reading one by one.
 constexpr int kMostEventsPerSample = 512;
+
+// A sample that finds this many events asks the server for the ones it still
+// holds: well under what the socket takes, far over what a person keys in a pass.
+constexpr int kEventsBeforeCatchingUp = 64;
 
 // The core pointer's first button in XQueryPointer's mask when its logical number is n.
 constexpr unsigned int kButtonMasks[] = {0, Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
@@ -266,11 +274,20 @@ class EventKeySampler final : public X11KeyStateSampler {
     XFlush(events_.get());
   }
 
-  // Reads the events already received, without waiting and without a round trip.
+  // Reads the events already received, without waiting; with one round trip
+  // when there are many, as the server may hold more back.
   void ReadEvents() {
     Display* events = events_.get();
     int read = 0;
-    while (XEventsQueued(events, QueuedAfterReading) > 0) {
+    bool caughtUp = false;
+    for (;;) {
+      if (XEventsQueued(events, QueuedAfterReading) == 0) {
+        if (caughtUp || read < kEventsBeforeCatchingUp) break;
+        // The reply comes after every event the server made before it.
+        XSync(events, False);
+        caughtUp = true;
+        continue;
+      }
       XEvent event{};
       XNextEvent(events, &event);
       XGenericEventCookie& cookie = event.xcookie;
