@@ -1,7 +1,7 @@
 // The portal sender on GNOME with ibus running, as GNOME runs it by default,
 // typing into foot, which takes its keys through the input method: a capital
-// keeps its Shift, and a key next to a capital does not take it, within one
-// send and from one send to the next.
+// keeps its Shift, whether the keymap's level or the stroke's own, and a key
+// next to a capital does not take it, within one send and from one send to the next.
 #include <QCoreApplication>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -34,12 +34,15 @@ TEST(PortalOnGnomeWithIbus, CapitalsAndTheirNeighboursArriveAsTyped) {
   ASSERT_NE(sender, nullptr);
   // As the program does: the session first, then the user brings up the target.
   desktop->StartTarget();
+  // A key with a Shift of the stroke's own, as a Shift source gives it, and the key after it.
+  const SendResult shifted = sender->Send({KeyStroke::Char(U'h', kShiftBit), KeyStroke::Char(U'i')});
+  EXPECT_TRUE(shifted.ok) << shifted.reason;
   // One send of mixed case, then a lower case and a capital as sends of their own.
   for (const std::u32string& text : {std::u32string(U"aBcDe"), std::u32string(U"f"), std::u32string(U"G")}) {
     const SendResult sent = sender->Send(Strokes(text));
     EXPECT_TRUE(sent.ok) << sent.reason;
   }
-  EXPECT_EQ(desktop->WaitForReceived("aBcDefG", std::chrono::seconds(10), kSettle), "aBcDefG");
+  EXPECT_EQ(desktop->WaitForReceived("HiaBcDefG", std::chrono::seconds(10), kSettle), "HiaBcDefG");
 }
 
 }  // namespace
