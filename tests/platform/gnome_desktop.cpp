@@ -38,10 +38,20 @@ constexpr milliseconds kBetweenEscapes{300};
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("gnome desktop: " + what); }
 
+// A file of /proc; empty when its process went while it was read (the read
+// then fails with ESRCH, which the stream throws).
+std::string ReadProcFile(const fs::path& path) {
+  try {
+    return e2e::ReadWholeFile(path);
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
+}
+
 // The process's parent, or 0 when it is gone (or, with livingOnly, a zombie).
 pid_t ParentOf(pid_t pid, bool livingOnly = false) {
   // "pid (comm) state ppid ...": the command may hold spaces and parentheses.
-  const std::string stat = e2e::ReadWholeFile(fs::path("/proc") / std::to_string(pid) / "stat");
+  const std::string stat = ReadProcFile(fs::path("/proc") / std::to_string(pid) / "stat");
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return 0;
   std::istringstream rest(stat.substr(close + 1));
@@ -77,7 +87,7 @@ bool GrandchildRuns(pid_t grandparent, const std::string& comm) {
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ignored)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (e2e::ReadWholeFile(entry.path() / "comm") != comm + "\n") continue;
+    if (ReadProcFile(entry.path() / "comm") != comm + "\n") continue;
     pid_t parent = std::stoi(name);
     for (int up = 0; up < 2 && parent > 1; ++up) parent = ParentOf(parent);
     if (parent == grandparent) return true;
