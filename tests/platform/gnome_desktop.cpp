@@ -26,6 +26,8 @@ using std::chrono::milliseconds;
 constexpr const char* kSocketName = "brellix-gnome";
 constexpr const char* kGnomeBackend = "/usr/libexec/xdg-desktop-portal-gnome";
 constexpr const char* kGnomePortalFile = "/usr/share/xdg-desktop-portal/portals/gnome.portal";
+// ibus's engine of plain layouts, as /proc/PID/comm names it.
+constexpr const char* kIbusEngine = "ibus-engine-sim";
 constexpr milliseconds kPollStep{50};
 // How long the services the session bus started may take to go.
 constexpr milliseconds kServicesGone{3000};
@@ -36,6 +38,29 @@ constexpr milliseconds kBetweenEscapes{300};
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("gnome desktop: " + what); }
 
+// A file of /proc; empty when its process went while it was read (the read
+// then fails with ESRCH, which the stream throws).
+std::string ReadProcFile(const fs::path& path) {
+  try {
+    return e2e::ReadWholeFile(path);
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
+}
+
+// The process's parent, or 0 when it is gone (or, with livingOnly, a zombie).
+pid_t ParentOf(pid_t pid, bool livingOnly = false) {
+  // "pid (comm) state ppid ...": the command may hold spaces and parentheses.
+  const std::string stat = ReadProcFile(fs::path("/proc") / std::to_string(pid) / "stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(stat.substr(close + 1));
+  char state = 0;
+  pid_t ppid = 0;
+  if (!(rest >> state >> ppid) || (livingOnly && state == 'Z')) return 0;
+  return ppid;
+}
+
 // Ends every process the bus started for the desktop (settings, accessibility,
 // permission store, ...): SIGTERM, then SIGKILL for what is left after a while.
 void StopChildrenOf(pid_t parent) {
@@ -45,14 +70,7 @@ void StopChildrenOf(pid_t parent) {
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ignored)) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      // "pid (comm) state ppid ...": the command may hold spaces and parentheses.
-      const std::string stat = e2e::ReadWholeFile(entry.path() / "stat");
-      const std::size_t close = stat.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(stat.substr(close + 1));
-      char state = 0;
-      pid_t ppid = 0;
-      if (rest >> state >> ppid && ppid == parent && state != 'Z') found.push_back(std::stoi(name));
+      if (ParentOf(std::stoi(name), /*livingOnly=*/true) == parent) found.push_back(std::stoi(name));
     }
     return found;
   };
@@ -60,6 +78,21 @@ void StopChildrenOf(pid_t parent) {
   const auto deadline = std::chrono::steady_clock::now() + kServicesGone;
   while (!children().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kPollStep);
   for (pid_t child : children()) ::kill(child, SIGKILL);
+}
+
+// Whether a process whose parent's parent is the given one has the name (as
+// /proc/PID/comm gives it, 15 bytes at most).
+bool GrandchildRuns(pid_t grandparent, const std::string& comm) {
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (ReadProcFile(entry.path() / "comm") != comm + "\n") continue;
+    pid_t parent = std::stoi(name);
+    for (int up = 0; up < 2 && parent > 1; ++up) parent = ParentOf(parent);
+    if (parent == grandparent) return true;
+  }
+  return false;
 }
 
 // Runs the command with its output into the log file.
@@ -72,7 +105,7 @@ e2e::ChildProcess SpawnLogged(const std::string& command, std::vector<std::strin
 
 }  // namespace
 
-GnomeDesktop::GnomeDesktop() {
+GnomeDesktop::GnomeDesktop(GnomeInputMethod inputMethod) : inputMethod_(inputMethod) {
   char pattern[] = "/tmp/brellix-gnome-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) Fail("mkdtemp failed");
   folder_ = pattern;
@@ -125,13 +158,15 @@ GnomeDesktop::GnomeDesktop() {
                            {BRELLIX_PRIVATE_BUS_CONF, "unix:path=" + systemBus.string()}, systemLog);
   WaitForSocket(systemBus, systemBus_, "gnome desktop: the system bus", systemLog);
 
-  // No input method: the shell starts ibus-daemon from PATH wherever it is
-  // installed, and the keys of a session with one pass through it. A stand-in
-  // first on the shell's PATH keeps the desktop the same on every machine.
+  // The shell starts ibus-daemon from PATH wherever it is installed, and the
+  // keys of a session with one pass through it. For no input method, a
+  // stand-in first on the shell's PATH keeps the desktop the same on every machine.
   const fs::path bin = folder_ / "bin";
   fs::create_directory(bin);
-  std::ofstream(bin / "ibus-daemon") << "#!/bin/sh\nexit 0\n";
-  fs::permissions(bin / "ibus-daemon", fs::perms::owner_all);
+  if (inputMethod_ == GnomeInputMethod::kNone) {
+    std::ofstream(bin / "ibus-daemon") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(bin / "ibus-daemon", fs::perms::owner_all);
+  }
   const char* path = std::getenv("PATH");
   const fs::path shellLog = folder_ / "gnome-shell.log";
   shell_ = SpawnLogged("gnome-shell --headless --wayland --no-x11 --wayland-display=\"$1\" --virtual-monitor 1024x768",
@@ -145,6 +180,8 @@ GnomeDesktop::~GnomeDesktop() {
   target_.Stop();
   portal_.Stop();
   backend_.Stop();
+  // The input method the shell started outlives it otherwise.
+  StopChildrenOf(shell_.Pid());
   shell_.Stop();
   systemBus_.Stop();
   StopChildrenOf(sessionBus_.Pid());
@@ -161,6 +198,11 @@ void GnomeDesktop::StartPortals() {
   if (!WaitFor([] { return OnBus("org.gnome.Mutter.RemoteDesktop"); })) Fail("the shell offers no remote desktop");
   backend_ = StartService({kGnomeBackend}, "org.freedesktop.impl.portal.desktop.gnome");
   portal_ = StartPortalFrontend();
+  // The shell starts ibus-daemon, which starts the engine the shell sets.
+  if (inputMethod_ == GnomeInputMethod::kIbus &&
+      !WaitFor([this] { return GrandchildRuns(shell_.Pid(), kIbusEngine); })) {
+    Fail("the shell started no ibus engine");
+  }
 }
 
 void GnomeDesktop::LeaveOverview() {

@@ -29,17 +29,22 @@ inline constexpr std::chrono::milliseconds kGnomeRepeatDelay{500};
 // the file on a loaded machine.
 inline constexpr std::chrono::milliseconds kGnomeHeldKeyShows = kGnomeRepeatDelay + std::chrono::milliseconds(300);
 
+// Whether the shell runs the input method it runs by default, ibus; without
+// one the desktop is the same on every machine.
+enum class GnomeInputMethod { kNone, kIbus };
+
 class GnomeDesktop {
  public:
   // Starts the buses and the shell, and points this process at them
   // (DBUS_SESSION_BUS_ADDRESS, WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
   // QT_QPA_PLATFORM=wayland, ...).
-  GnomeDesktop();
+  explicit GnomeDesktop(GnomeInputMethod inputMethod = GnomeInputMethod::kNone);
   ~GnomeDesktop();
   GnomeDesktop(const GnomeDesktop&) = delete;
   GnomeDesktop& operator=(const GnomeDesktop&) = delete;
 
-  // The portals, once the shell offers remote desktop on the bus; needs the Qt application.
+  // The portals, once the shell offers remote desktop on the bus, and the
+  // input method's engine when the desktop runs one; needs the Qt application.
   void StartPortals();
   // Leaves the Overview with Escape, typed through a portal session of the test's own.
   void LeaveOverview();
@@ -56,6 +61,7 @@ class GnomeDesktop {
                               std::chrono::milliseconds quiet = kGnomeHeldKeyShows);
 
  private:
+  GnomeInputMethod inputMethod_;
   std::filesystem::path folder_;
   std::filesystem::path received_;
   int targetCount_ = 0;

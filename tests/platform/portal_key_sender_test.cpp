@@ -45,12 +45,14 @@ xkb_symbols "t" {
 
 class FixedKeysyms : public CompositorKeysyms {
  public:
-  FixedKeysyms() : keysyms_(KeymapKeysyms(kKeymap)) {}
+  FixedKeysyms() : keysyms_(KeymapKeysyms(kKeymap)), upperLevel_(KeymapKeysyms(kKeymap, 1)) {}
   Reason Refresh() override { return {}; }
   bool Holds(std::uint32_t keysym) const override { return keysyms_.count(keysym) != 0; }
+  bool OnUpperLevel(std::uint32_t keysym) const override { return upperLevel_.count(keysym) != 0; }
 
  private:
   std::set<std::uint32_t> keysyms_;
+  std::set<std::uint32_t> upperLevel_;
 };
 
 // What the fake portal was asked, read from the test's thread.
@@ -193,12 +195,15 @@ class ScriptedUserKeys : public KeyStateSampler {
 class PortalKeySenderTest : public QObject {
   Q_OBJECT
  private slots:
-  void theKeymapsKeysymsAreEveryLevelOfItsKeys() {
+  void theKeymapsKeysymsAreEveryLevelOfItsKeysOrItsUpperLevels() {
     const std::set<std::uint32_t> keysyms = KeymapKeysyms(kKeymap);
     QVERIFY(keysyms.count(0x61) == 1 && keysyms.count(0x41) == 1);  // a, and A on the Shift level
     QVERIFY(keysyms.count(0xff0d) == 1);                             // Return
     QVERIFY(keysyms.count(0x1003042) == 0);                          // あ
     QVERIFY(KeymapKeysyms("not a keymap").empty());
+    // From the second level up: the capital only.
+    const std::set<std::uint32_t> upper = KeymapKeysyms(kKeymap, 1);
+    QVERIFY(upper.count(0x41) == 1 && upper.count(0x61) == 0 && upper.count(0xff0d) == 0);
   }
 
   void aSessionIsKeyboardOnlyAndTypesKeysymsInOrder() {

@@ -54,7 +54,7 @@ class Mapping {
 
 }  // namespace
 
-std::set<std::uint32_t> KeymapKeysyms(const std::string& keymapText) {
+std::set<std::uint32_t> KeymapKeysyms(const std::string& keymapText, unsigned fromLevel) {
   std::set<std::uint32_t> keysyms;
   ContextPtr context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
   if (!context) return keysyms;
@@ -64,7 +64,7 @@ std::set<std::uint32_t> KeymapKeysyms(const std::string& keymapText) {
   for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap.get()); code <= xkb_keymap_max_keycode(keymap.get());
        ++code) {
     const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap.get(), code, 0);
-    for (xkb_level_index_t level = 0; level < levels; ++level) {
+    for (xkb_level_index_t level = fromLevel; level < levels; ++level) {
       const xkb_keysym_t* syms = nullptr;
       const int count = xkb_keymap_key_get_syms_by_level(keymap.get(), code, 0, level, &syms);
       for (int i = 0; i < count; ++i) keysyms.insert(syms[i]);
@@ -79,6 +79,7 @@ struct CompositorKeymap::Impl {
   SeatPtr seat;
   std::unique_ptr<wl_keyboard, KeyboardFree> keyboard;
   std::set<std::uint32_t> keysyms;
+  std::set<std::uint32_t> upperLevelKeysyms;  // reached with a modifier
   bool keymapReceived = false;
 
   static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -106,7 +107,9 @@ struct CompositorKeymap::Impl {
     auto* self = static_cast<Impl*>(data);
     Descriptor owned(fd);
     if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) return;
-    self->keysyms = KeymapKeysyms(Mapping(owned.get(), size).Text());
+    const std::string text = Mapping(owned.get(), size).Text();
+    self->keysyms = KeymapKeysyms(text);
+    self->upperLevelKeysyms = KeymapKeysyms(text, 1);
     self->keymapReceived = !self->keysyms.empty();
   }
   static void Enter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
@@ -149,5 +152,9 @@ Reason CompositorKeymap::Refresh() {
 }
 
 bool CompositorKeymap::Holds(std::uint32_t keysym) const { return impl_->keysyms.count(keysym) != 0; }
+
+bool CompositorKeymap::OnUpperLevel(std::uint32_t keysym) const {
+  return impl_->upperLevelKeysyms.count(keysym) != 0;
+}
 
 }  // namespace brellix

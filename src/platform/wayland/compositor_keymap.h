@@ -21,11 +21,14 @@ class CompositorKeysyms {
   virtual Reason Refresh() = 0;
   // Whether a key of the keymap's first layout types the keysym, on any level.
   virtual bool Holds(std::uint32_t keysym) const = 0;
+  // Whether a key of the keymap's first layout types the keysym on a level
+  // above the first, which the compositor reaches by pressing a modifier with it.
+  virtual bool OnUpperLevel(std::uint32_t keysym) const = 0;
 };
 
-// The keysyms of an XKB keymap text (first layout, every level); empty when it
-// does not compile.
-std::set<std::uint32_t> KeymapKeysyms(const std::string& keymapText);
+// The keysyms of an XKB keymap text (first layout, from the given level, 0
+// being the first, up); empty when it does not compile.
+std::set<std::uint32_t> KeymapKeysyms(const std::string& keymapText, unsigned fromLevel = 0);
 
 class CompositorKeymap final : public CompositorKeysyms {
  public:
@@ -43,6 +46,7 @@ class CompositorKeymap final : public CompositorKeysyms {
 
   Reason Refresh() override;
   bool Holds(std::uint32_t keysym) const override;
+  bool OnUpperLevel(std::uint32_t keysym) const override;
 
  private:
   struct Impl;

@@ -93,6 +93,7 @@ struct PortalKeySender::Impl final : KeyTyper {
   QDBusObjectPath session;
   int tokenCount = 0;
   std::vector<PlannedKey> keys;  // of the send under way
+  std::optional<std::uint32_t> lastKeyTick;  // when the last key went down or up, of any send
   SystemClock clock;
   SystemPause pause;
   SendDriver driver{clock, pause, options.heldKeyWait};
@@ -177,15 +178,33 @@ struct PortalKeySender::Impl final : KeyTyper {
   }
   Reason Modifier(ModifierBits modifier, bool down) override {
     const std::uint32_t keysym = modifier == kAltBit ? kAltKeysym : modifier == kCtrlBit ? kCtrlKeysym : kShiftKeysym;
+    AwaitInputMethodSettle();
     return Type(keysym, down ? kKeyPressed : kKeyReleased);
   }
   Reason Key(std::size_t index, std::uint8_t) override {
-    Reason reason = Type(keys[index].keysym, kKeyPressed);
-    if (reason.empty()) reason = Type(keys[index].keysym, kKeyReleased);
+    const std::uint32_t keysym = keys[index].keysym;
+    // The compositor presses the level's modifier (Shift for a capital) with
+    // the key and releases it with the key: both are modifier changes.
+    const bool levelled = keymap->OnUpperLevel(keysym);
+    if (levelled) AwaitInputMethodSettle();
+    Reason reason = Type(keysym, kKeyPressed);
+    lastKeyTick = clock.TickCount();
+    if (levelled) AwaitInputMethodSettle();
+    if (reason.empty()) reason = Type(keysym, kKeyReleased);
+    lastKeyTick = clock.TickCount();
     return reason;
   }
   void KeyDone() override {}
   Reason End() override { return {}; }
+
+  // Waits until the last key event is kPortalInputMethodSettle old, so that
+  // the input method has answered for it before the modifiers change.
+  void AwaitInputMethodSettle() {
+    if (!lastKeyTick) return;
+    const std::uint32_t settle = static_cast<std::uint32_t>(kPortalInputMethodSettle.count());
+    const std::uint32_t elapsed = clock.TickCount() - *lastKeyTick;  // wraps with the tick count
+    if (elapsed < settle) pause.Sleep(settle - elapsed);
+  }
 
   Reason Type(std::uint32_t keysym, unsigned state) {
     QString error;

@@ -31,6 +31,16 @@ inline constexpr std::chrono::milliseconds kPortalConsentTimeout{120000};
 // four keys of every session). A lone Ctrl tap at the start, and this pause
 // after it, bring the keyboard in before the user's first key.
 inline constexpr std::chrono::milliseconds kPortalSessionWakeSettle{200};
+// GNOME hands a key to the application only once the input method (ibus, run
+// by default) has answered for it, yet with the seat's modifiers as they stand
+// when it hands the key over, not as they stood when the key went down. A
+// modifier that changes within the method's answer of a key gives that key
+// the new modifiers: a capital whose Shift goes up at once arrives in lower
+// case, and a key followed at once by a Shift press arrives as a capital. So
+// a modifier (the compositor's own Shift for a capital too) changes only this
+// long after the last key event (the method answered within 2 ms, measured on
+// an idle machine).
+inline constexpr std::chrono::milliseconds kPortalInputMethodSettle{50};
 // How long one key may take the portal; a send whose key meets it fails.
 inline constexpr std::chrono::milliseconds kPortalKeyTimeout{3000};
 
