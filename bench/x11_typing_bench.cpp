@@ -4,11 +4,13 @@
 //   second (until the last character has arrived) and characters lost;
 // - one-character sends: a kana already on a spare keycode beside an ASCII
 //   letter, the time each send takes to return;
-// - the real keying loop keying 200 characters at 40 WPM (±12 % jitter), a
-//   custom code for a kana between letters, through the harness's Morse player:
-//   characters right out of 200, beside letters alone.
+// - the real keying loop keying 200 letters (±12 % jitter) at each speed from 20
+//   to 240 WPM, through the harness's Morse player, and at 40 WPM a custom code
+//   for a kana between letters: characters right out of 200.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 #include <string>
@@ -75,9 +77,31 @@ SendTimes TimeSends(brellix::KeySender& sender, const std::string& character, in
 
 const std::string kTon = "\xEF\xBD\xA5";
 
-// 200 characters keyed by the real loop at 40 WPM: letters, each followed by the
+// The speeds the keying loop is keyed at, in words per minute.
+constexpr int kSpeeds[] = {20, 40, 80, 120, 160, 200, 240};
+
+// What a user keying at `wpm` sets: a dot of 1200 / wpm ms, a dash and a letter
+// gap of three dots; the dot/dash limit and the letter gap halfway between the
+// lengths they tell apart (two dots each), and the loop's Wait left at its default.
+struct Speed {
+  brellix::e2e::MorseTiming timing;
+  brellix::Settings settings;
+};
+
+Speed SpeedFor(int wpm) {
+  const double dot = 1200.0 / wpm;
+  const int ton = static_cast<int>(std::lround(dot));
+  const int too = static_cast<int>(std::lround(3 * dot));
+  const auto limit = static_cast<std::int16_t>(std::lround(2 * dot));
+  brellix::Settings settings = brellix::kFirstRunSettings;
+  settings.TooLength = limit;
+  settings.CharGap = limit;
+  return {brellix::e2e::MorseTiming{ton, too, ton, too, 0.12, 11, 300}, settings};
+}
+
+// 200 characters keyed by the real loop at `wpm`: letters, each followed by the
 // kana of a custom code when `withKana`. Returns the characters that arrived right.
-std::size_t KeyAtFortyWpm(Desktop& desktop, brellix::X11Session& session, bool withKana) {
+std::size_t KeyAt(Desktop& desktop, brellix::X11Session& session, int wpm, bool withKana) {
   const std::vector<std::pair<char, std::string>> letters = {
       {'e', "."}, {'t', "-"}, {'i', ".."}, {'a', ".-"}, {'n', "-."}, {'m', "--"}, {'s', "..."}};
   auto code = [](const std::string& dots) {
@@ -86,22 +110,26 @@ std::size_t KeyAtFortyWpm(Desktop& desktop, brellix::X11Session& session, bool w
     return c;
   };
   const std::string kanaCode = code("..--");
+  const Speed speed = SpeedFor(wpm);
+  const brellix::e2e::MorseTiming& timing = speed.timing;
   brellix::modMorse data;
-  data.settings = brellix::Settings{0, 2, 1, 60, 60, 5};
+  data.settings = speed.settings;
   data.customCodes = brellix::CustomCodeTable{{kanaCode}, {"あ"}};
-  brellix::e2e::MorseTiming timing{30, 90, 30, 90, 0.12, 11, 300};
   std::string played = " ";
   std::string expected;
   double longest = timing.delay;  // every length at its most
+  const double most = 1 + timing.jitter;
+  auto add = [&](const std::string& dots) {
+    played += code(dots) + " ";
+    longest += (static_cast<double>(dots.size()) * (timing.too + timing.signGap) + timing.codeGap) * most;
+  };
   while (CountCharacters(expected) < 200) {
     const auto& [letter, dots] = letters[CountCharacters(expected) % letters.size()];
-    played += code(dots) + " ";
+    add(dots);
     expected += letter;
-    longest += dots.size() * (90 + 30) * 1.12 + 90 * 1.12;
     if (withKana && CountCharacters(expected) < 200) {
-      played += kanaCode + " ";
+      add("..--");
       expected += "あ";
-      longest += 4 * (90 + 30) * 1.12 + 90 * 1.12;
     }
   }
   desktop.ClearReceived();
@@ -169,8 +197,14 @@ int main() {
   desktop.Release(brellix::e2e::Source::ShiftLeft);
   std::printf("%-28s %12.1f %12.1f\n  (500 presses; %s)\n", "mask key, Shift held", mask.median, mask.mean,
               desktop.Received() == typed ? "nothing typed" : "SOMETHING TYPED");
-  std::printf("\n%-28s %12s\n", "40 WPM, the keying loop", "right of 200");
-  std::printf("%-28s %12zu\n", "letters only", KeyAtFortyWpm(desktop, *opened.session, false));
-  std::printf("%-28s %12zu\n", "kana code between letters", KeyAtFortyWpm(desktop, *opened.session, true));
+  std::printf("\n%-28s %8s %8s %6s %12s\n", "the keying loop, letters", "dot ms", "limit ms", "Wait", "right of 200");
+  for (int wpm : kSpeeds) {
+    const Speed speed = SpeedFor(wpm);
+    const std::size_t right = KeyAt(desktop, *opened.session, wpm, false);
+    std::printf("%-28s %8d %8d %6d %12zu\n", (std::to_string(wpm) + " WPM").c_str(), speed.timing.ton,
+                speed.settings.TooLength, speed.settings.Wait, right);
+  }
+  std::printf("%-28s %8s %8s %6s %12zu\n", "40 WPM, kana between letters", "", "", "",
+              KeyAt(desktop, *opened.session, 40, true));
   return 0;
 }
