@@ -105,6 +105,23 @@ class FortyWpmKanaTest : public ProgramTest {
   void PrepareFolder(const fs::path& folder) override {
     WriteCustomCodes(folder, CustomCodeTable{{kKanaCode}, {"あ"}});
   }
+  // For a failure message: where the focus went, a message window, a key left
+  // down, and a picture of the screen, whose main window shows the code the
+  // program holds.
+  std::string StateAfterKeying(const std::string& focusedBefore) {
+    std::string state;
+    const std::string focused = X("xdotool getwindowfocus");
+    if (focused != focusedBefore) state += "\nthe focus moved from window " + focusedBefore + " to " + focused;
+    const std::string message = ProgramWindow("ｴﾗｰ");
+    if (!message.empty() && Viewable(message)) state += "\na message window of the program is shown";
+    if (desktop_.AnyKeyDown()) state += "\na key is still down";
+    const fs::path picture =
+        fs::temp_directory_path() / ("brellix-forty-wpm-" + std::to_string(program_.Pid()) + ".png");
+    if (desktop_.Run({"import", "-window", "root", picture.string()}) == 0) {
+      state += "\nthe screen: " + picture.string();
+    }
+    return state;
+  }
 };
 
 TEST_F(FortyWpmKanaTest, KanaBetweenLettersTypesEveryCharacter) {
@@ -118,6 +135,7 @@ TEST_F(FortyWpmKanaTest, KanaBetweenLettersTypesEveryCharacter) {
     expected += std::string(1, letter) + "あ";
   }
   StartKeying();
+  const std::string focused = X("xdotool getwindowfocus");
   brellix::e2e::MorseTiming timing{30, 90, 30, 90, 0.12, 7, 0};
   const std::optional<brellix::e2e::KeyedCode> keyed = desktop_.Play(Source::ShiftLeft, played, timing).Wait();
   ASSERT_TRUE(keyed.has_value()) << "the Morse player failed";
@@ -127,7 +145,8 @@ TEST_F(FortyWpmKanaTest, KanaBetweenLettersTypesEveryCharacter) {
   ASSERT_EQ(brellix::e2e::CodeOf(*keyed, 60 + 10, 60 + 10), played) << brellix::e2e::Describe(*keyed);
   EXPECT_TRUE(desktop_.WaitForText(expected))
       << desktop_.Received() << (program_.Running() ? "" : "\nthe program has ended")
-      << (SendingShown() ? "" : "\nsending is off") << "\nkeyed: " << brellix::e2e::Describe(*keyed);
+      << (SendingShown() ? "" : "\nsending is off") << StateAfterKeying(focused)
+      << "\nkeyed: " << brellix::e2e::Describe(*keyed);
 }
 
 // A custom text the program cannot send: a key name that does not exist.
