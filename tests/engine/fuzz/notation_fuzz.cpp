@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!parsed.ok) {
     // A reason points into the sequence: a byte of it, or a character of it.
-    const std::size_t byte = LeadingNumber(parsed.error, " ﾊﾞｲﾄ目");
-    const std::size_t character = LeadingNumber(parsed.error, " 文字目");
+    const std::size_t byte = LeadingNumber(JapaneseText(parsed.error), " ﾊﾞｲﾄ目");
+    const std::size_t character = LeadingNumber(JapaneseText(parsed.error), " 文字目");
     FUZZ_CHECK((byte >= 1 && byte <= size) || (character >= 1 && character <= CharacterCount(sequence)));
   }
 
