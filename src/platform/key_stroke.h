@@ -27,6 +27,12 @@ enum ModifierBits : std::uint8_t {
   kAltBit = 4,
 };
 
+// What each desktop has for one modifier bit: its keycode, keysym, map row or name.
+template <typename T>
+constexpr T ForModifier(ModifierBits modifier, T alt, T ctrl, T shift) {
+  return modifier == kAltBit ? alt : modifier == kCtrlBit ? ctrl : shift;
+}
+
 struct KeyStroke {
   enum class Kind : std::uint8_t { Character, Named };
 

@@ -133,7 +133,7 @@ class ScriptedTyper final : public KeyTyper {
     return desktop_.Typer().UserModifierHeld();
   }
   Reason Modifier(ModifierBits modifier, bool down) override {
-    Log(std::string(down ? "+" : "-") + (modifier == kAltBit ? "Alt" : modifier == kCtrlBit ? "Ctrl" : "Shift"));
+    Log(std::string(down ? "+" : "-") + ForModifier<const char*>(modifier, "Alt", "Ctrl", "Shift"));
     return desktop_.Typer().Modifier(modifier, down);
   }
   Reason Key(std::size_t index, std::uint8_t held) override {

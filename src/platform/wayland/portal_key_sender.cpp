@@ -177,7 +177,7 @@ struct PortalKeySender::Impl final : KeyTyper {
     return held.shift || held.ctrl;
   }
   Reason Modifier(ModifierBits modifier, bool down) override {
-    const std::uint32_t keysym = modifier == kAltBit ? kAltKeysym : modifier == kCtrlBit ? kCtrlKeysym : kShiftKeysym;
+    const std::uint32_t keysym = ForModifier<std::uint32_t>(modifier, kAltKeysym, kCtrlKeysym, kShiftKeysym);
     AwaitInputMethodSettle();
     return Type(keysym, down ? kKeyPressed : kKeyReleased);
   }

@@ -420,8 +420,8 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   bool UserModifierHeld() override { return false; }  // the keyboard's modifiers are its own
   Reason Modifier(ModifierBits modifier, bool down) override {
     SetShiftLevel(false);
-    const std::uint32_t keycode = modifier == kAltBit ? kAltKeycode : modifier == kCtrlBit ? kCtrlKeycode : kShiftKeycode;
-    const std::uint32_t mask = modifier == kAltBit ? altMask : modifier == kCtrlBit ? ctrlMask : shiftMask;
+    const std::uint32_t keycode = ForModifier<std::uint32_t>(modifier, kAltKeycode, kCtrlKeycode, kShiftKeycode);
+    const std::uint32_t mask = ForModifier<std::uint32_t>(modifier, altMask, ctrlMask, shiftMask);
     KeyEvent(keycode, down);
     modifiersSet = down ? modifiersSet | mask : modifiersSet & ~mask;
     SetModifiers(modifiersSet);

@@ -175,7 +175,7 @@ class XTestTyper final : public KeyTyper {
   }
 
   Reason Modifier(ModifierBits modifier, bool down) override {
-    const int row = modifier == kAltBit ? Mod1MapIndex : modifier == kCtrlBit ? ControlMapIndex : ShiftMapIndex;
+    const int row = ForModifier<int>(modifier, Mod1MapIndex, ControlMapIndex, ShiftMapIndex);
     Press(ModifierKey(modifiers_.get(), row), down);
     return {};
   }
