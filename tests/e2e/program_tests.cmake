@@ -20,7 +20,7 @@ function(brellix_program_e2e name)
   if(arg_COST)
     set(cost COST ${arg_COST})
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} ${cost} DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} ${cost} DISCOVERY_TIMEOUT 30)
 endfunction()
 
 brellix_program_e2e(custom_codes_e2e platform_x11)
