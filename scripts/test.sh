@@ -29,9 +29,24 @@ fi
 
 bash scripts/setup.sh --tests
 
-# At most 6 jobs: more X servers at once gain little time and make the timed presses of the end-to-end tests less steady.
+# Builds and the fuzzers, which use the CPU they get: at most 6 jobs.
 jobs=$(nproc)
 (( jobs > 6 )) && jobs=6
+# Tests: at most 8 at once. Nearly all of them wait on real-time keying or a
+# paced send (at 6 at once on 15 cores the suite kept 1.2 cores busy), so the
+# number of slots, not the CPU, sets the suite's time; more X servers at once
+# would gain little beyond the longest tests and make the timed presses of the
+# end-to-end tests less steady.
+test_jobs=$(nproc)
+(( test_jobs > 8 )) && test_jobs=8
+# The tests on a desktop of their own (kwin, GNOME Shell) take most of a core
+# each: two at once, or one where there are few slots (tests/CMakeLists.txt).
+desktops=2
+(( test_jobs < 4 )) && desktops=1
+resource_spec=$(mktemp)
+trap 'rm -f "$resource_spec"' EXIT
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": [{"id": "0", "slots": %d}]}]}\n' \
+  "$desktops" >"$resource_spec"
 # A limit for any test registered without a TIMEOUT of its own.
 default_timeout=300
 
@@ -58,14 +73,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLIX_WERROR=
   -DBUILD_TESTING=ON -DBRELLIX_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
-run_ctest --test-dir build --output-on-failure -j "$jobs" -LE fuzz
+run_ctest --test-dir build --output-on-failure -j "$test_jobs" --resource-spec-file "$resource_spec" -LE fuzz
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLIX_WERROR=ON \
   -DBRELLIX_SANITIZE=ON -DBUILD_TESTING=ON -DBRELLIX_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 echo "== tests under the sanitizers"
-run_ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz
+run_ctest --test-dir build-asan --output-on-failure -j "$test_jobs" --resource-spec-file "$resource_spec" -LE fuzz
 
 echo "== installed program (cmake --install, desktop entry, AppStream metadata, Debian package)"
 (

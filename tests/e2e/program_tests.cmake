@@ -10,7 +10,7 @@ target_compile_definitions(e2e_program_fixture PRIVATE
 add_dependencies(e2e_program_fixture brellix help_file)
 
 # One executable per file of program tests: brellix_program_e2e(<name> [COST <seconds>] [libraries...]),
-# COST for a file whose longest test takes tens of seconds (tests/CMakeLists.txt).
+# COST for a file whose longest test takes seconds (tests/CMakeLists.txt).
 function(brellix_program_e2e name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST" "")
   add_executable(${name} ${name}.cpp)
@@ -20,11 +20,11 @@ function(brellix_program_e2e name)
   if(arg_COST)
     set(cost COST ${arg_COST})
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} ${cost} DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} ${cost} DISCOVERY_TIMEOUT 30)
 endfunction()
 
 brellix_program_e2e(custom_codes_e2e platform_x11)
-brellix_program_e2e(brellix_program_e2e)
+brellix_program_e2e(brellix_program_e2e COST 4)
 brellix_program_e2e(options_e2e COST 37)
 
 # A status-item host of the tests' own, for the program's icon as a D-Bus status item.
@@ -61,7 +61,7 @@ target_compile_definitions(gnome_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_F
   BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
 add_test(NAME gnome_program_e2e COMMAND gnome_program_e2e)
 set_tests_properties(gnome_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} COST 18
-  ${BRELLIX_DESKTOP_TEST_PROPERTIES} ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
+  ${BRELLIX_GNOME_DESKTOP_TEST_PROPERTIES} ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
 
 add_executable(kwin_program_e2e kwin_program_e2e.cpp)
 target_link_libraries(kwin_program_e2e PRIVATE e2e_program_fixture kwin_test_desktop GTest::gtest)
@@ -69,14 +69,14 @@ target_compile_definitions(kwin_program_e2e PRIVATE BRELLIX_PROGRAM="$<TARGET_FI
   BRELLIX_HELP_FILE="${BRELLIX_PROGRAM_DIR}/wendix.hlp")
 add_test(NAME kwin_program_e2e COMMAND dbus-run-session
   --config-file=${PROJECT_SOURCE_DIR}/tests/platform/private_session_bus.conf -- $<TARGET_FILE:kwin_program_e2e>)
-set_tests_properties(kwin_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT}
-  ${BRELLIX_DESKTOP_TEST_PROPERTIES} ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
+set_tests_properties(kwin_program_e2e PROPERTIES LABELS e2e TIMEOUT ${BRELLIX_X_TEST_TIMEOUT} COST 7
+  ${BRELLIX_KWIN_DESKTOP_TEST_PROPERTIES} ENVIRONMENT "${BRELLIX_QT_WAYLAND_LSAN}")
 
 # --platform x11 in a Wayland session: the X11 program unchanged.
-brellix_program_e2e(platform_choice_e2e wayland_test_desktop)
+brellix_program_e2e(platform_choice_e2e COST 4 wayland_test_desktop)
 
 # Keying into a GTK window with fcitx5 or ibus and Mozc running for it.
-brellix_program_e2e(input_method_e2e)
+brellix_program_e2e(input_method_e2e COST 9)
 target_compile_definitions(input_method_e2e PRIVATE
   BRELLIX_IM_SESSION="${CMAKE_CURRENT_SOURCE_DIR}/im_session.sh"
   BRELLIX_IM_TARGET="${CMAKE_CURRENT_SOURCE_DIR}/im_target.py")

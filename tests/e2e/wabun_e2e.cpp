@@ -28,6 +28,7 @@ TEST_P(WabunKeyingTest, DoKanaMarksSnAndLettersTypeHiraganaThenLetters) {
   EXPECT_FALSE(desktop_.AnyKeyDown());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, WabunKeyingTest, ::testing::Values("us", "jp"));
+INSTANTIATE_TEST_SUITE_P(Layouts, WabunKeyingTest, ::testing::Values("us", "jp"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
