@@ -64,6 +64,12 @@ run_ctest() {
   return "$status"
 }
 export QT_QPA_PLATFORM=offscreen
+# The tests find windows and menu items by their Japanese names in what xwininfo
+# and gdbus print, in the locale's charset. A bare container sets no locale, and
+# in "C" they print no Japanese (a conversion failure, question marks).
+if [[ "$(locale charmap 2>/dev/null)" != "UTF-8" ]]; then
+  export LC_ALL=C.UTF-8
+fi
 # Leaks inside the X and font libraries are not ours to fix.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
