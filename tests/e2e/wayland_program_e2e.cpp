@@ -5,8 +5,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <string>
 
 #include "sway_desktop.h"
 #include "wayland_program_rig.h"
@@ -87,6 +92,78 @@ TEST(WaylandProgram, ALongCustomTextArrivesWholeAndSigtermCutsItShort) {
               desktop.Received().size() - expected.size());
   EXPECT_EQ(program.Wait(), 0);
   EXPECT_LT(desktop.WaitForReceived(expected).size(), 2 * expected.size()) << "the send was not cut short";
+}
+
+// Where sway shows the program's window: "x,y widthxheight", as grim takes it;
+// empty while sway has no such window.
+std::string WindowGeometry(wayland_test::SwayDesktop& desktop) {
+  const std::string tree = desktop.SwayMessage("-t get_tree");
+  const std::size_t name = tree.find("\"name\": \"Brellix\"");
+  if (name == std::string::npos) return {};
+  // A node's rect comes before its name.
+  const std::size_t rect = tree.rfind("\"rect\": {", name);
+  if (rect == std::string::npos) return {};
+  const auto number = [&](const std::string& key) {
+    const std::size_t at = tree.find("\"" + key + "\": ", rect);
+    return at == std::string::npos ? std::string() : std::to_string(std::atoi(tree.c_str() + at + key.size() + 4));
+  };
+  return number("x") + "," + number("y") + " " + number("width") + "x" + number("height");
+}
+
+// What sway shows there, as a PNG from grim; empty when grim failed or the
+// window is not drawn yet (one colour).
+std::string Screenshot(wayland_test::SwayDesktop& desktop, const std::string& geometry,
+                       const std::filesystem::path& file) {
+  const std::string command = "WAYLAND_DISPLAY='" + desktop.SocketPath() + "' grim -g '" + geometry + "' '" +
+                              file.string() + "' 2>/dev/null && identify -format %k '" + file.string() + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> colours(::popen(command.c_str(), "r"), &::pclose);
+  char count[32] = {};
+  if (!colours || std::fgets(count, sizeof count, colours.get()) == nullptr || std::atoi(count) <= 1) return {};
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The keyed code is shown as it is keyed, and taken off the window as its
+// send begins. During a long send (31,000 characters at the virtual keyboard's
+// pace, about 15 s) the window shows that at once, as it was before the code:
+// the windows go on while the send runs.
+TEST(WaylandProgram, TheWindowIsRepaintedDuringALongSend) {
+  std::string text;
+  std::string expected;
+  for (char c : std::string("abcdefghijklmnopqrstuvwxyz01234")) {
+    text += std::string("{") + c + " 1000}";
+    expected += std::string(1000, c);
+  }
+  wayland_test::SwayDesktop desktop;
+  desktop.StartTarget();
+  WaylandProgramFolder folder(CustomCodeTable{{kKanaCode}, {text}});
+  ChildProcess program = StartProgram(desktop, folder);
+  ASSERT_FALSE(HasFailure());
+  RecordedDevice device(folder.Device());
+  ASSERT_TRUE(device.Open());
+  const std::string geometry = WindowGeometry(desktop);
+  ASSERT_FALSE(geometry.empty()) << desktop.SwayMessage("-t get_tree");
+  std::string before;
+  // The window drawn after the start, and settled: two screenshots alike.
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string shot = Screenshot(desktop, geometry, folder.Folder() / "before.png");
+    const bool settled = !shot.empty() && shot == before;
+    before = shot;
+    return settled;
+  })) << "no screenshot of the window from grim";
+
+  device.Key(KEY_LEFTSHIFT, kKanaCode);
+  ASSERT_TRUE(WaitUntil([&] { return desktop.Received().size() >= 1000; }));
+  bool shown = false;
+  std::size_t receivedWhenShown = 0;
+  while (!shown && desktop.Received().size() < expected.size() / 2) {
+    shown = Screenshot(desktop, geometry, folder.Folder() / "during.png") == before;
+    receivedWhenShown = desktop.Received().size();
+  }
+  std::printf("the window showed the send's start %zu characters into the send\n", receivedWhenShown);
+  EXPECT_TRUE(shown) << "the window still showed the keyed code half-way through the send";
+  EXPECT_TRUE(program.Running());
+  program.Stop();
 }
 
 }  // namespace
