@@ -71,13 +71,13 @@ class EvdevSampler final : public KeyStateSampler {
 // portal's keys wait for the user's own Shift and Ctrl, read from the devices;
 // the virtual keyboard's carry modifiers of their own.
 //
-// The virtual keyboard's sends run on a thread of their own while the windows
-// go on: a long text waits on its pace for seconds (31,000 keys take 15 s),
-// and a compositor that stops answering on its deadline. The sender has a
-// connection to the compositor of its own, reads no key state and logs
-// nothing, so the windows share nothing with it meanwhile. The portal's sends
-// stay on the windows' thread: they read the user's keys through the sampler
-// the keying loop reads, and call the bus through Qt objects of this thread.
+// Either's sends run on a thread of their own while the windows go on: the
+// virtual keyboard waits on its pace for seconds in a long text (31,000 keys
+// take 15 s), and on a compositor that stops answering up to its deadline; the
+// portal makes two blocking bus calls a key. The virtual keyboard has a
+// connection to the compositor of its own and reads no key state. The portal's
+// reads of the user's keys go to the sampler the keying loop reads, which waits
+// in the send meanwhile, and its bus calls may come from any thread.
 class WaylandSender final : public KeySender {
  public:
   WaylandSender(KeyStateSampler& userKeys, EventPump& pump) : userKeys_(userKeys), pump_(pump) {}
@@ -97,19 +97,23 @@ class WaylandSender final : public KeySender {
     PortalKeySender::OpenResult portal = PortalKeySender::Start(std::move(keymap.keymap), options);
     if (!portal.sender) return NeitherReason(keyboard.error, portal.error);
     portal_ = std::move(portal.sender);
+    offThread_ = std::make_unique<BackgroundKeySender>(*portal_, pump_);
     return {};
   }
   // The portal session ends with the keying run; the user is asked again at the next.
-  void Finish() { portal_.reset(); }
+  void Finish() {
+    if (!portal_) return;
+    offThread_.reset();
+    portal_.reset();
+  }
 
   SendResult Send(const std::vector<KeyStroke>& strokes) override {
     if (offThread_) return offThread_->Send(strokes);
-    if (portal_) return portal_->Send(strokes);
     return {false, BRELLIX_REASON("brellix::Reason", "キーを送る手段が用意されていません。")};
   }
   // The portal types only keys of the desktop's keymap, so it has no key without a symbol to mask with.
   void MaskModifierPress() override {
-    if (offThread_) offThread_->MaskModifierPress();
+    if (virtualKeyboard_) offThread_->MaskModifierPress();
   }
 
  private:
@@ -126,8 +130,8 @@ class WaylandSender final : public KeySender {
   KeyStateSampler& userKeys_;
   EventPump& pump_;
   std::unique_ptr<VirtualKeyboardSender> virtualKeyboard_;
-  std::unique_ptr<BackgroundKeySender> offThread_;  // sends to virtualKeyboard_; goes first
   std::unique_ptr<PortalKeySender> portal_;
+  std::unique_ptr<BackgroundKeySender> offThread_;  // sends to whichever is there; goes first
 };
 
 class WaylandPlatform final : public DesktopPlatform {
