@@ -77,7 +77,7 @@ class EvdevSampler final : public KeyStateSampler {
 // portal makes two blocking bus calls a key. The virtual keyboard has a
 // connection to the compositor of its own and reads no key state. The portal's
 // reads of the user's keys go to the sampler the keying loop reads, which waits
-// in the send meanwhile, and its bus calls may come from any thread.
+// in the send meanwhile; its bus calls go through Qt's bus thread.
 class WaylandSender final : public KeySender {
  public:
   WaylandSender(KeyStateSampler& userKeys, EventPump& pump) : userKeys_(userKeys), pump_(pump) {}
