@@ -1,6 +1,8 @@
 // The virtual-keyboard sender against a real compositor: a headless sway of the
 // test's own, with foot running `cat > file` focused; what the file receives is
 // what the focused application got.
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -283,6 +287,36 @@ TEST_P(VirtualKeyboardSendTimeline, ReachesTheTyperAndTheFocusedWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Timelines, VirtualKeyboardSendTimeline, ::testing::ValuesIn(send_timelines::RowsForRealClocks()),
                          send_timelines::RowName);
+
+// A signal that lands while the sender waits on the compositor (the end
+// requested, or any other) does not cut the wait short: it ends at its deadline.
+TEST_F(VirtualKeyboardSenderTest, ASignalDuringAWaitOnTheCompositorLeavesItsDeadline) {
+  struct sigaction ignore {};
+  ignore.sa_handler = [](int) {};
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGUSR1, &ignore, &before), 0);
+  desktop_->FreezeCompositor(true);
+  std::atomic<bool> sent = false;
+  const pthread_t sender = pthread_self();
+  std::thread signaller([&] {
+    while (!sent) {
+      pthread_kill(sender, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const SendResult frozen = sender_->Send(Text(U"late"));
+  const auto took = std::chrono::steady_clock::now() - start;
+  sent = true;
+  signaller.join();
+  desktop_->FreezeCompositor(false);
+  sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_FALSE(frozen.ok);
+  EXPECT_GE(took, kCompositorDeadline) << "a signal ended the wait before its deadline";
+  ASSERT_TRUE(sender_->Send(Text(U"ok")).ok);
+  EXPECT_EQ(desktop_->WaitForReceived("lateok"), "lateok");
+}
 
 // A window that counts its paints.
 class PaintCounter final : public QWidget {
