@@ -21,14 +21,14 @@ run_packages=(
 
 # The tests: GoogleTest, the fuzzing compiler, private X desktops with a target
 # terminal and a tray, the installed-program checks, and the Wayland desktops
-# (sway, kwin, GNOME) with their portals, and the input methods with Mozc under
-# a GTK window.
+# (sway with grim for screenshots, kwin, GNOME) with their portals, and the
+# input methods with Mozc under a GTK window.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xterm xdotool x11-xkb-utils x11-utils imagemagick trayer libxkbfile-dev
   locales desktop-file-utils appstream dpkg-dev file dbus-daemon libglib2.0-bin
-  sway foot wtype chromium
+  sway foot wtype grim chromium
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   gnome-shell xdg-desktop-portal-gnome at-spi2-core python3-gi gir1.2-atspi-2.0
   fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 ibus ibus-mozc ibus-gtk3 mozc-server gir1.2-gtk-3.0

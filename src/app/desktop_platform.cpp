@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/background_key_sender.h"
 #include "platform/evdev/evdev_key_state.h"
 #include "platform/qt/qt_single_instance.h"
 #include "platform/wayland/compositor_keymap.h"
@@ -26,7 +27,9 @@ std::string Variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// Polling and XTest through the one connection to the X server.
+// Polling and XTest through the one connection to the X server. The sends
+// stay on the windows' thread: they share that connection with the sampler,
+// and type about 10,000 characters a second.
 class X11Platform final : public DesktopPlatform {
  public:
   explicit X11Platform(std::unique_ptr<X11Session> session) : session_(std::move(session)) {}
@@ -67,15 +70,24 @@ class EvdevSampler final : public KeyStateSampler {
 // per keying run; nothing is typed before a run has readied one of them. The
 // portal's keys wait for the user's own Shift and Ctrl, read from the devices;
 // the virtual keyboard's carry modifiers of their own.
+//
+// Either's sends run on a thread of their own while the windows go on: the
+// virtual keyboard waits on its pace for seconds in a long text (31,000 keys
+// take 15 s), and on a compositor that stops answering up to its deadline; the
+// portal makes two blocking bus calls a key. The virtual keyboard has a
+// connection to the compositor of its own and reads no key state. The portal's
+// reads of the user's keys go to the sampler the keying loop reads, which waits
+// in the send meanwhile; its bus calls go through Qt's bus thread.
 class WaylandSender final : public KeySender {
  public:
-  explicit WaylandSender(KeyStateSampler& userKeys) : userKeys_(userKeys) {}
+  WaylandSender(KeyStateSampler& userKeys, EventPump& pump) : userKeys_(userKeys), pump_(pump) {}
   // The reason for the user when neither can type here, empty when one can.
   Reason Prepare() {
     if (virtualKeyboard_) return {};
     VirtualKeyboardSender::OpenResult keyboard = VirtualKeyboardSender::Open();
     if (keyboard.sender) {
       virtualKeyboard_ = std::move(keyboard.sender);
+      offThread_ = std::make_unique<BackgroundKeySender>(*virtualKeyboard_, pump_);
       return {};
     }
     CompositorKeymap::OpenResult keymap = CompositorKeymap::Open();
@@ -85,19 +97,23 @@ class WaylandSender final : public KeySender {
     PortalKeySender::OpenResult portal = PortalKeySender::Start(std::move(keymap.keymap), options);
     if (!portal.sender) return NeitherReason(keyboard.error, portal.error);
     portal_ = std::move(portal.sender);
+    offThread_ = std::make_unique<BackgroundKeySender>(*portal_, pump_);
     return {};
   }
   // The portal session ends with the keying run; the user is asked again at the next.
-  void Finish() { portal_.reset(); }
+  void Finish() {
+    if (!portal_) return;
+    offThread_.reset();
+    portal_.reset();
+  }
 
   SendResult Send(const std::vector<KeyStroke>& strokes) override {
-    if (virtualKeyboard_) return virtualKeyboard_->Send(strokes);
-    if (portal_) return portal_->Send(strokes);
+    if (offThread_) return offThread_->Send(strokes);
     return {false, BRELLIX_REASON("brellix::Reason", "キーを送る手段が用意されていません。")};
   }
   // The portal types only keys of the desktop's keymap, so it has no key without a symbol to mask with.
   void MaskModifierPress() override {
-    if (virtualKeyboard_) virtualKeyboard_->MaskModifierPress();
+    if (virtualKeyboard_) offThread_->MaskModifierPress();
   }
 
  private:
@@ -112,12 +128,15 @@ class WaylandSender final : public KeySender {
   }
 
   KeyStateSampler& userKeys_;
+  EventPump& pump_;
   std::unique_ptr<VirtualKeyboardSender> virtualKeyboard_;
   std::unique_ptr<PortalKeySender> portal_;
+  std::unique_ptr<BackgroundKeySender> offThread_;  // sends to whichever is there; goes first
 };
 
 class WaylandPlatform final : public DesktopPlatform {
  public:
+  explicit WaylandPlatform(EventPump& pump) : sender_(sampler_, pump) {}
   KeyStateSampler& Sampler() override { return sampler_; }
   KeySender& Sender() override { return sender_; }
   Clock& TickClock() override { return clock_; }
@@ -133,14 +152,14 @@ class WaylandPlatform final : public DesktopPlatform {
 
  private:
   EvdevSampler sampler_;
-  WaylandSender sender_{sampler_};
+  WaylandSender sender_;
   SystemClock clock_;
   SystemPause pause_;
 };
 
 }  // namespace
 
-DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind) {
+DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind, EventPump& pump) {
   if (kind == PlatformKind::X11) {
     X11Session::OpenResult x = X11Session::Open();
     if (!x.session) {
@@ -175,7 +194,7 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind) {
   }
   wl_display_disconnect(display);
   ChooseQtPlatform("wayland");
-  return {std::make_unique<WaylandPlatform>(), {}};
+  return {std::make_unique<WaylandPlatform>(pump), {}};
 }
 
 }  // namespace brellix

@@ -8,6 +8,7 @@
 
 #include "app/platform_choice.h"
 #include "platform/clock.h"
+#include "platform/event_pump.h"
 #include "platform/key_sender.h"
 #include "platform/key_state.h"
 #include "platform/keying_preparation.h"
@@ -25,8 +26,9 @@ class DesktopPlatform : public KeyingPreparation {
 
   // Connects to the session's desktop for the kind, before Qt starts (Qt's
   // platform plugins end the program when they find no display), and tells Qt
-  // which of its platform plugins to use unless the user has chosen one.
-  static OpenResult Open(PlatformKind kind);
+  // which of its platform plugins to use unless the user has chosen one. A
+  // send that runs off the windows' thread gives `pump` a turn meanwhile.
+  static OpenResult Open(PlatformKind kind, EventPump& pump);
 
   // Reads Ctrl, Shift and the left button desktop-wide.
   virtual KeyStateSampler& Sampler() = 0;

@@ -92,7 +92,9 @@ int main(int argc, char* argv[]) {
   }
 
   // Before Qt: its platform plugins abort the program when they find no display.
-  brellix::DesktopPlatform::OpenResult desktop = brellix::DesktopPlatform::Open(platform.kind);
+  // The pump is used only once Qt runs.
+  brellix::QtEventPump pump;
+  brellix::DesktopPlatform::OpenResult desktop = brellix::DesktopPlatform::Open(platform.kind, pump);
   if (!desktop.platform) {
     std::cerr << ToStandardError(brellix::ReasonString(desktop.error));
     return brellix::kExitFailure;
@@ -139,7 +141,6 @@ int main(int argc, char* argv[]) {
     boxes.ShowMessage(brellix::MessageIcon::Warning, "Brellix", Translated(kUnguardedText),
                       brellix::MessageButtons::Ok);
   }
-  brellix::QtEventPump pump;
   brellix::PosixFileSystem files;
   brellix::QtHelpViewer help;
   brellix::QtNotificationIcon tray;

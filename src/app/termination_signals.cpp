@@ -1,7 +1,7 @@
 // The handler does only what is safe in a signal handler: it sets the end
-// request (a sig_atomic_t) and writes one byte to a pipe. The pipe's read end is
+// request (a lock-free atomic) and writes one byte to a pipe. The pipe's read end is
 // watched by a QSocketNotifier, so the window is closed in the event loop, once
-// the command that runs (a send, a pass of the keying loop) has come back to it.
+// the command that runs (a pass of the keying loop, a send) gives it a turn.
 #include "app/termination_signals.h"
 
 #include <fcntl.h>

@@ -1,16 +1,19 @@
 #include "platform/end_request.h"
 
-#include <csignal>
+#include <atomic>
 
 namespace brellix {
 namespace {
 
-// sig_atomic_t is the one type a handler may write and the program read.
-volatile std::sig_atomic_t endRequested = 0;
+// Written by a signal handler and read by a send on another thread: a
+// lock-free atomic is safe in both places (a volatile sig_atomic_t is not
+// across threads).
+std::atomic<bool> endRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace
 
-void RaiseEndRequest() noexcept { endRequested = 1; }
-bool EndRequested() noexcept { return endRequested != 0; }
+void RaiseEndRequest() noexcept { endRequested.store(true); }
+bool EndRequested() noexcept { return endRequested.load(); }
 
 }  // namespace brellix

@@ -1,7 +1,8 @@
 #pragma once
 // A request to end the program (SIGTERM, SIGINT), raised from a signal handler.
-// Raising it is async-signal-safe; work in progress (a long send) reads it at its
-// next safe point and stops there, and the program then ends as on Exit.
+// Raising it is async-signal-safe; work in progress (a long send, on whatever
+// thread it runs) reads it at its next safe point and stops there, and the
+// program then ends as on Exit.
 
 namespace brellix {
 

@@ -5,8 +5,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "sway_desktop.h"
 #include "wayland_program_rig.h"
@@ -38,16 +45,40 @@ ChildProcess StartProgram(wayland_test::SwayDesktop& desktop, const WaylandProgr
   return program;
 }
 
-TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
-  wayland_test::SwayDesktop desktop;
-  desktop.StartTarget();
-  WaylandProgramFolder folder;
-  ChildProcess program = StartProgram(desktop, folder);
-  ASSERT_FALSE(HasFailure());
+// A long text, 1,000 of each of 31 characters in turn, and the custom text that types it.
+constexpr std::string_view kLongTextCharacters = "abcdefghijklmnopqrstuvwxyz01234";
+std::string LongText() {
+  std::string text;
+  for (char c : kLongTextCharacters) text += std::string(1000, c);
+  return text;
+}
+std::string LongTextCode() {
+  std::string code;
+  for (char c : kLongTextCharacters) code += std::string("{") + c + " 1000}";
+  return code;
+}
 
-  RecordedDevice device(folder.Device());
-  ASSERT_TRUE(device.Open());
-  KeySosACapitalAndTheKana(device);
+// The program on a sway of its own, keying on its device into foot.
+class WaylandProgram : public ::testing::Test {
+ protected:
+  void Start(const CustomCodeTable& codes = CustomCodeTable{{kKanaCode}, {kKana}}) {
+    desktop.StartTarget();
+    folder.emplace(codes);
+    program = StartProgram(desktop, *folder);
+    ASSERT_FALSE(HasFailure());
+    device.emplace(folder->Device());
+    ASSERT_TRUE(device->Open());
+  }
+
+  wayland_test::SwayDesktop desktop;
+  std::optional<WaylandProgramFolder> folder;
+  ChildProcess program;
+  std::optional<RecordedDevice> device;
+};
+
+TEST_F(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  KeySosACapitalAndTheKana(*device);
 
   EXPECT_EQ(desktop.WaitForReceived("sosA" + kKana, std::chrono::seconds(10), kLateLetterWait), "sosA" + kKana);
   EXPECT_TRUE(program.Running());
@@ -57,28 +88,17 @@ TEST(WaylandProgram, MorseFromTheInputDeviceArrivesInFoot) {
 // A custom text of 31,000 characters ("{a 1000}{b 1000}..."): unpaced, sway
 // dropped foot after about 4,000 of them. It arrives whole and in order, foot
 // stays; keyed again, SIGTERM cuts the send short at a key boundary.
-TEST(WaylandProgram, ALongCustomTextArrivesWholeAndSigtermCutsItShort) {
-  std::string text;
-  std::string expected;
-  for (char c : std::string("abcdefghijklmnopqrstuvwxyz01234")) {
-    text += std::string("{") + c + " 1000}";
-    expected += std::string(1000, c);
-  }
-  wayland_test::SwayDesktop desktop;
-  desktop.StartTarget();
-  WaylandProgramFolder folder(CustomCodeTable{{kKanaCode}, {text}});
-  ChildProcess program = StartProgram(desktop, folder);
-  ASSERT_FALSE(HasFailure());
-  RecordedDevice device(folder.Device());
-  ASSERT_TRUE(device.Open());
+TEST_F(WaylandProgram, ALongCustomTextArrivesWholeAndSigtermCutsItShort) {
+  const std::string expected = LongText();
+  ASSERT_NO_FATAL_FAILURE(Start(CustomCodeTable{{kKanaCode}, {LongTextCode()}}));
 
-  device.Key(KEY_LEFTSHIFT, kKanaCode);
+  device->Key(KEY_LEFTSHIFT, kKanaCode);
   const std::string received = desktop.WaitForReceived(expected, std::chrono::seconds(60), kLateLetterWait);
   EXPECT_EQ(received.size(), expected.size());
   EXPECT_TRUE(received == expected) << "the text arrived changed or out of order";
   ASSERT_TRUE(program.Running());
 
-  device.Key(KEY_LEFTSHIFT, kKanaCode);
+  device->Key(KEY_LEFTSHIFT, kKanaCode);
   ASSERT_TRUE(WaitUntil([&] { return desktop.Received().size() >= expected.size() + 2000; }));
   ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
   const double took = MillisecondsUntilEnded(program);
@@ -87,6 +107,67 @@ TEST(WaylandProgram, ALongCustomTextArrivesWholeAndSigtermCutsItShort) {
               desktop.Received().size() - expected.size());
   EXPECT_EQ(program.Wait(), 0);
   EXPECT_LT(desktop.WaitForReceived(expected).size(), 2 * expected.size()) << "the send was not cut short";
+}
+
+// Where sway shows the program's window: "x,y widthxheight", as grim takes it;
+// empty while sway has no such window.
+std::string WindowGeometry(wayland_test::SwayDesktop& desktop) {
+  const std::string tree = desktop.SwayMessage("-t get_tree");
+  const std::size_t name = tree.find("\"name\": \"Brellix\"");
+  if (name == std::string::npos) return {};
+  // A node's rect comes before its name.
+  const std::size_t rect = tree.rfind("\"rect\": {", name);
+  if (rect == std::string::npos) return {};
+  const auto number = [&](const std::string& key) {
+    const std::size_t at = tree.find("\"" + key + "\": ", rect);
+    return at == std::string::npos ? std::string() : std::to_string(std::atoi(tree.c_str() + at + key.size() + 4));
+  };
+  return number("x") + "," + number("y") + " " + number("width") + "x" + number("height");
+}
+
+// What sway shows there, as a PNG from grim; empty when grim failed or the
+// window is not drawn yet (one colour).
+std::string Screenshot(wayland_test::SwayDesktop& desktop, const std::string& geometry,
+                       const std::filesystem::path& file) {
+  const std::string command = "WAYLAND_DISPLAY='" + desktop.SocketPath() + "' grim -g '" + geometry + "' '" +
+                              file.string() + "' 2>/dev/null && identify -format %k '" + file.string() + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> colours(::popen(command.c_str(), "r"), &::pclose);
+  char count[32] = {};
+  if (!colours || std::fgets(count, sizeof count, colours.get()) == nullptr || std::atoi(count) <= 1) return {};
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The keyed code is shown as it is keyed, and taken off the window as its
+// send begins. During a long send (31,000 characters at the virtual keyboard's
+// pace, about 15 s) the window shows that at once, as it was before the code:
+// the windows go on while the send runs.
+TEST_F(WaylandProgram, TheWindowIsRepaintedDuringALongSend) {
+  const std::string expected = LongText();
+  ASSERT_NO_FATAL_FAILURE(Start(CustomCodeTable{{kKanaCode}, {LongTextCode()}}));
+  const std::string geometry = WindowGeometry(desktop);
+  ASSERT_FALSE(geometry.empty()) << desktop.SwayMessage("-t get_tree");
+  std::string before;
+  // The window drawn after the start, and settled: two screenshots alike.
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string shot = Screenshot(desktop, geometry, folder->Folder() / "before.png");
+    const bool settled = !shot.empty() && shot == before;
+    before = shot;
+    return settled;
+  })) << "no screenshot of the window from grim";
+
+  device->Key(KEY_LEFTSHIFT, kKanaCode);
+  ASSERT_TRUE(WaitUntil([&] { return desktop.Received().size() >= 1000; }));
+  bool shown = false;
+  std::size_t receivedWhenShown = 0;
+  while (!shown && desktop.Received().size() < expected.size() / 2) {
+    shown = Screenshot(desktop, geometry, folder->Folder() / "during.png") == before;
+    receivedWhenShown = desktop.Received().size();
+  }
+  std::printf("the window showed the send's start %zu characters into the send\n", receivedWhenShown);
+  EXPECT_TRUE(shown) << "the window still showed the keyed code half-way through the send";
+  EXPECT_TRUE(program.Running());
+  program.Stop();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The virtual-keyboard sender against a real compositor: a headless sway of the
 // test's own, with foot running `cat > file` focused; what the file receives is
 // what the focused application got.
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,12 +19,14 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/background_key_sender.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/utf8.h"
 #include "platform/wayland/virtual_keyboard_sender.h"
@@ -283,6 +288,36 @@ TEST_P(VirtualKeyboardSendTimeline, ReachesTheTyperAndTheFocusedWindow) {
 INSTANTIATE_TEST_SUITE_P(Timelines, VirtualKeyboardSendTimeline, ::testing::ValuesIn(send_timelines::RowsForRealClocks()),
                          send_timelines::RowName);
 
+// A signal that lands while the sender waits on the compositor (the end
+// requested, or any other) does not cut the wait short: it ends at its deadline.
+TEST_F(VirtualKeyboardSenderTest, ASignalDuringAWaitOnTheCompositorLeavesItsDeadline) {
+  struct sigaction ignore {};
+  ignore.sa_handler = [](int) {};
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGUSR1, &ignore, &before), 0);
+  desktop_->FreezeCompositor(true);
+  std::atomic<bool> sent = false;
+  const pthread_t sender = pthread_self();
+  std::thread signaller([&] {
+    while (!sent) {
+      pthread_kill(sender, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const SendResult frozen = sender_->Send(Text(U"late"));
+  const auto took = std::chrono::steady_clock::now() - start;
+  sent = true;
+  signaller.join();
+  desktop_->FreezeCompositor(false);
+  sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_FALSE(frozen.ok);
+  EXPECT_GE(took, kCompositorDeadline) << "a signal ended the wait before its deadline";
+  ASSERT_TRUE(sender_->Send(Text(U"ok")).ok);
+  EXPECT_EQ(desktop_->WaitForReceived("lateok"), "lateok");
+}
+
 // A window that counts its paints.
 class PaintCounter final : public QWidget {
  public:
@@ -292,11 +327,12 @@ class PaintCounter final : public QWidget {
   void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
-// A compositor that stops answering (here stopped with SIGSTOP) fails the send
-// with its reason once the deadline has passed, instead of holding the program;
-// the program's windows repaint meanwhile, and nothing else of the program runs
-// inside the send. Once the compositor goes on, so does typing.
-TEST_F(VirtualKeyboardSenderTest, AFrozenCompositorFailsTheSendAtTheDeadlineTheWindowsRepaintMeanwhileAndTheNextSendWorks) {
+// A compositor that stops answering during a send (here stopped with SIGSTOP)
+// fails the send with its reason once the deadline has passed, instead of
+// holding the program. The send runs off the windows' thread as in the
+// program, so a window animated by a timer goes on painting meanwhile. Once
+// the compositor goes on, so does typing.
+TEST_F(VirtualKeyboardSenderTest, ACompositorStoppedDuringASendFailsItAtTheDeadlineTheWindowsPaintMeanwhileAndTheNextSendWorks) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;
   char name[] = "platform_wayland_tests";
@@ -306,42 +342,38 @@ TEST_F(VirtualKeyboardSenderTest, AFrozenCompositorFailsTheSendAtTheDeadlineTheW
   window.resize(120, 40);
   window.show();
   QCoreApplication::processEvents();
+  QTimer frames;
+  QObject::connect(&frames, &QTimer::timeout, &window, [&] { window.update(); });
+  frames.start(16);
   QtEventPump pump;
-  // Each wait marks the window for repainting, as a label changed or an uncovered window would.
-  int waits = 0;
-  int paintsWhileWaiting = 0;
-  sender_->RepaintWhileWaiting([&] {
-    ++waits;
-    const int before = window.paints;
-    window.update();
-    pump.RepaintWindows();
-    paintsWhileWaiting += window.paints - before;
-  });
-  bool postedRan = false;
-  QTimer::singleShot(0, [&] { postedRan = true; });
+  BackgroundKeySender offThread(*sender_, pump);
 
-  desktop_->FreezeCompositor(true);
-  const auto start = std::chrono::steady_clock::now();
-  const SendResult frozen = sender_->Send(Text(U"late"));
-  const auto took = std::chrono::steady_clock::now() - start;
+  // Past the burst allowance, so the send waits on its pace when sway stops.
+  std::string expected;
+  for (int i = 0; i < 1500; ++i) expected += static_cast<char>('a' + i % 26);
+  const std::u32string text(expected.begin(), expected.end());
+  std::chrono::steady_clock::time_point stopped;
+  QTimer::singleShot(0, [&] {
+    desktop_->FreezeCompositor(true);
+    stopped = std::chrono::steady_clock::now();
+  });
+  const int paintsBefore = window.paints;
+  const SendResult frozen = offThread.Send(Text(text));
+  const auto failedAfter = std::chrono::steady_clock::now() - stopped;
+  const int paintsDuring = window.paints - paintsBefore;
   desktop_->FreezeCompositor(false);
-  const bool postedRanDuringTheSend = postedRan;
-  sender_->RepaintWhileWaiting({});
+  ASSERT_NE(stopped, std::chrono::steady_clock::time_point{}) << "sway was not stopped during the send";
   EXPECT_FALSE(frozen.ok);
   EXPECT_NE(JapaneseText(frozen.reason).find("応答しない"), std::string::npos) << frozen.reason;
-  std::printf("a send to a stopped compositor failed after %.0f ms; the window was painted %d times meanwhile\n",
-              std::chrono::duration<double, std::milli>(took).count(), paintsWhileWaiting);
-  EXPECT_LT(took, 2 * kCompositorDeadline) << "the send did not end at its deadline";
-  // About a frame apart over the deadline's 2 s, and every time.
-  EXPECT_GE(paintsWhileWaiting, 40);
-  EXPECT_EQ(paintsWhileWaiting, waits);
-  EXPECT_FALSE(postedRanDuringTheSend) << "something other than a repaint ran inside the send";
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(postedRan);
+  std::printf("the send failed %.0f ms after sway was stopped; the window was painted %d times meanwhile\n",
+              std::chrono::duration<double, std::milli>(failedAfter).count(), paintsDuring);
+  EXPECT_LT(failedAfter, 2 * kCompositorDeadline) << "the send did not end at its deadline";
+  // A frame every 16 ms over the deadline's 2 s, with room for a loaded machine.
+  EXPECT_GE(paintsDuring, 40);
   // The keys of the failed send were already on their way, and arrive late.
-  const SendResult next = sender_->Send(Text(U"ok"));
+  const SendResult next = offThread.Send(Text(U"ok"));
   ASSERT_TRUE(next.ok) << next.reason;
-  EXPECT_EQ(desktop_->WaitForReceived("lateok"), "lateok");
+  EXPECT_EQ(desktop_->WaitForReceived(expected + "ok"), expected + "ok");
 }
 
 TEST_F(VirtualKeyboardSenderTest, ShiftHeldOnTheUsersKeyboardDoesNotLeakIntoTheText) {

@@ -1,7 +1,6 @@
 #include "platform/qt/qt_event_pump.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QEventLoop>
 
 namespace brellix {
@@ -13,13 +12,6 @@ void QtEventPump::PumpEvents() {
   while (QApplication::activePopupWidget() != nullptr) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-}
-
-void QtEventPump::RepaintWindows() {
-  // A widget marked for repainting has an update request posted to its window;
-  // every other posted event (a menu action, a message, a deferred delete)
-  // waits for the next full turn.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 }  // namespace brellix

@@ -10,8 +10,6 @@ class QtEventPump : public EventPump {
   // Processes the pending events; while a menu is dropped down it goes on
   // processing until the menu closes, so an open menu holds the caller.
   void PumpEvents() override;
-  // Delivers only the pending repaint requests of the widgets.
-  void RepaintWindows() override;
 };
 
 }  // namespace brellix

@@ -24,8 +24,7 @@
 // The keys are paced, and written in batches: a compositor drops a client
 // whose queue of events fills up, a client busy drawing reads none for a
 // while, and the queue holds far more keys in few large writes than in many
-// small ones. The program's windows are repainted during the longer waits.
-// Every wait on the compositor has a deadline. Send returns after a round
+// small ones. Every wait on the compositor has a deadline. Send returns after a round
 // trip: the compositor has processed every request, and has queued the key
 // events to the focused client, in order.
 #include "platform/wayland/virtual_keyboard_sender.h"
@@ -267,9 +266,6 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   // time it was reckoned.
   std::uint64_t credit = 0;
   std::uint32_t creditTime = 0;
-  // Called during the send's longer waits, and when it was last.
-  WhileWaiting whileWaiting;
-  std::uint32_t lastWhileWaiting = 0;
   // Keys and bytes written since the last flush.
   unsigned unflushedKeys = 0;
   std::size_t unflushedBytes = 0;
@@ -346,7 +342,7 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
   bool Flush() {
     unflushedKeys = 0;
     unflushedBytes = 0;
-    return FlushWithin(display.get(), kCompositorDeadline, whileWaiting);
+    return FlushWithin(display.get());
   }
 
   // Adds the credit the time since it was last reckoned has brought, up to `cap`.
@@ -369,11 +365,6 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     if (credit < need) {
       if (!Flush()) return Unanswered();
       while (credit < batch) {
-        constexpr auto kStep = static_cast<std::uint32_t>(kWhileWaitingStep.count());
-        if (whileWaiting && clock.TickCount() - lastWhileWaiting >= kStep) {
-          whileWaiting();
-          lastWhileWaiting = clock.TickCount();
-        }
         pause.Sleep(kPaceStep);
         ReckonCredit(cap);
       }
@@ -446,7 +437,7 @@ struct VirtualKeyboardSender::Impl final : KeyTyper {
     SetShiftLevel(false);
     unflushedKeys = 0;
     unflushedBytes = 0;
-    if (!RoundTripWithin(display.get(), kCompositorDeadline, whileWaiting)) return Unanswered();
+    if (!RoundTripWithin(display.get())) return Unanswered();
     return {};
   }
 };
@@ -490,8 +481,6 @@ VirtualKeyboardSender::OpenResult VirtualKeyboardSender::Open(const std::string&
 }
 
 KeyTyper& VirtualKeyboardSender::Typer() { return *impl_; }
-
-void VirtualKeyboardSender::RepaintWhileWaiting(WhileWaiting repaint) { impl_->whileWaiting = std::move(repaint); }
 
 SendResult VirtualKeyboardSender::Send(const std::vector<KeyStroke>& strokes) {
   return impl_->driver.Send(*impl_, strokes);

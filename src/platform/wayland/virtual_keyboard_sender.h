@@ -90,14 +90,6 @@ class VirtualKeyboardSender final : public KeySender {
   // Types a key the keymap gives no symbol, without waiting for the compositor.
   void MaskModifierPress() override;
 
-  // Has `repaint` called about every frame while a send waits (on its pace, or
-  // on the compositor), so that windows are repainted meanwhile. The program
-  // does not connect it: with Qt 6.4's Wayland client, windows painted from
-  // inside a send made the program abort at its end now and then (libwayland's
-  // "proxy->refcount > 0" assertion: 3 of 44 sanitizer runs of a SIGTERM during
-  // a long send, none of 36 without). A send on a thread of its own is the way on.
-  void RepaintWhileWaiting(WhileWaiting repaint);
-
   // The typer under the sender, for a driver of another's (the policy tests').
   KeyTyper& Typer();
 

@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <wayland-client.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -19,25 +18,23 @@ int MillisecondsLeft(SteadyClock::time_point deadline) {
 }
 
 // Waits until the display's socket is ready for `events`; false at the
-// deadline or on a fault. The wait is cut into steps while there is something
-// to call meanwhile.
-bool PollBefore(wl_display* display, short events, SteadyClock::time_point deadline,
-                const WhileWaiting& whileWaiting) {
+// deadline or on a fault. A signal (the end requested) only cuts the wait
+// short: it goes on until the deadline.
+bool PollBefore(wl_display* display, short events, SteadyClock::time_point deadline) {
   for (;;) {
     pollfd ready{wl_display_get_fd(display), events, 0};
     const int left = MillisecondsLeft(deadline);
     if (left == 0) return false;
-    const int step = whileWaiting ? std::min(left, static_cast<int>(kWhileWaitingStep.count())) : left;
-    const int polled = ::poll(&ready, 1, step);
-    if (polled != 0) return polled > 0;
-    if (whileWaiting) whileWaiting();
+    const int polled = ::poll(&ready, 1, left);
+    if (polled > 0) return true;
+    if (polled < 0 && errno != EINTR) return false;
   }
 }
 
-bool FlushBefore(wl_display* display, SteadyClock::time_point deadline, const WhileWaiting& whileWaiting) {
+bool FlushBefore(wl_display* display, SteadyClock::time_point deadline) {
   while (wl_display_flush(display) < 0) {
     if (errno != EAGAIN) return false;
-    if (!PollBefore(display, POLLOUT, deadline, whileWaiting)) return false;
+    if (!PollBefore(display, POLLOUT, deadline)) return false;
   }
   return true;
 }
@@ -47,11 +44,11 @@ constexpr wl_callback_listener kDoneListener = {&Done};
 
 }  // namespace
 
-bool FlushWithin(wl_display* display, std::chrono::milliseconds timeout, const WhileWaiting& whileWaiting) {
-  return FlushBefore(display, SteadyClock::now() + timeout, whileWaiting);
+bool FlushWithin(wl_display* display, std::chrono::milliseconds timeout) {
+  return FlushBefore(display, SteadyClock::now() + timeout);
 }
 
-bool RoundTripWithin(wl_display* display, std::chrono::milliseconds timeout, const WhileWaiting& whileWaiting) {
+bool RoundTripWithin(wl_display* display, std::chrono::milliseconds timeout) {
   const auto deadline = SteadyClock::now() + timeout;
   bool done = false;
   wl_callback* callback = wl_display_sync(display);
@@ -64,7 +61,7 @@ bool RoundTripWithin(wl_display* display, std::chrono::milliseconds timeout, con
       broken = wl_display_dispatch_pending(display) < 0;
       continue;
     }
-    if (!FlushBefore(display, deadline, whileWaiting) || !PollBefore(display, POLLIN, deadline, whileWaiting)) {
+    if (!FlushBefore(display, deadline) || !PollBefore(display, POLLIN, deadline)) {
       wl_display_cancel_read(display);
       break;
     }
