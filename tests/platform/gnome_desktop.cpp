@@ -196,7 +196,7 @@ GnomeDesktop::~GnomeDesktop() {
 
 void GnomeDesktop::StartPortals() {
   if (!WaitFor([] { return OnBus("org.gnome.Mutter.RemoteDesktop"); })) Fail("the shell offers no remote desktop");
-  backend_ = StartService({kGnomeBackend}, "org.freedesktop.impl.portal.desktop.gnome");
+  backend_ = StartService({kGnomeBackend, "--replace"}, "org.freedesktop.impl.portal.desktop.gnome");
   portal_ = StartPortalFrontend();
   // The shell starts ibus-daemon, which starts the engine the shell sets.
   if (inputMethod_ == GnomeInputMethod::kIbus &&
