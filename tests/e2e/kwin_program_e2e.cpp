@@ -36,7 +36,9 @@ TEST(KwinProgram, SigtermDuringALongSendThroughThePortalEndsTheProgramAtTheNextK
   ASSERT_TRUE(program.Running());
 
   device.Key(KEY_LEFTSHIFT, kKanaCode);
-  ASSERT_TRUE(WaitUntil([&] { return desktop->Received().size() >= 300; })) << desktop->Received();
+  ASSERT_TRUE(WaitUntil([&] { return desktop->Received().size() >= 300; }))
+      << "received \"" << desktop->Received() << "\"; the target has the focus: " << desktop->TargetFocused()
+      << "; the program runs: " << program.Running();
   ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
   const double took = MillisecondsUntilEnded(program);
   ASSERT_GE(took, 0) << "the program did not end";

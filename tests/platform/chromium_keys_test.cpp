@@ -30,13 +30,20 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr char32_t kIdeographs = 60;
 
 constexpr const char* kPage = R"(<!doctype html><html><body>
+<p>Brellix</p>
 <textarea id="t" autofocus rows="10" cols="60"></textarea>
 <script>
 const t = document.getElementById('t');
 t.addEventListener('keydown', e => console.log('KEYDOWN ' + JSON.stringify(e.key) + ' ' + e.code + ' ' + e.shiftKey));
 t.addEventListener('input', () => console.log('VALUE ' + JSON.stringify(t.value)));
-window.addEventListener('focus', () => console.log('FOCUSED'));
-window.onload = () => { t.focus(); if (document.hasFocus()) console.log('FOCUSED'); };
+let painted = false;
+const ready = () => { if (painted && document.hasFocus() && document.activeElement === t) console.log('READY'); };
+new PerformanceObserver(list => {
+  if (list.getEntriesByName('first-contentful-paint').length > 0) { painted = true; ready(); }
+}).observe({type: 'paint', buffered: true});
+t.addEventListener('focus', ready);
+window.addEventListener('focus', ready);
+window.onload = () => { t.focus(); ready(); };
 </script></body></html>)";
 
 // A folder of the test's own for the page, the browser's profile and its log.
@@ -83,8 +90,11 @@ TEST(ChromiumKeys, TextArrivesAsTextAndNoCharacterComesOnAnEditingOrControlKeysC
   e2e::ChildProcess browser = e2e::ChildProcess::Spawn(
       {"/bin/sh", "-c", command},
       {"WAYLAND_DISPLAY=" + desktop.SocketPath(), "XDG_RUNTIME_DIR=" + (folder.Path() / "run").string(), "DISPLAY="});
-  // The page has the keyboard once the browser's window has it.
-  ASSERT_TRUE(LogHolds(folder, "\"FOCUSED\"", std::chrono::seconds(60))) << folder.Log();
+  // The page takes keys once the browser's window has the keyboard, the text
+  // area has the focus and the page has been painted: the browser drops the
+  // keys that come before the new page's first paint, and the window may have
+  // the keyboard well before.
+  ASSERT_TRUE(LogHolds(folder, "\"READY\"", std::chrono::seconds(60))) << folder.Log();
 
   std::vector<KeyStroke> strokes = {KeyStroke::Char(U'a'), KeyStroke::Char(U'\\'), KeyStroke::Char(U'あ'),
                                     KeyStroke::Named(NamedKey::Enter), KeyStroke::Char(U'b'),

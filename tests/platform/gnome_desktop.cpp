@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -26,6 +27,11 @@ using std::chrono::milliseconds;
 constexpr const char* kSocketName = "brellix-gnome";
 constexpr const char* kGnomeBackend = "/usr/libexec/xdg-desktop-portal-gnome";
 constexpr const char* kGnomePortalFile = "/usr/share/xdg-desktop-portal/portals/gnome.portal";
+constexpr const char* kIbusDaemon = "/usr/bin/ibus-daemon";
+// How long a shell that has opened its socket may take to start its input
+// method, and how many starts it gets.
+constexpr milliseconds kInputMethodStartLimit{10000};
+constexpr int kShellAttempts = 3;
 // ibus's engine of plain layouts, as /proc/PID/comm names it.
 constexpr const char* kIbusEngine = "ibus-engine-sim";
 constexpr milliseconds kPollStep{50};
@@ -160,19 +166,39 @@ GnomeDesktop::GnomeDesktop(GnomeInputMethod inputMethod) : inputMethod_(inputMet
 
   // The shell starts ibus-daemon from PATH wherever it is installed, and the
   // keys of a session with one pass through it. For no input method, a
-  // stand-in first on the shell's PATH keeps the desktop the same on every machine.
+  // stand-in first on the shell's PATH keeps the desktop the same on every
+  // machine; for ibus, one runs the real daemon. Either leaves a mark when the
+  // shell has started it.
   const fs::path bin = folder_ / "bin";
   fs::create_directory(bin);
-  if (inputMethod_ == GnomeInputMethod::kNone) {
-    std::ofstream(bin / "ibus-daemon") << "#!/bin/sh\nexit 0\n";
-    fs::permissions(bin / "ibus-daemon", fs::perms::owner_all);
-  }
+  const fs::path inputMethodStarted = folder_ / "ibus-daemon.started";
+  std::ofstream(bin / "ibus-daemon") << "#!/bin/sh\n: >'" << inputMethodStarted.string() << "'\n"
+                                     << (inputMethod_ == GnomeInputMethod::kNone
+                                             ? std::string("exit 0\n")
+                                             : std::string("exec ") + kIbusDaemon + " \"$@\"\n");
+  fs::permissions(bin / "ibus-daemon", fs::perms::owner_all);
   const char* path = std::getenv("PATH");
   const fs::path shellLog = folder_ / "gnome-shell.log";
-  shell_ = SpawnLogged("gnome-shell --headless --wayland --no-x11 --wayland-display=\"$1\" --virtual-monitor 1024x768",
-                       {kSocketName}, shellLog,
-                       {"WAYLAND_DISPLAY=", "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
-  WaitForSocket(runtime / kSocketName, shell_, "gnome desktop: gnome-shell", shellLog);
+  // Now and then, on a loaded machine, the shell hangs as it starts the input
+  // method: the child it forks deadlocks before it runs the program, and the
+  // shell waits for that child with its main loop stopped, answering no client.
+  // Such a start is ended and made again.
+  for (int attempt = 1;; ++attempt) {
+    fs::remove(runtime / kSocketName);
+    shell_ = SpawnLogged(
+        "gnome-shell --headless --wayland --no-x11 --wayland-display=\"$1\" --virtual-monitor 1024x768", {kSocketName},
+        shellLog, {"WAYLAND_DISPLAY=", "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
+    WaitForSocket(runtime / kSocketName, shell_, "gnome desktop: gnome-shell", shellLog);
+    const auto deadline = std::chrono::steady_clock::now() + kInputMethodStartLimit;
+    while (!fs::exists(inputMethodStarted) && shell_.Running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(kPollStep);
+    }
+    if (fs::exists(inputMethodStarted)) break;
+    StopChildrenOf(shell_.Pid());
+    shell_.Stop();
+    if (attempt == kShellAttempts) Fail("gnome-shell did not start its input method:\n" + e2e::ReadWholeFile(shellLog));
+    std::fprintf(stderr, "gnome desktop: gnome-shell did not start its input method; starting it again\n");
+  }
   ::setenv("QT_QPA_PLATFORM", "wayland", 1);
 }
 
@@ -196,7 +222,7 @@ GnomeDesktop::~GnomeDesktop() {
 
 void GnomeDesktop::StartPortals() {
   if (!WaitFor([] { return OnBus("org.gnome.Mutter.RemoteDesktop"); })) Fail("the shell offers no remote desktop");
-  backend_ = StartService({kGnomeBackend}, "org.freedesktop.impl.portal.desktop.gnome");
+  backend_ = StartService({kGnomeBackend, "--replace"}, "org.freedesktop.impl.portal.desktop.gnome");
   portal_ = StartPortalFrontend();
   // The shell starts ibus-daemon, which starts the engine the shell sets.
   if (inputMethod_ == GnomeInputMethod::kIbus &&

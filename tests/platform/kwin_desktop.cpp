@@ -120,4 +120,6 @@ std::string KwinDesktop::WaitForReceived(const std::string& expected, std::chron
 
 std::string KwinDesktop::Received() const { return e2e::ReadWholeFile(received_); }
 
+bool KwinDesktop::TargetFocused() const { return fs::exists(received_.string() + ".focused"); }
+
 }  // namespace brellix::portal_test

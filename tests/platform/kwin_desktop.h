@@ -37,6 +37,8 @@ class KwinDesktop {
                               std::chrono::milliseconds quiet);
   // Every byte the target has received so far.
   std::string Received() const;
+  // Whether the target's window has the keyboard focus now.
+  bool TargetFocused() const;
 
  private:
   std::filesystem::path folder_;

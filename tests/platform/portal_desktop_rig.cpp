@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -18,6 +19,12 @@ using std::chrono::milliseconds;
 constexpr const char* kPortal = "/usr/libexec/xdg-desktop-portal";
 constexpr milliseconds kPollStep{50};
 constexpr int kEventSlice = 20;  // ms of events processed at a time
+
+// True while the process owns the name on the application's session bus.
+bool OwnedBy(const char* name, pid_t pid) {
+  const QDBusReply<uint> owner = QDBusConnection::sessionBus().interface()->servicePid(QString::fromLatin1(name));
+  return owner.isValid() && static_cast<pid_t>(owner.value()) == pid;
+}
 
 }  // namespace
 
@@ -57,7 +64,9 @@ bool OnBus(const char* name) {
 e2e::ChildProcess StartService(const std::vector<std::string>& argv, const char* busName,
                                const std::vector<std::string>& extraEnvironment) {
   e2e::ChildProcess service = e2e::ChildProcess::Spawn(argv, extraEnvironment);
-  if (!WaitFor([busName] { return OnBus(busName); })) {
+  // The bus may have started one of its own first, for a desktop service that
+  // asked for the name; calls sent to that one fail once ours replaces it.
+  if (!WaitFor([&] { return OwnedBy(busName, service.Pid()) || !service.Running(); }) || !service.Running()) {
     throw std::runtime_error(argv.front() + " did not take " + busName + " on the session bus");
   }
   return service;

@@ -32,7 +32,8 @@ bool OnBus(const char* name);
 // owner exits first or the start limit passes.
 void WaitForSocket(const std::filesystem::path& socket, e2e::ChildProcess& owner, const std::string& what,
                    const std::filesystem::path& log = {});
-// Starts a service and waits until it owns its name; throws std::runtime_error when it does not.
+// Starts a service and waits until it owns its name, in place of any other
+// owner (one that replaces itself); throws std::runtime_error when it does not.
 e2e::ChildProcess StartService(const std::vector<std::string>& argv, const char* busName,
                                const std::vector<std::string>& extraEnvironment = {});
 
