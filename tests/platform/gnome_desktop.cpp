@@ -222,7 +222,9 @@ GnomeDesktop::~GnomeDesktop() {
 
 void GnomeDesktop::StartPortals() {
   if (!WaitFor([] { return OnBus("org.gnome.Mutter.RemoteDesktop"); })) Fail("the shell offers no remote desktop");
-  backend_ = StartService({kGnomeBackend, "--replace"}, "org.freedesktop.impl.portal.desktop.gnome");
+  // exec keeps the backend's pid the shell's, which StartService waits to own the name.
+  backend_ = StartService({"/bin/sh", "-c", "exec \"$0\" --replace >\"$1\" 2>&1", kGnomeBackend, BackendLog().string()},
+                          "org.freedesktop.impl.portal.desktop.gnome");
   portal_ = StartPortalFrontend();
   // The shell starts ibus-daemon, which starts the engine the shell sets.
   if (inputMethod_ == GnomeInputMethod::kIbus &&
@@ -230,6 +232,10 @@ void GnomeDesktop::StartPortals() {
     Fail("the shell started no ibus engine");
   }
 }
+
+fs::path GnomeDesktop::BackendLog() const { return folder_ / "portal_backend.log"; }
+
+std::string GnomeDesktop::PortalBackendOutput() const { return e2e::ReadWholeFile(BackendLog()); }
 
 void GnomeDesktop::LeaveOverview() {
   ConsentAnswerer answerer(1);

@@ -60,7 +60,12 @@ class GnomeDesktop {
                               std::chrono::milliseconds timeout = std::chrono::seconds(10),
                               std::chrono::milliseconds quiet = kGnomeHeldKeyShows);
 
+  // What the portal's GNOME backend has written so far (its warnings).
+  std::string PortalBackendOutput() const;
+
  private:
+  std::filesystem::path BackendLog() const;
+
   GnomeInputMethod inputMethod_;
   std::filesystem::path folder_;
   std::filesystem::path received_;

@@ -1,6 +1,7 @@
 // The portal sender on GNOME (gnome_desktop.h), typing into a Qt Wayland line
 // edit of the test's own with the focus. Every key of a new session arrives,
 // its first too, and a kana the compositor's keymap lacks is refused whole.
+// Each session's requests have paths of their own.
 #include <QApplication>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ using namespace portal_test;
 using wayland_test::ConsentAnswerer;
 
 constexpr std::chrono::milliseconds kConsentTimeout{30000};
+
+wayland_test::GnomeDesktop* desktop = nullptr;
 
 // A session started with the user's consent; null, with a test failure, when it did not start.
 std::unique_ptr<PortalKeySender> StartConsentedSender() {
@@ -40,6 +43,10 @@ TEST(PortalOnGnome, EveryKeyOfANewSessionArrivesAndAKanaIsRefusedWhole) {
   EXPECT_TRUE(sent.ok) << sent.reason;
   ProcessEventsFor(kSettle);
   EXPECT_EQ(edit.Text(), "abcXd");
+  // A request path used twice in one process: the backend warns, and a
+  // Response meant for the old request could answer the new one.
+  EXPECT_EQ(desktop->PortalBackendOutput().find("already exported"), std::string::npos)
+      << desktop->PortalBackendOutput();
 }
 
 }  // namespace
@@ -49,6 +56,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   try {
     brellix::wayland_test::GnomeDesktop desktop;
+    brellix::desktop = &desktop;
     QApplication app(argc, argv);
     desktop.StartPortals();
     desktop.LeaveOverview();

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QVariantMap>
+#include <atomic>
 #include <optional>
 
 #include "platform/posix/system_clock.h"
@@ -91,14 +92,18 @@ struct PortalKeySender::Impl final : KeyTyper {
   std::unique_ptr<CompositorKeysyms> keymap;
   PortalSessionOptions options;
   QDBusObjectPath session;
-  int tokenCount = 0;
   std::vector<PlannedKey> keys;  // of the send under way
   std::optional<std::uint32_t> lastKeyTick;  // when the last key went down or up, of any send
   SystemClock clock;
   SystemPause pause;
   SendDriver driver{clock, pause, options.heldKeyWait};
 
-  QString NextToken() { return QStringLiteral("brellix%1").arg(++tokenCount); }
+  // A request's path is made of the bus connection and its token, and every
+  // session of the process shares the one connection: a token never comes twice.
+  QString NextToken() {
+    static std::atomic<unsigned> tokenCount{0};
+    return QStringLiteral("brellix%1").arg(++tokenCount);
+  }
 
   // The path the portal gives the request with this token.
   QString RequestPath(const QString& token) const {
