@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,10 @@ constexpr Settings kQuickSettings{0, 2, 1, 90, 180, 5};
 constexpr MorseTiming kQuickTiming{30, 180, 40, 320};
 // How far the program's samples may fall from the player's presses.
 constexpr double kSamplingSlack = 30 + kQuickSettings.Wait;
+// A session bus, the input method with Mozc and a GTK window start here, and
+// the bus starts the portals the GTK input-method module asks for: seconds on
+// a quiet machine, more beside a full suite. The wait ends when they are up.
+constexpr std::chrono::milliseconds kSessionStartLimit{30000};
 
 // The custom codes of a space (Mozc converts) and of {ENTER} (Mozc commits); no built-in code has them.
 const std::string kSpaceCode = kTonText + kTonText + "--";
@@ -154,8 +159,10 @@ class InputMethodTest : public ProgramTest, public ::testing::WithParamInterface
       argv.push_back(arg);
     }
     session_ = ChildProcess::Spawn(argv, {"DISPLAY=" + desktop_.DisplayName()});
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(imFolder_ / "ready") && fs::exists(imFolder_ / "target"); }))
-        << "the input method or the window did not come up:\n"
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(imFolder_ / "ready") && fs::exists(imFolder_ / "target"); },
+                          kSessionStartLimit))
+        << (fs::exists(imFolder_ / "ready") ? "the window did not come up" : "the input method did not answer")
+        << " within " << kSessionStartLimit.count() << " ms:\n"
         << ReadWholeFile(imFolder_ / "im.log");
     window_ = X("xdotool search --name '^" + title_ + "$' | head -n 1");
     ASSERT_FALSE(window_.empty());
