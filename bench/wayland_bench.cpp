@@ -1,7 +1,9 @@
 // Typing throughput into foot under headless sway: our virtual-keyboard sender
 // beside `wtype` (another virtual-keyboard typist), for a 1000-character ASCII
 // text and a 200-character kana text (full-width and half-width); characters per second until the last has
-// arrived, and characters lost. Then the cost of one evdev sample over 1 and 8
+// arrived, and characters lost; each also through the send thread, as the
+// program types (its windows' turns left out), and a text keyed one character
+// a send, as Morse is, both ways. Then the cost of one evdev sample over 1 and 8
 // idle FIFO devices, beside one bare non-blocking read() of an idle FIFO.
 // With --pace-sweep [keys per ms...]: a 31,000-character text typed into foot
 // at a range of paces, to see where sway starts dropping foot (text lost, foot
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "engine/key_sequence.h"
+#include "platform/background_key_sender.h"
 #include "platform/evdev/evdev_key_state.h"
 #include "platform/wayland/virtual_keyboard_sender.h"
 #include "sway_desktop.h"
@@ -44,9 +47,15 @@ struct Figures {
   std::size_t lost;
 };
 
+// Long enough for the sender's pace to build its whole allowance up again, so
+// that each row starts as a first send does, whatever the row before it typed.
+constexpr auto kAllowanceBuildsUp = std::chrono::milliseconds(
+    1000 * brellix::kVirtualKeyboardPace.allowance / brellix::kVirtualKeyboardPace.keysPerSecond + 100);
+
 template <typename TypeIt>
 Figures Measure(SwayDesktop& desktop, const std::string& text, TypeIt type,
                 SwayDesktop::Target target = SwayDesktop::Target::Terminal) {
+  std::this_thread::sleep_for(kAllowanceBuildsUp);
   desktop.StartTarget(target);
   const auto start = Clock::now();
   type();
@@ -58,6 +67,12 @@ Figures Measure(SwayDesktop& desktop, const std::string& text, TypeIt type,
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // stragglers
   return {static_cast<double>(CountCharacters(text)) / seconds, CharactersLost(text, desktop.Received())};
 }
+
+// The windows' turns during a send are the program's, not the typing's.
+class NoEvents final : public brellix::EventPump {
+ public:
+  void PumpEvents() override {}
+};
 
 template <typename Sample>
 double MicrosecondsPer(Sample sample) {
@@ -215,15 +230,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", JapaneseText(opened.error).c_str());
     return 1;
   }
-  std::printf("%-28s %12s %8s\n", "text / typist", "chars/s", "lost");
+  std::printf("%-34s %12s %8s\n", "text / typist", "chars/s", "lost");
+  NoEvents noEvents;
+  brellix::BackgroundKeySender offThread(*opened.sender, noEvents);
+  const auto row = [](const std::string& name, const Figures& figures) {
+    std::printf("%-34s %12.0f %8zu\n", name.c_str(), figures.charsPerSecond, figures.lost);
+  };
   for (const auto& [name, text] : {std::pair{"ASCII 1000", AsciiText(1000)}, std::pair{"kana 200", KanaText(200)}}) {
-    const Figures ours = Measure(desktop, text, [&] { brellix::SendKeys(*opened.sender, text); });
-    const Figures wtype = Measure(desktop, text, [&] {
-      brellix::e2e::ChildProcess::Spawn({"wtype", text}, {"WAYLAND_DISPLAY=" + desktop.SocketPath()}).Wait();
-    });
-    std::printf("%-28s %12.0f %8zu\n", (std::string(name) + " / brellix").c_str(), ours.charsPerSecond, ours.lost);
-    std::printf("%-28s %12.0f %8zu\n", (std::string(name) + " / wtype").c_str(), wtype.charsPerSecond, wtype.lost);
+    row(std::string(name) + " / brellix", Measure(desktop, text, [&] { brellix::SendKeys(*opened.sender, text); }));
+    row(std::string(name) + " / brellix, send thread",
+        Measure(desktop, text, [&] { brellix::SendKeys(offThread, text); }));
+    row(std::string(name) + " / wtype", Measure(desktop, text, [&] {
+          brellix::e2e::ChildProcess::Spawn({"wtype", text}, {"WAYLAND_DISPLAY=" + desktop.SocketPath()}).Wait();
+        }));
   }
+  // One character a send, as keyed Morse arrives: the cost of a send's own
+  // round trip, and of the hand-over to the send thread.
+  const std::string letters = AsciiText(200);
+  const auto oneBySend = [&](brellix::KeySender& sender) {
+    for (const char letter : letters) brellix::SendKeys(sender, std::string(1, letter));
+  };
+  row("ASCII 200, a send each / brellix", Measure(desktop, letters, [&] { oneBySend(*opened.sender); }));
+  row("ASCII 200, a send each / send thread", Measure(desktop, letters, [&] { oneBySend(offThread); }));
   SamplerFigures();
   return 0;
 }
