@@ -43,10 +43,6 @@ test_jobs=$(nproc)
 # each: two at once, or one where there are few slots (tests/CMakeLists.txt).
 desktops=2
 (( test_jobs < 4 )) && desktops=1
-resource_spec=$(mktemp)
-trap 'rm -f "$resource_spec"' EXIT
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": [{"id": "0", "slots": %d}]}]}\n' \
-  "$desktops" >"$resource_spec"
 # A limit for any test registered without a TIMEOUT of its own.
 default_timeout=300
 
@@ -76,17 +72,17 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== build (warnings as errors)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLIX_WERROR=ON \
-  -DBUILD_TESTING=ON -DBRELLIX_BENCH=ON >/dev/null
+  -DBUILD_TESTING=ON -DBRELLIX_BENCH=ON -DBRELLIX_DESKTOP_TESTS_AT_ONCE="$desktops" >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
-run_ctest --test-dir build --output-on-failure -j "$test_jobs" --resource-spec-file "$resource_spec" -LE fuzz
+run_ctest --test-dir build --output-on-failure -j "$test_jobs" -LE fuzz
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELLIX_WERROR=ON \
-  -DBRELLIX_SANITIZE=ON -DBUILD_TESTING=ON -DBRELLIX_BENCH=OFF >/dev/null
+  -DBRELLIX_SANITIZE=ON -DBUILD_TESTING=ON -DBRELLIX_BENCH=OFF -DBRELLIX_DESKTOP_TESTS_AT_ONCE="$desktops" >/dev/null
 cmake --build build-asan -j "$jobs"
 echo "== tests under the sanitizers"
-run_ctest --test-dir build-asan --output-on-failure -j "$test_jobs" --resource-spec-file "$resource_spec" -LE fuzz
+run_ctest --test-dir build-asan --output-on-failure -j "$test_jobs" -LE fuzz
 
 echo "== installed program (cmake --install, desktop entry, AppStream metadata, Debian package)"
 (
