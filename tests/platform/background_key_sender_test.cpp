@@ -22,7 +22,7 @@ class HeldKeySender final : public RecordingKeySender {
     std::unique_lock lock(mutex_);
     sendThread_ = std::this_thread::get_id();
     ++sendsBegun_;
-    released_.wait(lock, [this] { return released_count_ >= sendsBegun_; });
+    released_.wait(lock, [this] { return releases_ >= sendsBegun_; });
     return RecordingKeySender::Send(strokes);
   }
   void MaskModifierPress() override {
@@ -32,7 +32,7 @@ class HeldKeySender final : public RecordingKeySender {
   // Lets the send that runs now, or the next, return.
   void Release() {
     const std::lock_guard lock(mutex_);
-    ++released_count_;
+    ++releases_;
     released_.notify_all();
   }
   // How many sends have begun so far.
@@ -44,13 +44,13 @@ class HeldKeySender final : public RecordingKeySender {
     const std::lock_guard lock(mutex_);
     return sendThread_;
   }
-  std::thread::id maskThread() const { return maskThread_; }
+  std::thread::id MaskThread() const { return maskThread_; }
 
  private:
   std::mutex mutex_;
   std::condition_variable released_;
   int sendsBegun_ = 0;
-  int released_count_ = 0;
+  int releases_ = 0;
   std::thread::id sendThread_;
   std::thread::id maskThread_;
 };
@@ -99,7 +99,7 @@ TEST(BackgroundKeySenderTest, SendsFollowEachOtherAndTheOtherCallsStayOnTheCalle
     ASSERT_EQ(inner.sends().size(), 2U);
     EXPECT_EQ(inner.Typed(), "abcd");
     EXPECT_EQ(inner.maskedAfterSends(), std::vector<std::size_t>{1});
-    EXPECT_EQ(inner.maskThread(), std::this_thread::get_id());
+    EXPECT_EQ(inner.MaskThread(), std::this_thread::get_id());
     EXPECT_EQ(inner.idleCalls(), 1);
     EXPECT_EQ(inner.keyingStops(), 1);
   }

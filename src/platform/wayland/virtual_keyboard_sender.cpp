@@ -24,9 +24,9 @@
 // The keys are paced, and written in batches: a compositor drops a client
 // whose queue of events fills up, a client busy drawing reads none for a
 // while, and the queue holds far more keys in few large writes than in many
-// small ones. Every wait on the compositor has a deadline. Send returns after a round
-// trip: the compositor has processed every request, and has queued the key
-// events to the focused client, in order.
+// small ones. Every wait on the compositor has a deadline. Send returns after
+// a round trip: the compositor has processed every request, and has queued the
+// key events to the focused client, in order.
 #include "platform/wayland/virtual_keyboard_sender.h"
 
 #include <sys/mman.h>

@@ -18,8 +18,8 @@ int MillisecondsLeft(SteadyClock::time_point deadline) {
 }
 
 // Waits until the display's socket is ready for `events`; false at the
-// deadline or on a fault. A signal (the end requested) only cuts the wait
-// short: it goes on until the deadline.
+// deadline or on a fault. A signal (the end requested, say) interrupts the
+// poll but not the wait, which goes on until the deadline.
 bool PollBefore(wl_display* display, short events, SteadyClock::time_point deadline) {
   for (;;) {
     pollfd ready{wl_display_get_fd(display), events, 0};
