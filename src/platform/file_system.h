@@ -37,12 +37,12 @@ class FileSystem {
   // Replaces the file by the bytes through a flushed temporary file renamed over it;
   // on failure the old file is left as it was. Anything under the path (through
   // its links) that is not a regular file, such as a FIFO or a folder, is refused.
-  virtual FileResult ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
-  // As ReplaceFile, but the new file goes on with the old file's bytes past the
+  virtual FileResult ReplaceContents(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
+  // As ReplaceContents, but the new file goes on with the old file's bytes past the
   // head's length; fails, leaving the file, when those cannot be read.
-  virtual FileResult ReplaceFileHead(const std::string& path, const std::vector<std::uint8_t>& head) = 0;
+  virtual FileResult ReplaceHead(const std::string& path, const std::vector<std::uint8_t>& head) = 0;
   // Deletes the file; an absent file is no failure.
-  virtual FileResult DeleteFile(const std::string& path) = 0;
+  virtual FileResult RemoveFile(const std::string& path) = 0;
   // The folder that holds the running executable, as the system reports it.
   virtual std::string ExecutableFolder() = 0;
   // True when the user may create and replace files in the folder.

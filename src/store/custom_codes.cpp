@@ -137,7 +137,7 @@ SaveResult SaveCustomCodes(const CustomCodeTable& table, FileSystem& files) {
   if (!encoded.refusal.empty()) return failed(std::move(encoded.refusal));
   const FileResult prepared = PrepareDataFolder(files, folder);
   if (!prepared.ok) return failed(prepared.reason);
-  const FileResult written = files.ReplaceFile(path, encoded.bytes);
+  const FileResult written = files.ReplaceContents(path, encoded.bytes);
   if (!written.ok) return failed(written.reason);
   return {};
 }
@@ -149,7 +149,7 @@ SaveResult DeleteCustomCodes(const CustomCodeTable& table, FileSystem& files) {
   };
   const std::string path = CustomCodePath(files);
   if (std::optional<Reason> refusal = UnreadFileRefusal(table, files, path)) return failed(std::move(*refusal));
-  const FileResult deleted = files.DeleteFile(path);
+  const FileResult deleted = files.RemoveFile(path);
   if (!deleted.ok) return failed(deleted.reason);
   return {};
 }

@@ -89,7 +89,7 @@ SaveResult SaveExtraSettings(const ExtraSettings& settings, FileSystem& files) {
   if (!exists && !settings.AdaptiveTiming && settings.otherLines.empty()) return {};
   const FileResult prepared = PrepareDataFolder(files, folder);
   if (!prepared.ok) return SettingsNotSaved(prepared.reason);
-  const FileResult written = files.ReplaceFile(path, ExtraSettingsFileBytes(settings));
+  const FileResult written = files.ReplaceContents(path, ExtraSettingsFileBytes(settings));
   if (!written.ok) return SettingsNotSaved(written.reason);
   return {};
 }

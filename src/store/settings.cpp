@@ -72,7 +72,7 @@ SaveResult SaveSettings(const Settings& settings, FileSystem& files) {
   }
   const FileResult prepared = PrepareDataFolder(files, folder);
   if (!prepared.ok) return SettingsNotSaved(prepared.reason);
-  const FileResult written = files.ReplaceFileHead(path, SettingsFileBytes(settings, {}));
+  const FileResult written = files.ReplaceHead(path, SettingsFileBytes(settings, {}));
   if (!written.ok) return SettingsNotSaved(written.reason);
   return {};
 }

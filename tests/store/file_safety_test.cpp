@@ -207,14 +207,14 @@ TEST_F(FileSafety, AHeadReplaceOfAFileThatCannotBeOpenedFailsAndLeavesIt) {
   for (const std::string& path : {settingsPath, socketPath}) {
     SCOPED_TRACE(path);
     const struct stat before = StatOf(path);
-    EXPECT_FALSE(files.ReplaceFileHead(path, kNewSettingsHead).ok);
+    EXPECT_FALSE(files.ReplaceHead(path, kNewSettingsHead).ok);
     const struct stat after = StatOf(path);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode, before.st_mode);
   }
   ASSERT_EQ(::chmod(settingsPath.c_str(), 0600), 0);
   EXPECT_EQ(testing::ReadBytes(settingsPath), kOldSettings);
-  EXPECT_EQ(JapaneseText(files.ReplaceFileHead(socketPath, kNewSettingsHead).reason), "ﾌｧｲﾙを読み込めません。\n" + socketPath);
+  EXPECT_EQ(JapaneseText(files.ReplaceHead(socketPath, kNewSettingsHead).reason), "ﾌｧｲﾙを読み込めません。\n" + socketPath);
 }
 
 // A save killed midway leaves its temporary file; the next save of that file removes

@@ -48,9 +48,9 @@ TEST_F(PosixFileSystemTest, ReplaceWritesTheWholeFileAndLeavesNoTemporary) {
   const std::string path = folder.File("data");
   testing::Bytes big(200000);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
-  ASSERT_TRUE(files.ReplaceFile(path, big).ok);
+  ASSERT_TRUE(files.ReplaceContents(path, big).ok);
   EXPECT_EQ(ReadFileHead(files, path, kAll), big);
-  ASSERT_TRUE(files.ReplaceFile(path, Hex("AA")).ok);
+  ASSERT_TRUE(files.ReplaceContents(path, Hex("AA")).ok);
   EXPECT_EQ(testing::ReadBytes(path), Hex("AA"));
   EXPECT_EQ(EntriesInFolder(), 1u);
 }
@@ -58,10 +58,10 @@ TEST_F(PosixFileSystemTest, ReplaceWritesTheWholeFileAndLeavesNoTemporary) {
 TEST_F(PosixFileSystemTest, ReplaceKeepsTheOldFilesPermissions) {
   const std::string path = folder.File("data");
   const mode_t mask = ::umask(022);
-  ASSERT_TRUE(files.ReplaceFile(path, Hex("01")).ok);
+  ASSERT_TRUE(files.ReplaceContents(path, Hex("01")).ok);
   EXPECT_EQ(ModeOf(path), 0644u);
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-  ASSERT_TRUE(files.ReplaceFile(path, Hex("02")).ok);
+  ASSERT_TRUE(files.ReplaceContents(path, Hex("02")).ok);
   EXPECT_EQ(ModeOf(path), 0600u);
   ::umask(mask);
 }
@@ -69,7 +69,7 @@ TEST_F(PosixFileSystemTest, ReplaceKeepsTheOldFilesPermissions) {
 TEST_F(PosixFileSystemTest, ReplaceOverAFolderFailsAndLeavesIt) {
   const std::string path = folder.File("sub");
   std::filesystem::create_directory(path);
-  const FileResult result = files.ReplaceFile(path, Hex("01"));
+  const FileResult result = files.ReplaceContents(path, Hex("01"));
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(JapaneseText(result.reason), "同じ名前のﾌｫﾙﾀﾞがあります。\n" + path);
   EXPECT_TRUE(std::filesystem::is_directory(path));
@@ -79,12 +79,12 @@ TEST_F(PosixFileSystemTest, ReplaceOverAFolderFailsAndLeavesIt) {
 TEST_F(PosixFileSystemTest, DeleteRemovesAFileAndAcceptsAnAbsentOne) {
   const std::string path = folder.File("data");
   testing::WriteBytes(path, Hex("01"));
-  EXPECT_TRUE(files.DeleteFile(path).ok);
+  EXPECT_TRUE(files.RemoveFile(path).ok);
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_TRUE(files.DeleteFile(path).ok);
+  EXPECT_TRUE(files.RemoveFile(path).ok);
 
   std::filesystem::create_directory(path);
-  const FileResult result = files.DeleteFile(path);
+  const FileResult result = files.RemoveFile(path);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(JapaneseText(result.reason), "同じ名前のﾌｫﾙﾀﾞがあります。\n" + path);
 }

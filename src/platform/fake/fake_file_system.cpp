@@ -18,7 +18,7 @@ std::unique_ptr<FileReader> FakeFileSystem::OpenFile(const std::string& path) {
   return std::make_unique<MemoryReader>(found->second);
 }
 
-FileResult FakeFileSystem::ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+FileResult FakeFileSystem::ReplaceContents(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   ++replaceCalls;
   if (!replaceFailure.empty()) return {false, replaceFailure};
   files[path] = bytes;
@@ -26,7 +26,7 @@ FileResult FakeFileSystem::ReplaceFile(const std::string& path, const std::vecto
   return {};
 }
 
-FileResult FakeFileSystem::ReplaceFileHead(const std::string& path, const std::vector<std::uint8_t>& head) {
+FileResult FakeFileSystem::ReplaceHead(const std::string& path, const std::vector<std::uint8_t>& head) {
   if (unreadable.contains(path)) {
     ++replaceCalls;
     return {false, "unreadable"};
@@ -36,10 +36,10 @@ FileResult FakeFileSystem::ReplaceFileHead(const std::string& path, const std::v
   if (found != files.end() && found->second.size() > head.size()) {
     bytes.insert(bytes.end(), found->second.begin() + static_cast<std::ptrdiff_t>(head.size()), found->second.end());
   }
-  return ReplaceFile(path, bytes);
+  return ReplaceContents(path, bytes);
 }
 
-FileResult FakeFileSystem::DeleteFile(const std::string& path) {
+FileResult FakeFileSystem::RemoveFile(const std::string& path) {
   ++deleteCalls;
   if (!deleteFailure.empty()) return {false, deleteFailure};
   files.erase(path);

@@ -15,16 +15,16 @@ class FakeFileSystem : public FileSystem {
   std::string executableFolder = "/opt/brellix";
   std::set<std::string> writableFolders{"/opt/brellix"};    // without a trailing slash
   std::string configFolder = "/home/user/.config";
-  Reason replaceFailure;  // when not empty, every ReplaceFile fails with it
-  Reason deleteFailure;   // when not empty, every DeleteFile fails with it
+  Reason replaceFailure;  // when not empty, every ReplaceContents fails with it
+  Reason deleteFailure;   // when not empty, every RemoveFile fails with it
   int replaceCalls = 0;
   int deleteCalls = 0;
 
   bool FileExists(const std::string& path) override;
   std::unique_ptr<FileReader> OpenFile(const std::string& path) override;
-  FileResult ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
-  FileResult ReplaceFileHead(const std::string& path, const std::vector<std::uint8_t>& head) override;
-  FileResult DeleteFile(const std::string& path) override;
+  FileResult ReplaceContents(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+  FileResult ReplaceHead(const std::string& path, const std::vector<std::uint8_t>& head) override;
+  FileResult RemoveFile(const std::string& path) override;
   std::string ExecutableFolder() override;
   bool FolderWritable(const std::string& folder) override;
   FileResult MakeFolder(const std::string& folder) override;

@@ -272,12 +272,12 @@ std::unique_ptr<FileReader> PosixFileSystem::OpenFile(const std::string& path) {
   return std::make_unique<PosixReader>(std::move(file), static_cast<std::uint64_t>(info.st_size));
 }
 
-FileResult PosixFileSystem::ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+FileResult PosixFileSystem::ReplaceContents(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   return Replace(path, false,
                  [&](int fd, int, off_t) { return WriteAll(fd, bytes.data(), bytes.size()) ? 0 : errno; });
 }
 
-FileResult PosixFileSystem::ReplaceFileHead(const std::string& path, const std::vector<std::uint8_t>& head) {
+FileResult PosixFileSystem::ReplaceHead(const std::string& path, const std::vector<std::uint8_t>& head) {
   return Replace(path, true, [&](int fd, int oldFd, off_t oldSize) {
     if (!WriteAll(fd, head.data(), head.size())) return errno;
     const auto headSize = static_cast<off_t>(head.size());
@@ -285,7 +285,7 @@ FileResult PosixFileSystem::ReplaceFileHead(const std::string& path, const std::
   });
 }
 
-FileResult PosixFileSystem::DeleteFile(const std::string& path) {
+FileResult PosixFileSystem::RemoveFile(const std::string& path) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
   return Failure(errno, path);
 }

@@ -16,11 +16,11 @@ class PosixFileSystem : public FileSystem {
   // over it, then the folder fsync'ed. The old file's permissions are kept; an old
   // file whose mode does not let the user write is refused. Temporary files left by
   // a save that was killed are removed first.
-  FileResult ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
-  // As ReplaceFile; the old file's tail is copied in chunks, its holes kept as holes.
-  FileResult ReplaceFileHead(const std::string& path, const std::vector<std::uint8_t>& head) override;
+  FileResult ReplaceContents(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+  // As ReplaceContents; the old file's tail is copied in chunks, its holes kept as holes.
+  FileResult ReplaceHead(const std::string& path, const std::vector<std::uint8_t>& head) override;
   // Unlinks the path; an absent file is no failure.
-  FileResult DeleteFile(const std::string& path) override;
+  FileResult RemoveFile(const std::string& path) override;
   // The folder of /proc/self/exe; the working folder if that cannot be read.
   std::string ExecutableFolder() override;
   // A folder whose mode lets the user write, on a file system that is not read-only.
