@@ -618,6 +618,10 @@ class FrmOptionTest : public QObject {
       rig.Choose("optInput1");
       rig.Find<QCheckBox>("chkAdaptive")->click();
       rig.Click("cmdOK");
+      QCOMPARE(rig.files.files[kSettingsPath], oldSettings);
+      QCOMPARE(rig.files.files[kExtraSettingsPath], kDamagedExtras);
+      QVERIFY(rig.data.settings == stored);
+      QVERIFY(rig.data.extras == loaded);
       QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
       QCOMPARE(QString::fromStdString(rig.boxes.messages()[0].text),
                QStringLiteral("設定を保存できませんでした（brellix.ini）。\n"
@@ -626,10 +630,6 @@ class FrmOptionTest : public QObject {
                               "/opt/brellix/brellix.ini\n") +
                    kNothingChanged);
       QVERIFY(rig.dialog->isVisible());
-      QCOMPARE(rig.files.files[kSettingsPath], oldSettings);
-      QCOMPARE(rig.files.files[kExtraSettingsPath], kDamagedExtras);
-      QVERIFY(rig.data.settings == stored);
-      QVERIFY(rig.data.extras == loaded);
       if (cancel) {
         rig.Click("cmdCancel");
         QVERIFY(!rig.dialog->isVisible());
@@ -773,16 +773,16 @@ class FrmOptionTest : public QObject {
     rig.Find<QCheckBox>("chkAdaptive")->click();
     rig.Click("cmdOK");
 
+    QCOMPARE(rig.files.files[kSettingsPath], oldSettings);
+    QCOMPARE(rig.files.files[kExtraSettingsPath], oldExtras);
+    QVERIFY(rig.data.settings == stored);
+    QVERIFY(rig.data.extras == loaded);
     QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
     const RecordingModalBoxes::Message& shown = rig.boxes.messages()[0];
     QVERIFY(shown.icon == MessageIcon::Warning);
     QCOMPARE(QString::fromStdString(shown.title), QStringLiteral("ｵﾌﾟｼｮﾝ"));
     QCOMPARE(QString::fromStdString(shown.text), reason);
     QVERIFY(rig.dialog->isVisible());
-    QVERIFY(rig.data.settings == stored);
-    QVERIFY(rig.data.extras == loaded);
-    QCOMPARE(rig.files.files[kSettingsPath], oldSettings);
-    QCOMPARE(rig.files.files[kExtraSettingsPath], oldExtras);
     QCOMPARE(rig.Selected(), QStringLiteral("optDontUse0 optInput1 optInput2"));
     QCOMPARE(rig.Text("txtToo"), QStringLiteral("110"));
     QVERIFY(rig.Find<QCheckBox>("chkAdaptive")->isChecked());
