@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "engine/morse_data.h"
@@ -101,6 +102,26 @@ struct Rig {
   }
   void Script(const KeySample& sample, int passes) {
     for (int i = 0; i < passes; ++i) sampler.Script(sample);
+  }
+  // The settings and the files as they are, to tell later that nothing changed.
+  struct Snapshot {
+    Settings settings;
+    ExtraSettings extras;
+    std::map<std::string, Bytes> files;
+  };
+  Snapshot Now() const { return {data.settings, data.extras, files.files}; }
+  // What differs from the snapshot; empty when nothing does.
+  QString ChangedSince(const Snapshot& was) const {
+    QStringList changed;
+    if (!(data.settings == was.settings)) changed << QStringLiteral("the settings");
+    if (!(data.extras == was.extras)) changed << QStringLiteral("the extra settings");
+    for (const auto& [path, bytes] : files.files) {
+      if (!was.files.contains(path) || was.files.at(path) != bytes) changed << QString::fromStdString(path);
+    }
+    for (const auto& [path, bytes] : was.files) {
+      if (!files.files.contains(path)) changed << QString::fromStdString(path) + QStringLiteral(" (gone)");
+    }
+    return changed.join(QStringLiteral(", "));
   }
 };
 
@@ -612,16 +633,13 @@ class FrmOptionTest : public QObject {
     const ExtraSettings loaded = ExtrasLoadedFrom(kDamagedExtras);
     for (const bool cancel : {true, false}) {
       Rig rig(stored, loaded);
-      const Bytes oldSettings = SettingsFileWithTail(stored);
-      rig.files.files[kSettingsPath] = oldSettings;
+      rig.files.files[kSettingsPath] = SettingsFileWithTail(stored);
       rig.files.files[kExtraSettingsPath] = kDamagedExtras;
+      const Rig::Snapshot before = rig.Now();
       rig.Choose("optInput1");
       rig.Find<QCheckBox>("chkAdaptive")->click();
       rig.Click("cmdOK");
-      QCOMPARE(rig.files.files[kSettingsPath], oldSettings);
-      QCOMPARE(rig.files.files[kExtraSettingsPath], kDamagedExtras);
-      QVERIFY(rig.data.settings == stored);
-      QVERIFY(rig.data.extras == loaded);
+      QVERIFY2(rig.ChangedSince(before).isEmpty(), qPrintable(rig.ChangedSince(before)));
       QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
       QCOMPARE(QString::fromStdString(rig.boxes.messages()[0].text),
                QStringLiteral("設定を保存できませんでした（brellix.ini）。\n"
@@ -633,10 +651,7 @@ class FrmOptionTest : public QObject {
       if (cancel) {
         rig.Click("cmdCancel");
         QVERIFY(!rig.dialog->isVisible());
-        QCOMPARE(rig.files.files[kSettingsPath], oldSettings);
-        QCOMPARE(rig.files.files[kExtraSettingsPath], kDamagedExtras);
-        QVERIFY(rig.data.settings == stored);
-        QVERIFY(rig.data.extras == loaded);
+        QVERIFY2(rig.ChangedSince(before).isEmpty(), qPrintable(rig.ChangedSince(before)));
         continue;
       }
       rig.files.files.erase(kExtraSettingsPath);  // the user removed it
@@ -761,9 +776,9 @@ class FrmOptionTest : public QObject {
     const Bytes oldExtras = TextBytes("# mine\r\n\r\nAdaptiveTiming=0\r\nLater=x\r\r\n");
     const ExtraSettings loaded = ExtrasLoadedFrom(oldExtras);
     Rig rig(stored, loaded);
-    const Bytes oldSettings = SettingsFileWithTail(stored);
-    rig.files.files[kSettingsPath] = oldSettings;
+    rig.files.files[kSettingsPath] = SettingsFileWithTail(stored);
     rig.files.files[kExtraSettingsPath] = oldExtras;
+    const Rig::Snapshot before = rig.Now();
     if (unreadable) rig.files.unreadable.insert(failingPath);
     rig.files.replaceFailureOf = [&](const std::string& path) {
       return path == failingPath ? Reason("ﾌｫﾙﾀﾞに書き込めません。") : Reason();
@@ -773,10 +788,7 @@ class FrmOptionTest : public QObject {
     rig.Find<QCheckBox>("chkAdaptive")->click();
     rig.Click("cmdOK");
 
-    QCOMPARE(rig.files.files[kSettingsPath], oldSettings);
-    QCOMPARE(rig.files.files[kExtraSettingsPath], oldExtras);
-    QVERIFY(rig.data.settings == stored);
-    QVERIFY(rig.data.extras == loaded);
+    QVERIFY2(rig.ChangedSince(before).isEmpty(), qPrintable(rig.ChangedSince(before)));
     QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
     const RecordingModalBoxes::Message& shown = rig.boxes.messages()[0];
     QVERIFY(shown.icon == MessageIcon::Warning);
@@ -790,10 +802,7 @@ class FrmOptionTest : public QObject {
     if (cancel) {
       rig.Click("cmdCancel");
       QVERIFY(!rig.dialog->isVisible());
-      QVERIFY(rig.data.settings == stored);
-      QVERIFY(rig.data.extras == loaded);
-      QCOMPARE(rig.files.files[kSettingsPath], oldSettings);
-      QCOMPARE(rig.files.files[kExtraSettingsPath], oldExtras);
+      QVERIFY2(rig.ChangedSince(before).isEmpty(), qPrintable(rig.ChangedSince(before)));
       return;
     }
     // Once the cause is gone, OK again keeps what was set.
