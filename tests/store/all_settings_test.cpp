@@ -1,6 +1,10 @@
 #include "store/all_settings.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 
@@ -112,6 +116,37 @@ TEST(SaveAllSettings, KeepsBothFilesOrNeither) {
     const Bytes extrasAfter = c.extrasKept && c.adaptiveAsked ? ExtraSettingsFileBytes(chosen) : c.extrasFile;
     EXPECT_EQ(files.files.at(kExtrasPath), extrasAfter) << "brellix.ini";
   }
+}
+
+// On a real disk: a read-only brellix.ini refuses its write, and wendix.dat, already
+// replaced, is put back byte for byte, its long tail and its mode included, with no
+// temporary file left.
+TEST(SaveAllSettings, ARefusedBrellixIniPutsARealWendixDatBack) {
+  testing::TempFolder folder;
+  testing::FolderFileSystem files(folder.path().string());
+  Bytes oldSettings = Hex("01 00 00 00  02 00 00 00  01 00 00 00  64 00  C8 00  0A 00");
+  for (int i = 0; i < 100000; ++i) oldSettings.push_back(static_cast<std::uint8_t>(i * 7));
+  testing::WriteBytes(folder.File("wendix.dat"), oldSettings);
+  ASSERT_EQ(::chmod(folder.File("wendix.dat").c_str(), 0640), 0);
+  const Bytes oldExtras = Of("# mine\nAdaptiveTiming=0\n");
+  testing::WriteBytes(folder.File("brellix.ini"), oldExtras);
+  ASSERT_EQ(::chmod(folder.File("brellix.ini").c_str(), 0444), 0);
+  ExtraSettings before;
+  LoadExtraSettings(before, files);
+  ExtraSettings chosen = before;
+  chosen.AdaptiveTiming = true;
+
+  const SettingsKept kept = SaveAllSettings(kChosen, before, chosen, files);
+
+  EXPECT_FALSE(kept.settings);
+  EXPECT_FALSE(kept.extras);
+  EXPECT_NE(JapaneseText(kept.reason).find("ﾌｧｲﾙは書き込み禁止になっています。"), std::string::npos) << kept.reason;
+  EXPECT_EQ(testing::ReadBytes(folder.File("wendix.dat")), oldSettings);
+  struct stat info {};
+  ASSERT_EQ(::stat(folder.File("wendix.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(testing::ReadBytes(folder.File("brellix.ini")), oldExtras);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2) << "no temporary file left";
 }
 
 }  // namespace
