@@ -7,7 +7,7 @@ namespace {
 
 SettingsKept NothingKept(const char* fileName, Reason why) {
   // %1 the file's name, %2 why it could not be written.
-  return {false, false,
+  return {false, std::nullopt,
           BRELLIX_REASON("brellix::Reason",
                          "設定を保存できませんでした（%1）。\n%2\n設定はどれも変わっていません。ﾌｧｲﾙも前のままです。")
               .With(fileName)
@@ -30,12 +30,16 @@ SettingsKept SaveAllSettings(const Settings& settings, const ExtraSettings& extr
   SettingsFileBefore before;
   const FileResult settingsWritten = WriteSettingsFile(settings, files, folder, before);
   if (!settingsWritten.ok) return NothingKept(kSettingsFileName, settingsWritten.reason);
-  if (!extrasAsked) return {true, true, {}};
+  if (!extrasAsked) return {true, extras, {}};
   const FileResult extrasWritten = WriteExtraSettings(extras, files, folder);
-  if (extrasWritten.ok) return {true, true, {}};
+  if (extrasWritten.ok) {
+    ExtraSettings held = extras;
+    held.fileUnread = false;  // a file there now is the one just written, no longer one to protect
+    return {true, std::move(held), {}};
+  }
   if (RestoreSettingsFile(before, files, folder).ok) return NothingKept(kExtraSettingsFileName, extrasWritten.reason);
   // %1 the file that could not be written, %2 why, %3 the file that holds the new settings.
-  return {true, false,
+  return {true, std::nullopt,
           BRELLIX_REASON("brellix::Reason",
                          "設定を一部しか保存できませんでした（%1）。\n%2\n%3 には新しい設定を保存しました。"
                          "%1 の設定は前のままです。")

@@ -2,6 +2,8 @@
 // Keeping the settings of both files at once, as the options dialog's OK does:
 // all of them or none.
 
+#include <optional>
+
 #include "platform/file_system.h"
 #include "store/extra_settings.h"
 #include "store/settings.h"
@@ -11,8 +13,10 @@ namespace brellix {
 // What a save of both files kept.
 struct SettingsKept {
   bool settings = false;  // "wendix.dat" holds the new record
-  bool extras = false;    // "brellix.ini" holds the new record, or had nothing to change
-  Reason reason;          // which file failed, why, and what was kept; empty when all was kept
+  // The record for "brellix.ini" that the program holds from now on, when the file
+  // holds the one asked for (or was not asked to change).
+  std::optional<ExtraSettings> extras;
+  Reason reason;  // which file failed, why, and what was kept; empty when all was kept
 };
 
 // Writes the record into "wendix.dat" and, when `extras` differs from

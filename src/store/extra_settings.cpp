@@ -108,7 +108,8 @@ std::vector<std::uint8_t> ExtraSettingsFileBytes(const ExtraSettings& settings) 
   }
   if (!written) {
     const std::string_view end = NewLineEnd(settings.lines);
-    if (!text.ends_with('\n')) text += end;  // the last line had no end of its own
+    // A last line without an end of its own gets one; a lone CR there already is its start.
+    if (!text.ends_with('\n')) text += text.ends_with('\r') ? std::string_view("\n") : end;
     text += adaptive;
     text += end;
   }
@@ -147,12 +148,6 @@ FileResult WriteExtraSettings(const ExtraSettings& settings, FileSystem& files, 
   const FileResult prepared = PrepareDataFolder(files, folder);
   if (!prepared.ok) return prepared;
   return files.ReplaceContents(path, ExtraSettingsFileBytes(settings));
-}
-
-SaveResult SaveExtraSettings(const ExtraSettings& settings, FileSystem& files) {
-  const FileResult written = WriteExtraSettings(settings, files, DataFolder(files));
-  if (!written.ok) return SettingsNotSaved(written.reason);
-  return {};
 }
 
 }  // namespace brellix

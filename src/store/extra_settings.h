@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "store/save_result.h"
 
 namespace brellix {
 
@@ -61,8 +60,5 @@ Reason ExtraSettingsRefusal(const ExtraSettings& settings, FileSystem& files, co
 // and the record holds only defaults, so that a user who never changes these
 // settings never has the file. Refuses as ExtraSettingsRefusal says.
 FileResult WriteExtraSettings(const ExtraSettings& settings, FileSystem& files, const std::string& folder);
-
-// WriteExtraSettings into the data folder, its failure worded for a message box.
-SaveResult SaveExtraSettings(const ExtraSettings& settings, FileSystem& files);
 
 }  // namespace brellix

@@ -265,7 +265,7 @@ void frmOption::CmdOK() {
   // Both files or neither; the program holds what the files hold.
   const SettingsKept kept = SaveAllSettings(chosen, data_.extras, extras, io_.files);
   if (kept.settings) data_.settings = chosen;
-  if (kept.extras) data_.extras = std::move(extras);
+  if (kept.extras) data_.extras = *kept.extras;
   if (!kept.reason.empty()) {
     // The dialog stays as the user set it, to try again or cancel.
     io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(kept.reason),

@@ -102,7 +102,12 @@ TEST(SaveAllSettings, KeepsBothFilesOrNeither) {
     const SettingsKept kept = SaveAllSettings(kChosen, before, chosen, files);
 
     EXPECT_EQ(kept.settings, c.settingsKept);
-    EXPECT_EQ(kept.extras, c.extrasKept);
+    EXPECT_EQ(kept.extras.has_value(), c.extrasKept);
+    ExtraSettings held = chosen;
+    if (c.adaptiveAsked) held.fileUnread = false;  // a file written is ours
+    if (kept.extras) {
+      EXPECT_EQ(*kept.extras, held);
+    }
     EXPECT_EQ(JapaneseText(kept.reason), c.said);
     const bool settingsNew = c.settingsKept;
     if (settingsNew) {
@@ -139,7 +144,7 @@ TEST(SaveAllSettings, ARefusedBrellixIniPutsARealWendixDatBack) {
   const SettingsKept kept = SaveAllSettings(kChosen, before, chosen, files);
 
   EXPECT_FALSE(kept.settings);
-  EXPECT_FALSE(kept.extras);
+  EXPECT_FALSE(kept.extras.has_value());
   EXPECT_NE(JapaneseText(kept.reason).find("ﾌｧｲﾙは書き込み禁止になっています。"), std::string::npos) << kept.reason;
   EXPECT_EQ(testing::ReadBytes(folder.File("wendix.dat")), oldSettings);
   struct stat info {};

@@ -12,6 +12,7 @@ namespace {
 
 using testing::Bytes;
 
+constexpr char kFolder[] = "/opt/brellix/";
 constexpr char kPath[] = "/opt/brellix/brellix.ini";
 
 Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -78,6 +79,8 @@ TEST(ExtraSettingsFileBytes, WritesTheUsersLinesBackByteForByte) {
       {"no line of ours", "Sound=beep\n", true, "Sound=beep\nAdaptiveTiming=1\n"},
       {"no line of ours, CR LF", "Sound=beep\r\n", true, "Sound=beep\r\nAdaptiveTiming=1\r\n"},
       {"no line of ours nor a final newline", "Sound=beep", true, "Sound=beep\nAdaptiveTiming=1\n"},
+      {"no line of ours, a last line with a lone CR", "A=1\r\nSound=beep\r", true,
+       "A=1\r\nSound=beep\r\nAdaptiveTiming=1\r\n"},
       {"an empty file", "", true, "# Brellix: settings beyond wendix.dat\nAdaptiveTiming=1\n"},
       {"unchanged", "# mine\r\n\r\nAdaptiveTiming=1\r\n\tSound=beep", true, "# mine\r\n\r\nAdaptiveTiming=1\r\n\tSound=beep"},
   };
@@ -121,39 +124,39 @@ TEST(LoadExtraSettings, AbsentGivesDefaultsDamagedOrUnreadableGivesDefaultsMarke
   }
 }
 
-TEST(SaveExtraSettings, WritesWholeFilesOnlyWhenThereIsSomethingToKeep) {
+TEST(WriteExtraSettings, WritesWholeFilesOnlyWhenThereIsSomethingToKeep) {
   FakeFileSystem files;
-  ASSERT_TRUE(SaveExtraSettings(ExtraSettings{}, files).ok);
+  ASSERT_TRUE(WriteExtraSettings(ExtraSettings{}, files, kFolder).ok);
   EXPECT_EQ(files.replaceCalls, 0) << "defaults and no file: no file";
 
-  ASSERT_TRUE(SaveExtraSettings(ExtraSettings{true, {}, false}, files).ok);
+  ASSERT_TRUE(WriteExtraSettings(ExtraSettings{true, {}, false}, files, kFolder).ok);
   EXPECT_EQ(files.files.at(kPath), Of("# Brellix: settings beyond wendix.dat\nAdaptiveTiming=1\n"));
   ExtraSettings loaded;
   LoadExtraSettings(loaded, files);
   loaded.AdaptiveTiming = false;
-  ASSERT_TRUE(SaveExtraSettings(loaded, files).ok);
+  ASSERT_TRUE(WriteExtraSettings(loaded, files, kFolder).ok);
   EXPECT_EQ(files.files.at(kPath), Of("# Brellix: settings beyond wendix.dat\nAdaptiveTiming=0\n"))
       << "a file there is kept up to date, off included";
 }
 
-TEST(SaveExtraSettings, RefusesToReplaceAFileThatCouldNotBeReadAndReportsFailures) {
+TEST(WriteExtraSettings, RefusesToReplaceAFileThatCouldNotBeReadAndReportsFailures) {
   FakeFileSystem files;
   files.files[kPath] = Of("garbage\n");
-  const SaveResult refused = SaveExtraSettings(ExtraSettings{true, {}, true}, files);
+  const FileResult refused = WriteExtraSettings(ExtraSettings{true, {}, true}, files, kFolder);
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(JapaneseText(refused.reason).find(kPath), std::string::npos) << refused.reason;
   EXPECT_EQ(files.files.at(kPath), Of("garbage\n"));
 
   files.files.erase(kPath);  // the user removed it: the save may make a new one
-  EXPECT_TRUE(SaveExtraSettings(ExtraSettings{true, {}, true}, files).ok);
+  EXPECT_TRUE(WriteExtraSettings(ExtraSettings{true, {}, true}, files, kFolder).ok);
 
   files.replaceFailure = "ﾃﾞｨｽｸがいっぱいです。";
-  const SaveResult failed = SaveExtraSettings(ExtraSettings{false, {}, false}, files);
+  const FileResult failed = WriteExtraSettings(ExtraSettings{false, {}, false}, files, kFolder);
   EXPECT_FALSE(failed.ok);
-  EXPECT_EQ(JapaneseText(failed.reason), "設定を保存できませんでした。\nﾃﾞｨｽｸがいっぱいです。");
+  EXPECT_EQ(JapaneseText(failed.reason), "ﾃﾞｨｽｸがいっぱいです。");
 }
 
-TEST(SaveExtraSettings, ReplacesTheRealFileAsAWhole) {
+TEST(WriteExtraSettings, ReplacesTheRealFileAsAWhole) {
   testing::TempFolder folder;
   testing::FolderFileSystem files(folder.path().string());
   testing::WriteBytes(folder.File("brellix.ini"), Of("AdaptiveTiming=0\nSound=a much longer line than the new file\n"));
@@ -161,7 +164,7 @@ TEST(SaveExtraSettings, ReplacesTheRealFileAsAWhole) {
   LoadExtraSettings(settings, files);
   settings.AdaptiveTiming = true;
   settings.lines.pop_back();  // a shorter file than the old one
-  ASSERT_TRUE(SaveExtraSettings(settings, files).ok);
+  ASSERT_TRUE(WriteExtraSettings(settings, files, folder.path().string() + "/").ok);
   EXPECT_EQ(testing::ReadBytes(folder.File("brellix.ini")), Of("AdaptiveTiming=1\n"));
 }
 

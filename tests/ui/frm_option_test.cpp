@@ -661,6 +661,14 @@ class FrmOptionTest : public QObject {
       QVERIFY(rig.data.extras.AdaptiveTiming);
       QCOMPARE(rig.files.files[kSettingsPath], SettingsFileWithTail(Settings{0, 1, 1, 100, 200, 10}));
       QVERIFY(ParseExtraSettings(rig.files.files[kExtraSettingsPath])->AdaptiveTiming);
+      // The file there now is the one just written: the next OK may change it.
+      rig.Open();
+      rig.Find<QCheckBox>("chkAdaptive")->click();
+      rig.Click("cmdOK");
+      QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+      QVERIFY(!rig.dialog->isVisible());
+      QVERIFY(!rig.data.extras.AdaptiveTiming);
+      QVERIFY(!ParseExtraSettings(rig.files.files[kExtraSettingsPath])->AdaptiveTiming);
     }
   }
 
