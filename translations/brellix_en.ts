@@ -520,6 +520,14 @@ Nothing was changed: the settings and their files are as they were.</translation
 %2
 The new settings were saved in %3; the settings in %1 are as they were.</translation>
     </message>
+    <message>
+        <source>ﾌｧｲﾙが読み込めなくなっているので、中の設定を失わないようにそのままにします。
+ﾌｧｲﾙを直すか削除してから、もう一度保存してください。
+%1</source>
+        <translation>The file can no longer be read, so it is left as it is, to lose none of the settings in it.
+Mend or remove the file, then save again.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>brellix::frmAddCode</name>

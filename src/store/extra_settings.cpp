@@ -116,38 +116,62 @@ std::vector<std::uint8_t> ExtraSettingsFileBytes(const ExtraSettings& settings) 
   return {text.begin(), text.end()};
 }
 
-void LoadExtraSettings(ExtraSettings& settings, FileSystem& files) {
-  const std::string path = DataFolder(files) + kExtraSettingsFileName;
-  settings = ExtraSettings{};
-  if (!files.FileExists(path)) return;
+namespace {
+
+// The file as it is on disk now: nothing when there is none, the record when it
+// reads, and a record marked fileUnread when it is there but cannot be read or is damaged.
+std::optional<ExtraSettings> ReadExtraSettingsFile(FileSystem& files, const std::string& path) {
+  if (!files.FileExists(path)) return std::nullopt;
   // One byte more than the limit tells a file that is too large.
   const std::optional<std::vector<std::uint8_t>> bytes = ReadFileHead(files, path, kMaxExtraSettingsFileSize + 1);
   std::optional<ExtraSettings> parsed;
   if (bytes && bytes->size() <= kMaxExtraSettingsFileSize) parsed = ParseExtraSettings(*bytes);
-  if (parsed) {
-    settings = std::move(*parsed);
-  } else {
-    settings.fileUnread = true;
-  }
+  if (parsed) return parsed;
+  ExtraSettings unread;
+  unread.fileUnread = true;
+  return unread;
+}
+
+}  // namespace
+
+void LoadExtraSettings(ExtraSettings& settings, FileSystem& files) {
+  std::optional<ExtraSettings> read = ReadExtraSettingsFile(files, DataFolder(files) + kExtraSettingsFileName);
+  settings = read ? std::move(*read) : ExtraSettings{};
 }
 
 Reason ExtraSettingsRefusal(const ExtraSettings& settings, FileSystem& files, const std::string& folder) {
   const std::string path = folder + kExtraSettingsFileName;
-  if (!settings.fileUnread || !files.FileExists(path)) return {};
-  return BRELLIX_REASON("brellix::Reason",
-                        "起動したときに読み込めなかったﾌｧｲﾙなので、中の設定を失わないようにそのままにします。\n"
-                        "ﾌｧｲﾙを直すか削除してから、Brellix を起動し直してください。\n%1")
-      .With(path);
+  if (!files.FileExists(path)) return {};
+  if (settings.fileUnread) {
+    return BRELLIX_REASON("brellix::Reason",
+                          "起動したときに読み込めなかったﾌｧｲﾙなので、中の設定を失わないようにそのままにします。\n"
+                          "ﾌｧｲﾙを直すか削除してから、Brellix を起動し直してください。\n%1")
+        .With(path);
+  }
+  // A file edited by hand since it was read is kept too when it no longer reads.
+  const std::optional<ExtraSettings> now = ReadExtraSettingsFile(files, path);
+  if (now && now->fileUnread) {
+    return BRELLIX_REASON("brellix::Reason",
+                          "ﾌｧｲﾙが読み込めなくなっているので、中の設定を失わないようにそのままにします。\n"
+                          "ﾌｧｲﾙを直すか削除してから、もう一度保存してください。\n%1")
+        .With(path);
+  }
+  return {};
 }
 
 FileResult WriteExtraSettings(const ExtraSettings& settings, FileSystem& files, const std::string& folder) {
   const std::string path = folder + kExtraSettingsFileName;
   Reason refusal = ExtraSettingsRefusal(settings, files, folder);
   if (!refusal.empty()) return {false, std::move(refusal)};
-  if (!files.FileExists(path) && !settings.AdaptiveTiming) return {};
+  // The lines are the file's as it is now, not as it was read at start: what the
+  // user wrote into it by hand meanwhile stays; only our settings' values change.
+  std::optional<ExtraSettings> now = ReadExtraSettingsFile(files, path);
+  if (!now && !settings.AdaptiveTiming) return {};
+  ExtraSettings written = settings;
+  written.lines = now ? std::move(now->lines) : std::vector<std::string>{};
   const FileResult prepared = PrepareDataFolder(files, folder);
   if (!prepared.ok) return prepared;
-  return files.ReplaceContents(path, ExtraSettingsFileBytes(settings));
+  return files.ReplaceContents(path, ExtraSettingsFileBytes(written));
 }
 
 }  // namespace brellix

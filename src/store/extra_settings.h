@@ -52,10 +52,12 @@ std::vector<std::uint8_t> ExtraSettingsFileBytes(const ExtraSettings& settings);
 void LoadExtraSettings(ExtraSettings& settings, FileSystem& files);
 
 // Why the record must not replace "brellix.ini" in `folder`: it is marked
-// fileUnread and that file is still there. Empty when it may.
+// fileUnread and that file is still there, or the file there now cannot be read
+// or is damaged (edited since). Empty when it may.
 Reason ExtraSettingsRefusal(const ExtraSettings& settings, FileSystem& files, const std::string& folder);
 
-// Writes the record to "brellix.ini" in `folder`, replacing the file as a whole so
+// Writes the record's settings into "brellix.ini" in `folder` as the file is now
+// (lines edited by hand since it was read stay), replacing the file as a whole so
 // a failure leaves the old one as it was. Writes nothing while there is no file
 // and the record holds only defaults, so that a user who never changes these
 // settings never has the file. Refuses as ExtraSettingsRefusal says.

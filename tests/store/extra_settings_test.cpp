@@ -163,9 +163,63 @@ TEST(WriteExtraSettings, ReplacesTheRealFileAsAWhole) {
   ExtraSettings settings;
   LoadExtraSettings(settings, files);
   settings.AdaptiveTiming = true;
-  settings.lines.pop_back();  // a shorter file than the old one
+  testing::WriteBytes(folder.File("brellix.ini"), Of("AdaptiveTiming=0\n"));  // shortened by hand meanwhile
   ASSERT_TRUE(WriteExtraSettings(settings, files, folder.path().string() + "/").ok);
   EXPECT_EQ(testing::ReadBytes(folder.File("brellix.ini")), Of("AdaptiveTiming=1\n"));
+}
+
+TEST(WriteExtraSettings, KeepsWhatTheUserWroteIntoTheFileSinceItWasRead) {
+  struct Case {
+    const char* name;
+    const char* atLoad;  // nullptr: no file
+    const char* meanwhile;  // nullptr: removed
+    bool adaptive;
+    const char* saved;  // nullptr: no file
+  };
+  const Case cases[] = {
+      {"a line added", "AdaptiveTiming=0\n", "AdaptiveTiming=0\nLater=1\n", true, "AdaptiveTiming=1\nLater=1\n"},
+      {"a comment and a CR LF end", "AdaptiveTiming=1\n", "# mine\r\nAdaptiveTiming=1\r\n", false,
+       "# mine\r\nAdaptiveTiming=0\r\n"},
+      {"our line taken out", "AdaptiveTiming=0\nX=1\n", "X=2\n", true, "X=2\nAdaptiveTiming=1\n"},
+      {"made by hand after the start", nullptr, "X=3\n", true, "X=3\nAdaptiveTiming=1\n"},
+      {"removed, now on", "AdaptiveTiming=0\nX=1\n", nullptr, true,
+       "# Brellix: settings beyond wendix.dat\nAdaptiveTiming=1\n"},
+      {"removed, now off", "AdaptiveTiming=1\n", nullptr, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem files;
+    if (c.atLoad) files.files[kPath] = Of(c.atLoad);
+    ExtraSettings settings;
+    LoadExtraSettings(settings, files);
+    if (c.meanwhile) {
+      files.files[kPath] = Of(c.meanwhile);
+    } else {
+      files.files.erase(kPath);
+    }
+    settings.AdaptiveTiming = c.adaptive;
+    ASSERT_TRUE(WriteExtraSettings(settings, files, kFolder).ok);
+    if (c.saved) {
+      EXPECT_EQ(files.files.at(kPath), Of(c.saved));
+    } else {
+      EXPECT_EQ(files.files.count(kPath), 0u);
+    }
+  }
+}
+
+TEST(WriteExtraSettings, KeepsAFileDamagedSinceItWasRead) {
+  FakeFileSystem files;
+  files.files[kPath] = Of("AdaptiveTiming=0\n");
+  ExtraSettings settings;
+  LoadExtraSettings(settings, files);
+  files.files[kPath] = Of("AdaptiveTiming=maybe\n");
+  settings.AdaptiveTiming = true;
+  EXPECT_FALSE(ExtraSettingsRefusal(settings, files, kFolder).empty());
+  const FileResult refused = WriteExtraSettings(settings, files, kFolder);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(JapaneseText(refused.reason).find(kPath), std::string::npos) << refused.reason;
+  EXPECT_EQ(files.files.at(kPath), Of("AdaptiveTiming=maybe\n"));
+  EXPECT_EQ(files.replaceCalls, 0);
 }
 
 }  // namespace
