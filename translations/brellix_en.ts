@@ -504,6 +504,22 @@ Mend or delete the file, then start Brellix again.
         <translation>Cannot connect to the desktop portal (org.freedesktop.portal.RemoteDesktop), so no keys can be sent.
 %1</translation>
     </message>
+    <message>
+        <source>音を鳴らす準備ができませんでした。</source>
+        <translation>Could not get ready to play sound.</translation>
+    </message>
+    <message>
+        <source>サウンドサーバーに接続できません (%1)。</source>
+        <translation>Cannot connect to the sound server (%1).</translation>
+    </message>
+    <message>
+        <source>サウンドサーバーが応答しません。</source>
+        <translation>The sound server does not answer.</translation>
+    </message>
+    <message>
+        <source>音の出力を開けません (%1)。</source>
+        <translation>Cannot open the sound output (%1).</translation>
+    </message>
 </context>
 <context>
     <name>brellix::frmAddCode</name>
