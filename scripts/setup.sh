@@ -10,12 +10,15 @@ set -euo pipefail
 # Building the program, and what it loads at run time without linking it. The
 # English catalogue is built with Qt's translation tools; Qt's own Japanese
 # catalogue names the text boxes' context menus in Japanese where it is installed.
+# The sidetone plays through the user's sound server with PulseAudio's client
+# library (libpulse-dev), which PipeWire's server answers too.
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libqt6svg6 qt6-qpa-plugins qt6-wayland
   libx11-dev libxtst-dev libxi-dev
   libwayland-dev libwayland-bin libxkbcommon-dev
+  libpulse-dev
   fonts-ipafont-gothic
 )
 
@@ -31,6 +34,7 @@ test_packages=(
   sway foot wtype grim chromium
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   gnome-shell xdg-desktop-portal-gnome at-spi2-core python3-gi gir1.2-atspi-2.0
+  pulseaudio  # a sound server of the sound tests' own, with a null sink
   fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 ibus ibus-mozc ibus-gtk3 mozc-server gir1.2-gtk-3.0
 )
 

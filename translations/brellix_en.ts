@@ -528,6 +528,22 @@ The new settings were saved in %3; the settings in %1 are as they were.</transla
 Mend or remove the file, then save again.
 %1</translation>
     </message>
+    <message>
+        <source>音を鳴らす準備ができませんでした。</source>
+        <translation>Could not get ready to play sound.</translation>
+    </message>
+    <message>
+        <source>サウンドサーバーに接続できません (%1)。</source>
+        <translation>Cannot connect to the sound server (%1).</translation>
+    </message>
+    <message>
+        <source>サウンドサーバーが応答しません。</source>
+        <translation>The sound server does not answer.</translation>
+    </message>
+    <message>
+        <source>音の出力を開けません (%1)。</source>
+        <translation>Cannot open the sound output (%1).</translation>
+    </message>
 </context>
 <context>
     <name>brellix::frmAddCode</name>
