@@ -101,7 +101,7 @@ void QtPassingMessages::Show(const Reason& titleReason, const Reason& textReason
 
 void QtPassingMessages::ShowWindow() {
   const QRect area = window_->screen()->availableGeometry();
-  window_->move(area.right() - window_->width() - kPassingNoteMargin, area.top() + kPassingNoteMargin);
+  window_->move(area.x() + area.width() - window_->width() - kPassingNoteMargin, area.y() + kPassingNoteMargin);
   // A hidden window is withdrawn, and a window manager drops its states then:
   // marked again before every showing.
   if (note_ && !window_->isVisible()) note_->MarkNoteWindow(static_cast<std::uintptr_t>(window_->winId()));
