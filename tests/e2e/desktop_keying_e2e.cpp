@@ -21,6 +21,7 @@
 namespace {
 
 using brellix::CustomCodeTable;
+using brellix::e2e::ChildProcess;
 using brellix::Settings;
 using brellix::e2e::kLockBit;
 using brellix::e2e::kShiftBit;
@@ -166,6 +167,8 @@ class FailedSendTest : public ProgramTest {
   // window that stays on top, left out of task lists and pagers, wholly on the
   // screen in its top right corner, so its text is not cut at the edge.
   void ExpectAPassingNote(const std::string& window) const {
+    // A window manager writes the states it keeps once it has taken the window on.
+    WaitUntil([&] { return X("xprop -id " + window + " _NET_WM_STATE").find("SKIP_TASKBAR") != std::string::npos; });
     const std::string state = X("xprop -id " + window + " _NET_WM_STATE");
     EXPECT_NE(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state;
     EXPECT_NE(state.find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos) << state;
@@ -209,6 +212,33 @@ TEST_F(FailedSendTest, LettersKeyedAfterAFailedSendArriveAndTheFocusStays) {
   EXPECT_EQ(X("xdotool getwindowfocus"), focused);
   EXPECT_TRUE(SendingShown()) << "keying stopped";
   EXPECT_FALSE(desktop_.AnyKeyDown());
+}
+
+// Under a window manager, which drops the states of a window when it is hidden
+// (openbox; tint2 reads them for its task list): every note stays out of the
+// task list and leaves the focus where it was, not the first one alone.
+TEST_F(FailedSendTest, UnderAWindowManagerEveryNoteStaysOutOfTheTaskList) {
+  ChildProcess manager =
+      ChildProcess::Spawn({"openbox"}, {"DISPLAY=" + desktop_.DisplayName(), "HOME=" + folder_.string()});
+  ASSERT_TRUE(WaitUntil([&] {
+    return X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+  })) << "openbox did not take the screen";
+  StartKeying();
+  // The menu's keys may reach the xterm while openbox moves the focus.
+  desktop_.ClearReceived();
+  const std::string focused = X("xdotool getwindowfocus");
+  for (int failure = 1; failure <= 2; ++failure) {
+    SCOPED_TRACE("failure " + std::to_string(failure));
+    Key(Source::ShiftLeft, kKanaCode);
+    ASSERT_TRUE(WaitUntil([&] { return !MessageWindow().empty(); })) << "no message window showed";
+    ExpectAPassingNote(MessageWindow());
+    EXPECT_EQ(X("xdotool getwindowfocus"), focused) << "the message took the focus";
+    // The next code takes the note away.
+    Key(Source::ShiftLeft, Code("-"));
+    ASSERT_TRUE(WaitUntil([&] { return MessageWindow().empty(); })) << "the next code left the message shown";
+  }
+  EXPECT_TRUE(desktop_.WaitForReceived("tt")) << desktop_.Received() << KeyingReport();
+  manager.Stop();
 }
 
 // The keyboard used alongside keying: a capital typed with Shift held and
