@@ -24,6 +24,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -370,6 +371,7 @@ class QtPlatformTest : public QObject {
       QCOMPARE(note.showing(), showsPictures);
       QCOMPARE(note.pictures().size(), static_cast<std::size_t>(showing));
       const NotePicture& picture = note.pictures().back();
+      QCOMPARE(picture.scale, static_cast<int>(std::ceil(window->devicePixelRatioF())));
       // The whole window, its text unclipped, drawn: not one colour.
       const QSize pixels = window->size() * picture.scale;
       QCOMPARE(QSize(picture.width, picture.height), pixels);

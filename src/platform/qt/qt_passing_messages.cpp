@@ -10,7 +10,6 @@
 #include <QDBusMessage>
 #include <QFont>
 #include <QImage>
-#include <QPixmap>
 #include <QLabel>
 #include <QScreen>
 #include <QStringList>
@@ -25,13 +24,18 @@ namespace {
 
 constexpr int kWindowPadding = 10;
 
-// The window as the desktop would show it, at the screen's pixel density.
+// The window as the desktop would show it, at the screen's pixel density
+// rounded up to whole pixels per point (a desktop surface's scale is whole).
 NotePicture Picture(QWidget& window) {
-  const QImage image = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int scale = std::max(1, static_cast<int>(std::ceil(window.devicePixelRatioF())));
+  QImage image(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::transparent);
+  window.render(&image);
   NotePicture picture;
   picture.width = image.width();
   picture.height = image.height();
-  picture.scale = std::max(1, static_cast<int>(std::lround(image.devicePixelRatio())));
+  picture.scale = scale;
   picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
   for (int row = 0; row < picture.height; ++row) {
     const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(row));
