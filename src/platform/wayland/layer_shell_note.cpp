@@ -16,26 +16,18 @@
 namespace brellix {
 namespace {
 
+using wayland_handles::BufferPtr;
+using wayland_handles::CompositorPtr;
 using wayland_handles::DisplayPtr;
 using wayland_handles::RegistryPtr;
+using wayland_handles::ShmPtr;
+using wayland_handles::SurfacePtr;
 
-struct CompositorFree {
-  void operator()(wl_compositor* compositor) const { wl_compositor_destroy(compositor); }
-};
-struct ShmFree {
-  void operator()(wl_shm* shm) const { wl_shm_destroy(shm); }
-};
 struct LayerShellFree {
   void operator()(zwlr_layer_shell_v1* shell) const { zwlr_layer_shell_v1_destroy(shell); }
 };
-struct SurfaceFree {
-  void operator()(wl_surface* surface) const { wl_surface_destroy(surface); }
-};
 struct LayerSurfaceFree {
   void operator()(zwlr_layer_surface_v1* layer) const { zwlr_layer_surface_v1_destroy(layer); }
-};
-struct BufferFree {
-  void operator()(wl_buffer* buffer) const { wl_buffer_destroy(buffer); }
 };
 
 // wl_surface.set_buffer_scale came with version 3 of the compositor.
@@ -169,12 +161,12 @@ class LayerShellNotes final : public PassingNoteDesktop {
 
   DisplayPtr display_;
   RegistryPtr registry_;
-  std::unique_ptr<wl_compositor, CompositorFree> compositor_;
+  CompositorPtr compositor_;
   std::uint32_t compositorVersion_ = 1;
-  std::unique_ptr<wl_shm, ShmFree> shm_;
+  ShmPtr shm_;
   std::unique_ptr<zwlr_layer_shell_v1, LayerShellFree> shell_;
-  std::unique_ptr<wl_buffer, BufferFree> buffer_;
-  std::unique_ptr<wl_surface, SurfaceFree> surface_;
+  BufferPtr buffer_;
+  SurfacePtr surface_;
   std::unique_ptr<zwlr_layer_surface_v1, LayerSurfaceFree> layer_;
   bool configured_ = false;
 };
