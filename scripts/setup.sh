@@ -25,11 +25,12 @@ run_packages=(
 # The tests: GoogleTest, the fuzzing compiler, private X desktops with a target
 # terminal and a tray, the installed-program checks, and the Wayland desktops
 # (sway with grim for screenshots, kwin, GNOME) with their portals, and the
-# input methods with Mozc under a GTK window.
+# input methods with Mozc under a GTK window. openbox: a window manager that
+# drops a hidden window's states, as the passing note's test needs.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xterm xdotool x11-xkb-utils x11-utils imagemagick trayer libxkbfile-dev
+  xvfb xterm xdotool x11-xkb-utils x11-utils imagemagick trayer libxkbfile-dev openbox
   locales desktop-file-utils appstream dpkg-dev file dbus-daemon libglib2.0-bin
   sway foot wtype grim chromium
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5

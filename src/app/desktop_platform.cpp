@@ -8,9 +8,11 @@
 #include "platform/evdev/evdev_key_state.h"
 #include "platform/qt/qt_single_instance.h"
 #include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/layer_shell_note.h"
 #include "platform/wayland/portal_key_sender.h"
 #include "platform/wayland/virtual_keyboard_sender.h"
 #include "platform/posix/system_clock.h"
+#include "platform/x11/x11_note_desktop.h"
 #include "platform/x11/x11_session.h"
 
 namespace brellix {
@@ -38,11 +40,16 @@ class X11Platform final : public DesktopPlatform {
   Clock& TickClock() override { return clock_; }
   Pause& PassPause() override { return pause_; }
   std::string SessionKey() const override { return X11SessionKey(session_->DisplayName()); }
+  PassingNoteDesktop* NoteDesktop() override {
+    if (!notes_) notes_ = MakeX11NoteDesktop(session_->DisplayName());
+    return notes_.get();
+  }
   Reason PrepareKeying() override { return {}; }
   void KeyingEnded() override {}
 
  private:
   std::unique_ptr<X11Session> session_;
+  std::unique_ptr<PassingNoteDesktop> notes_;
   SystemClock clock_;
   SystemPause pause_;
 };
@@ -142,6 +149,11 @@ class WaylandPlatform final : public DesktopPlatform {
   Clock& TickClock() override { return clock_; }
   Pause& PassPause() override { return pause_; }
   std::string SessionKey() const override { return WaylandSessionKey(Variable("WAYLAND_DISPLAY")); }
+  PassingNoteDesktop* NoteDesktop() override {
+    if (!notesTried_) notes_ = OpenLayerShellNotes();
+    notesTried_ = true;
+    return notes_.get();
+  }
   Reason PrepareKeying() override {
     Reason reason = sampler_.Open();
     if (reason.empty()) reason = sender_.Prepare();
@@ -155,6 +167,8 @@ class WaylandPlatform final : public DesktopPlatform {
   WaylandSender sender_;
   SystemClock clock_;
   SystemPause pause_;
+  std::unique_ptr<PassingNoteDesktop> notes_;
+  bool notesTried_ = false;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/key_sender.h"
 #include "platform/key_state.h"
 #include "platform/keying_preparation.h"
+#include "platform/passing_messages.h"
 
 #include "platform/reason.h"
 
@@ -39,6 +40,9 @@ class DesktopPlatform : public KeyingPreparation {
   virtual Pause& PassPause() = 0;
   // The session part of the single-instance names.
   virtual std::string SessionKey() const = 0;
+  // How this desktop shows a passing note, made at the first call, once the
+  // windows run on the desktop; null where a plain window does (GNOME).
+  virtual PassingNoteDesktop* NoteDesktop() = 0;
 };
 
 }  // namespace brellix

@@ -145,7 +145,11 @@ int main(int argc, char* argv[]) {
   brellix::QtHelpViewer help;
   brellix::QtNotificationIcon tray;
   brellix::QtDesktopNotifications notifications;
-  brellix::QtPassingMessages messages(&notifications);
+  // The note's marks and surfaces are the desktop's, for windows that are on it (not offscreen).
+  const bool windowsOnDesktop =
+      QGuiApplication::platformName() == (platform.kind == brellix::PlatformKind::X11 ? "xcb" : "wayland");
+  brellix::QtPassingMessages messages(&notifications, brellix::kPassingMessageLife,
+                                      windowsOnDesktop ? io.NoteDesktop() : nullptr);
   brellix::modMorse data;
 
   brellix::frmMorse window(

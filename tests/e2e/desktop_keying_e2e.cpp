@@ -8,10 +8,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
 
+#include "platform/passing_messages.h"
 #include "program_fixture.h"
 #include "store/custom_codes.h"
 #include "xkb_control.h"
@@ -19,6 +21,7 @@
 namespace {
 
 using brellix::CustomCodeTable;
+using brellix::e2e::ChildProcess;
 using brellix::Settings;
 using brellix::e2e::kLockBit;
 using brellix::e2e::kShiftBit;
@@ -160,6 +163,34 @@ class FailedSendTest : public ProgramTest {
     const std::string window = ProgramWindow("ｴﾗｰ");
     return !window.empty() && Viewable(window) ? window : std::string();
   }
+  // The message window is a passing note for the window manager: a utility
+  // window that stays on top, left out of task lists and pagers, wholly on the
+  // screen in its top right corner, so its text is not cut at the edge.
+  void ExpectAPassingNote(const std::string& window) const {
+    // A window manager writes the states it keeps once it has taken the window on.
+    WaitUntil([&] { return X("xprop -id " + window + " _NET_WM_STATE").find("SKIP_TASKBAR") != std::string::npos; });
+    const std::string state = X("xprop -id " + window + " _NET_WM_STATE");
+    EXPECT_NE(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state;
+    EXPECT_NE(state.find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos) << state;
+    EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
+    const std::string type = X("xprop -id " + window + " _NET_WM_WINDOW_TYPE");
+    EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << type;
+    const std::string place = X("xwininfo -id " + window);
+    const std::string screen = X("xwininfo -root");
+    const auto number = [](const std::string& info, const std::string& key) {
+      const std::size_t at = info.find(key);
+      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + key.size());
+    };
+    const int x = number(place, "Absolute upper-left X:");
+    const int y = number(place, "Absolute upper-left Y:");
+    const int width = number(place, "Width:");
+    const int height = number(place, "Height:");
+    const int screenWidth = number(screen, "Width:");
+    EXPECT_GT(x, screenWidth / 2) << place;
+    EXPECT_EQ(x + width, screenWidth - brellix::kPassingNoteMargin) << place;
+    EXPECT_EQ(y, brellix::kPassingNoteMargin) << place;
+    EXPECT_GT(height, 0) << place;
+  }
 };
 
 // The failure is told in a window that leaves the focus where it was, keying goes
@@ -172,6 +203,7 @@ TEST_F(FailedSendTest, LettersKeyedAfterAFailedSendArriveAndTheFocusStays) {
   Key(Source::ShiftLeft, kKanaCode);
   ASSERT_TRUE(WaitUntil([&] { return !MessageWindow().empty(); })) << "no message window showed";
   EXPECT_EQ(X("xdotool getwindowfocus"), focused) << "the message took the focus";
+  ExpectAPassingNote(MessageWindow());
   Key(Source::ShiftLeft, Code("."));
   Key(Source::ShiftLeft, Code("-"));
   EXPECT_TRUE(desktop_.WaitForReceived("tet")) << desktop_.Received() << KeyingReport();
@@ -180,6 +212,33 @@ TEST_F(FailedSendTest, LettersKeyedAfterAFailedSendArriveAndTheFocusStays) {
   EXPECT_EQ(X("xdotool getwindowfocus"), focused);
   EXPECT_TRUE(SendingShown()) << "keying stopped";
   EXPECT_FALSE(desktop_.AnyKeyDown());
+}
+
+// Under a window manager, which drops the states of a window when it is hidden
+// (openbox; tint2 reads them for its task list): every note stays out of the
+// task list and leaves the focus where it was, not the first one alone.
+TEST_F(FailedSendTest, UnderAWindowManagerEveryNoteStaysOutOfTheTaskList) {
+  ChildProcess manager =
+      ChildProcess::Spawn({"openbox"}, {"DISPLAY=" + desktop_.DisplayName(), "HOME=" + folder_.string()});
+  ASSERT_TRUE(WaitUntil([&] {
+    return X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+  })) << "openbox did not take the screen";
+  StartKeying();
+  // The menu's keys may reach the xterm while openbox moves the focus.
+  desktop_.ClearReceived();
+  const std::string focused = X("xdotool getwindowfocus");
+  for (int failure = 1; failure <= 2; ++failure) {
+    SCOPED_TRACE("failure " + std::to_string(failure));
+    Key(Source::ShiftLeft, kKanaCode);
+    ASSERT_TRUE(WaitUntil([&] { return !MessageWindow().empty(); })) << "no message window showed";
+    ExpectAPassingNote(MessageWindow());
+    EXPECT_EQ(X("xdotool getwindowfocus"), focused) << "the message took the focus";
+    // The next code takes the note away.
+    Key(Source::ShiftLeft, Code("-"));
+    ASSERT_TRUE(WaitUntil([&] { return MessageWindow().empty(); })) << "the next code left the message shown";
+  }
+  EXPECT_TRUE(desktop_.WaitForReceived("tt")) << desktop_.Received() << KeyingReport();
+  manager.Stop();
 }
 
 // The keyboard used alongside keying: a capital typed with Shift held and

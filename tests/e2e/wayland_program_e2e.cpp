@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/passing_messages.h"
 #include "sway_desktop.h"
 #include "wayland_program_rig.h"
 
@@ -166,6 +167,93 @@ TEST_F(WaylandProgram, TheWindowIsRepaintedDuringALongSend) {
   }
   std::printf("the window showed the send's start %zu characters into the send\n", receivedWhenShown);
   EXPECT_TRUE(shown) << "the window still showed the keyed code half-way through the send";
+  EXPECT_TRUE(program.Running());
+  program.Stop();
+}
+
+// The top band of the output, where a note in the corner shows; sway floats
+// the program's main window (its size is fixed) in the middle, below it.
+constexpr int kOutputWidth = 1024;
+constexpr int kOutputHeight = 768;
+constexpr int kTopBand = kOutputHeight / 4;
+
+// The box around every pixel of the top band that differs between two
+// pictures of the output, as x, y, width, height; nothing when they are alike.
+struct Box {
+  int x, y, width, height;
+};
+std::optional<Box> ChangedBox(const std::filesystem::path& before, const std::filesystem::path& after) {
+  const std::string command = "convert '" + before.string() + "' '" + after.string() +
+                              "' -compose difference -composite -crop " + std::to_string(kOutputWidth) + "x" +
+                              std::to_string(kTopBand) +
+                              "+0+0 -trim -format '%w %h %X %Y' info: 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> out(::popen(command.c_str(), "r"), &::pclose);
+  Box box{};
+  if (!out || std::fscanf(out.get(), "%d %d %d %d", &box.width, &box.height, &box.x, &box.y) != 4) return {};
+  // Alike pictures trim to a single pixel off the picture.
+  if (box.x < 0 || box.y < 0) return {};
+  return box;
+}
+
+// How many tiled and floating windows sway's tree holds, as "tiled floating".
+std::string Windows(const std::string& tree) {
+  const auto count = [&](const std::string& type) {
+    int found = 0;
+    for (std::size_t at = tree.find(type); at != std::string::npos; at = tree.find(type, at + 1)) ++found;
+    return std::to_string(found);
+  };
+  return count("\"type\": \"con\"") + " " + count("\"type\": \"floating_con\"");
+}
+
+// The whole output, once it shows the same twice running; empty when grim failed.
+std::string SettledOutput(wayland_test::SwayDesktop& desktop, const std::filesystem::path& file) {
+  std::string last;
+  std::string settled;
+  WaitUntil([&] {
+    const std::string shot = Screenshot(
+        desktop, "0,0 " + std::to_string(kOutputWidth) + "x" + std::to_string(kOutputHeight), file);
+    if (!shot.empty() && shot == last) settled = shot;
+    last = shot;
+    return !settled.empty();
+  });
+  return settled;
+}
+
+// A failed send is told in a small note in the top right corner of the output,
+// whole, over the windows: no tile of its own and no floating window in sway's
+// tree, the windows keep their places, and foot keeps the keyboard focus, so
+// the next letter arrives there. The code after it takes the note away.
+TEST_F(WaylandProgram, AFailedSendShowsASmallNoteInTheCornerAndFootKeepsTheFocus) {
+  ASSERT_NO_FATAL_FAILURE(Start(CustomCodeTable{{kKanaCode}, {"x{NOPE}"}}));
+  const std::filesystem::path withNote = folder->Folder() / "note.png";
+  const std::filesystem::path without = folder->Folder() / "without.png";
+  const std::filesystem::path after = folder->Folder() / "after.png";
+  ASSERT_FALSE(SettledOutput(desktop, without).empty()) << "no picture of the output from grim";
+  const std::string placeBefore = WindowGeometry(desktop);
+  const std::string treeBefore = desktop.SwayMessage("-t get_tree");
+
+  device->Key(KEY_LEFTSHIFT, kKanaCode);
+  std::optional<Box> note;
+  ASSERT_TRUE(WaitUntil([&] {
+    return !SettledOutput(desktop, withNote).empty() && (note = ChangedBox(without, withNote)).has_value();
+  })) << "no note showed";
+  std::printf("the note: %dx%d at %d,%d\n", note->width, note->height, note->x, note->y);
+  const std::string tree = desktop.SwayMessage("-t get_tree");
+  EXPECT_EQ(Windows(tree), Windows(treeBefore)) << "the note is a window of sway's\n" << tree;
+  EXPECT_EQ(tree.find("\"name\": \"ｴﾗｰ\""), std::string::npos) << "the note is a window\n" << tree;
+  EXPECT_EQ(WindowGeometry(desktop), placeBefore) << "the windows moved for the note\n" << tree;
+  EXPECT_EQ(desktop.FocusedAppId(), desktop.TargetAppId()) << "the note took the focus\n" << tree;
+  // Whole, at the corner's margin: a note cut at the output's edge would touch it.
+  EXPECT_EQ(note->x + note->width, kOutputWidth - kPassingNoteMargin);
+  EXPECT_EQ(note->y, kPassingNoteMargin);
+  // Small: the two lines and the reason, not a tile.
+  EXPECT_LT(note->width, kOutputWidth / 2);
+  EXPECT_LT(note->y + note->height, kTopBand);
+
+  device->Key(KEY_LEFTSHIFT, Tons(1));
+  EXPECT_EQ(desktop.WaitForReceived("e"), "e");
+  ASSERT_FALSE(SettledOutput(desktop, after).empty());
+  EXPECT_FALSE(ChangedBox(without, after).has_value()) << "the next code left the note shown";
   EXPECT_TRUE(program.Running());
   program.Stop();
 }

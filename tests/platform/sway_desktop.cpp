@@ -42,7 +42,7 @@ std::string Quoted(const std::string& text) {
 }
 
 // Each target terminal of a desktop has an app id of its own.
-std::string TargetAppId(int targetNumber) { return "brellix-target-" + std::to_string(targetNumber); }
+std::string AppIdOfTarget(int targetNumber) { return "brellix-target-" + std::to_string(targetNumber); }
 
 }  // namespace
 
@@ -138,9 +138,30 @@ std::string SwayDesktop::SwayMessage(const std::string& arguments) {
 }
 
 bool SwayDesktop::FocusTarget() {
-  const std::string appId = TargetAppId(targetCount_);
+  const std::string appId = AppIdOfTarget(targetCount_);
   return SwayMessage("'[app_id=\"" + appId + "\"] focus'").find("\"success\": true") != std::string::npos;
 }
+
+std::string SwayDesktop::FocusedAppId() {
+  const std::string tree = SwayMessage("-t get_tree");
+  // A window is a leaf: its own app id is the first after its focus mark.
+  const std::size_t focused = tree.find("\"focused\": true");
+  if (focused == std::string::npos) return {};
+  // Focus on a workspace or an output is on no window.
+  const std::size_t type = tree.rfind("\"type\": ", focused);
+  const auto typeIs = [&](const std::string& name) {
+    const std::string field = "\"type\": \"" + name + "\"";
+    return tree.compare(type, field.size(), field) == 0;
+  };
+  if (type == std::string::npos || (!typeIs("con") && !typeIs("floating_con"))) return {};
+  const std::string key = "\"app_id\": \"";
+  const std::size_t id = tree.find(key, focused);
+  if (id == std::string::npos) return {};
+  const std::size_t from = id + key.size();
+  return tree.substr(from, tree.find('"', from) - from);
+}
+
+std::string SwayDesktop::TargetAppId() const { return AppIdOfTarget(targetCount_); }
 
 void SwayDesktop::FreezeCompositor(bool frozen) { ::kill(sway_.Pid(), frozen ? SIGSTOP : SIGCONT); }
 
@@ -149,7 +170,7 @@ void SwayDesktop::FreezeTarget(bool frozen) { ::kill(target_.Pid(), frozen ? SIG
 void SwayDesktop::StartTarget(Target kind) {
   target_.Stop();
   ++targetCount_;
-  const std::string appId = TargetAppId(targetCount_);
+  const std::string appId = AppIdOfTarget(targetCount_);
   received_ = folder_ / "out" / (appId + ".bytes");
   std::vector<std::string> environment = UserEnvironment();
   if (kind == Target::QtWindow) {

@@ -56,6 +56,10 @@ class SwayDesktop {
   std::string SwayMessage(const std::string& arguments);
   // Asks sway to focus the current target's window; true when sway did.
   bool FocusTarget();
+  // The app id of the window that has the keyboard focus, as sway's tree says; empty when none has.
+  std::string FocusedAppId();
+  // The current target's app id.
+  std::string TargetAppId() const;
   // Stops sway where it is (SIGSTOP), as a hung compositor, or lets it go on (SIGCONT).
   void FreezeCompositor(bool frozen);
   // Stops the target where it is (SIGSTOP), as a client busy for a while, or lets it go on.

@@ -22,7 +22,9 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -348,6 +350,43 @@ class QtPlatformTest : public QObject {
     QVERIFY(window->isVisible());
     messages.Dismiss();
     QVERIFY(!window->isVisible());
+  }
+
+  // A desktop with surfaces of its own for notes gets the window's picture and
+  // the window stays hidden; one without gets the window marked before every
+  // showing (a window manager drops a withdrawn window's states), and shown.
+  void passingNoteGoesWhereTheDesktopShowsIt_data() {
+    QTest::addColumn<bool>("showsPictures");
+    QTest::newRow("layer shell") << true;
+    QTest::newRow("window marked") << false;
+  }
+  void passingNoteGoesWhereTheDesktopShowsIt() {
+    QFETCH(bool, showsPictures);
+    RecordingNoteDesktop note(showsPictures);
+    QtPassingMessages messages(nullptr, std::chrono::milliseconds(60000), &note);
+    for (int showing = 1; showing <= 2; ++showing) {
+      messages.Show("ｴﾗｰ", "SendKeys に失敗しました。\r\nString = a");
+      QWidget* window = messages.Window();
+      QCOMPARE(window->isVisible(), !showsPictures);
+      QCOMPARE(note.showing(), showsPictures);
+      QCOMPARE(note.pictures().size(), static_cast<std::size_t>(showing));
+      const NotePicture& picture = note.pictures().back();
+      QCOMPARE(picture.scale, static_cast<int>(std::ceil(window->devicePixelRatioF())));
+      // The whole window, its text unclipped, drawn: not one colour.
+      const QSize pixels = window->size() * picture.scale;
+      QCOMPARE(QSize(picture.width, picture.height), pixels);
+      QCOMPARE(picture.pixels.size(), static_cast<std::size_t>(pixels.width() * pixels.height()));
+      QVERIFY(std::any_of(picture.pixels.begin(), picture.pixels.end(),
+                          [&](std::uint32_t pixel) { return pixel != picture.pixels.front(); }));
+      const QLabel* text = window->findChild<QLabel*>(QStringLiteral("passingMessageText"));
+      QVERIFY(text->geometry().right() < window->width());
+      QVERIFY(text->width() >= text->sizeHint().width());
+      QCOMPARE(note.marked().size(), showsPictures ? 0U : static_cast<std::size_t>(showing));
+      if (!showsPictures) QCOMPARE(note.marked().back(), static_cast<std::uintptr_t>(window->winId()));
+      messages.Dismiss();
+      QVERIFY(!window->isVisible());
+      QVERIFY(!note.showing());
+    }
   }
 
   void trayPressesReachTheirHandlers_data() {

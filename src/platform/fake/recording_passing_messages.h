@@ -51,4 +51,28 @@ class RecordingDesktopNotifications : public DesktopNotifications {
   std::vector<RecordedMessage> notified_;
 };
 
+// A desktop that shows notes as pictures (a layer shell) or only marks their
+// windows (X11), recording what it was asked.
+class RecordingNoteDesktop : public PassingNoteDesktop {
+ public:
+  explicit RecordingNoteDesktop(bool showsPictures) : showsPictures_(showsPictures) {}
+  void MarkNoteWindow(std::uintptr_t nativeWindow) override { marked_.push_back(nativeWindow); }
+  bool ShowNotePicture(const NotePicture& picture) override {
+    pictures_.push_back(picture);
+    showing_ = showsPictures_;
+    return showsPictures_;
+  }
+  void HideNotePicture() override { showing_ = false; }
+
+  const std::vector<std::uintptr_t>& marked() const { return marked_; }
+  const std::vector<NotePicture>& pictures() const { return pictures_; }
+  bool showing() const { return showing_; }
+
+ private:
+  bool showsPictures_;
+  bool showing_ = false;
+  std::vector<std::uintptr_t> marked_;
+  std::vector<NotePicture> pictures_;
+};
+
 }  // namespace brellix

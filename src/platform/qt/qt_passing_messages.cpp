@@ -2,9 +2,14 @@
 
 #include "platform/qt/qt_language.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QStringList>
@@ -17,9 +22,27 @@
 namespace brellix {
 namespace {
 
-// Distance of the window from the corner of the screen's available area.
-constexpr int kCornerMargin = 16;
 constexpr int kWindowPadding = 10;
+
+// The window as the desktop would show it, at the screen's pixel density
+// rounded up to whole pixels per point (a desktop surface's scale is whole).
+NotePicture Picture(QWidget& window) {
+  const int scale = std::max(1, static_cast<int>(std::ceil(window.devicePixelRatioF())));
+  QImage image(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::transparent);
+  window.render(&image);
+  NotePicture picture;
+  picture.width = image.width();
+  picture.height = image.height();
+  picture.scale = scale;
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+  for (int row = 0; row < picture.height; ++row) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(row));
+    std::copy(line, line + picture.width, picture.pixels.begin() + static_cast<std::ptrdiff_t>(row) * picture.width);
+  }
+  return picture;
+}
 
 }  // namespace
 
@@ -36,8 +59,9 @@ bool QtDesktopNotifications::Notify(const std::string& title, const std::string&
   return bus.send(call);
 }
 
-QtPassingMessages::QtPassingMessages(DesktopNotifications* desktop, std::chrono::milliseconds life)
-    : desktop_(desktop) {
+QtPassingMessages::QtPassingMessages(DesktopNotifications* desktop, std::chrono::milliseconds life,
+                                     PassingNoteDesktop* note)
+    : desktop_(desktop), note_(note) {
   life_.setSingleShot(true);
   life_.setInterval(life);
   QObject::connect(&life_, &QTimer::timeout, [this] { Dismiss(); });
@@ -74,17 +98,25 @@ void QtPassingMessages::Show(const Reason& titleReason, const Reason& textReason
   title_->setText(QString::fromStdString(title));
   text_->setText(DisplayText(text));
   window_->adjustSize();
-  const QRect area = window_->screen()->availableGeometry();
-  window_->move(area.right() - window_->width() - kCornerMargin, area.top() + kCornerMargin);
-  window_->show();
-  window_->raise();
+  if (!note_ || !note_->ShowNotePicture(Picture(*window_))) ShowWindow();
   life_.start();
   if (desktop_) desktop_->Notify(title, text);
+}
+
+void QtPassingMessages::ShowWindow() {
+  const QRect area = window_->screen()->availableGeometry();
+  window_->move(area.x() + area.width() - window_->width() - kPassingNoteMargin, area.y() + kPassingNoteMargin);
+  // A hidden window is withdrawn, and a window manager drops its states then:
+  // marked again before every showing.
+  if (note_ && !window_->isVisible()) note_->MarkNoteWindow(static_cast<std::uintptr_t>(window_->winId()));
+  window_->show();
+  window_->raise();
 }
 
 void QtPassingMessages::Dismiss() {
   life_.stop();
   if (window_) window_->hide();
+  if (note_) note_->HideNotePicture();
 }
 
 }  // namespace brellix

@@ -29,19 +29,26 @@ class QtDesktopNotifications : public DesktopNotifications {
 
 class QtPassingMessages : public PassingMessages {
  public:
-  // `desktop`, when given, is told each message as well.
+  // `desktop`, when given, is told each message as well; `note`, when given,
+  // is how this desktop shows the message as a passing note.
   explicit QtPassingMessages(DesktopNotifications* desktop = nullptr,
-                             std::chrono::milliseconds life = kPassingMessageLife);
+                             std::chrono::milliseconds life = kPassingMessageLife,
+                             PassingNoteDesktop* note = nullptr);
   ~QtPassingMessages() override;
 
   void Show(const Reason& title, const Reason& text) override;
   void Dismiss() override;
 
-  // The message window; null until the first message.
+  // The message window; null until the first message. Where the desktop shows
+  // the note as a picture, this window is what is drawn, and is not shown.
   QWidget* Window() const { return window_.get(); }
 
  private:
+  // Shows the window itself, in the top right corner of its screen.
+  void ShowWindow();
+
   DesktopNotifications* desktop_;
+  PassingNoteDesktop* note_;
   std::unique_ptr<QWidget> window_;
   QLabel* title_ = nullptr;
   QLabel* text_ = nullptr;
