@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/command_line.h"
 #include "platform/background_key_sender.h"
 #include "platform/evdev/evdev_key_state.h"
 #include "platform/qt/qt_single_instance.h"
@@ -173,7 +174,7 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind, EventPump& 
       return {nullptr, BRELLIX_REASON("brellix::Reason",
                                       "X サーバーに接続できません: ディスプレイ \"%1\" を開けません。\n"
                                       "cannot connect to an X server: cannot open display \"%1\".")
-                           .With(display)};
+                           .With(TerminalSafe(display))};
     }
     ChooseQtPlatform("xcb");
     return {std::make_unique<X11Platform>(std::move(x.session)), {}};
@@ -190,7 +191,7 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind, EventPump& 
     return {nullptr, BRELLIX_REASON("brellix::Reason",
                                     "Wayland のディスプレイ (%1) に接続できません。\n"
                                     "cannot connect to the Wayland display \"%1\".")
-                         .With(name)};
+                         .With(TerminalSafe(name))};
   }
   wl_display_disconnect(display);
   ChooseQtPlatform("wayland");
