@@ -144,6 +144,11 @@ bool SwayDesktop::FocusTarget() {
 
 void SwayDesktop::FreezeCompositor(bool frozen) { ::kill(sway_.Pid(), frozen ? SIGSTOP : SIGCONT); }
 
+void SwayDesktop::EndCompositor() {
+  FreezeCompositor(false);
+  sway_.Stop();
+}
+
 void SwayDesktop::FreezeTarget(bool frozen) { ::kill(target_.Pid(), frozen ? SIGSTOP : SIGCONT); }
 
 void SwayDesktop::StartTarget(Target kind) {
