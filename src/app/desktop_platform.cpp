@@ -1,5 +1,6 @@
 #include "app/desktop_platform.h"
 
+#include <poll.h>
 #include <wayland-client.h>
 
 #include <cstdlib>
@@ -39,6 +40,7 @@ class X11Platform final : public DesktopPlatform {
   Clock& TickClock() override { return clock_; }
   Pause& PassPause() override { return pause_; }
   std::string SessionKey() const override { return X11SessionKey(session_->DisplayName()); }
+  bool DisplayGone() const override { return false; }
   Reason PrepareKeying() override { return {}; }
   void KeyingEnded() override {}
 
@@ -135,14 +137,33 @@ class WaylandSender final : public KeySender {
   std::unique_ptr<BackgroundKeySender> offThread_;  // sends to whichever is there; goes first
 };
 
+// A connection to the compositor of its own, which asks nothing: it hangs up
+// when the compositor goes away, at the moment Qt's does.
+class CompositorWatch {
+ public:
+  explicit CompositorWatch(wl_display* display) : display_(display) {}
+  ~CompositorWatch() { wl_display_disconnect(display_); }
+  CompositorWatch(const CompositorWatch&) = delete;
+  CompositorWatch& operator=(const CompositorWatch&) = delete;
+  bool Gone() const {
+    pollfd watched{wl_display_get_fd(display_), POLLIN, 0};
+    return ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLHUP | POLLERR)) != 0;
+  }
+
+ private:
+  wl_display* display_;
+};
+
 class WaylandPlatform final : public DesktopPlatform {
  public:
-  explicit WaylandPlatform(EventPump& pump) : sender_(sampler_, pump) {}
+  WaylandPlatform(EventPump& pump, wl_display* watched) : sender_(sampler_, pump), compositor_(watched) {}
   KeyStateSampler& Sampler() override { return sampler_; }
   KeySender& Sender() override { return sender_; }
   Clock& TickClock() override { return clock_; }
   Pause& PassPause() override { return pause_; }
   std::string SessionKey() const override { return WaylandSessionKey(Variable("WAYLAND_DISPLAY")); }
+  // Qt ends the program with _exit() there, which runs no exit handler.
+  bool DisplayGone() const override { return compositor_.Gone(); }
   Reason PrepareKeying() override {
     Reason reason = sampler_.Open();
     if (reason.empty()) reason = sender_.Prepare();
@@ -156,6 +177,7 @@ class WaylandPlatform final : public DesktopPlatform {
   WaylandSender sender_;
   SystemClock clock_;
   SystemPause pause_;
+  CompositorWatch compositor_;
 };
 
 }  // namespace
@@ -179,7 +201,8 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind, EventPump& 
     ChooseQtPlatform("xcb");
     return {std::make_unique<X11Platform>(std::move(x.session)), {}};
   }
-  // The windows are a Wayland client of their own; see that the display answers first.
+  // The windows are a Wayland client of their own; see that the display answers
+  // first. The connection stays, to watch the compositor.
   const std::string name = Variable("WAYLAND_DISPLAY");
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
@@ -193,9 +216,8 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind, EventPump& 
                                     "cannot connect to the Wayland display \"%1\".")
                          .With(TerminalSafe(name))};
   }
-  wl_display_disconnect(display);
   ChooseQtPlatform("wayland");
-  return {std::make_unique<WaylandPlatform>(pump), {}};
+  return {std::make_unique<WaylandPlatform>(pump, display), {}};
 }
 
 }  // namespace brellix

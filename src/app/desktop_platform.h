@@ -39,6 +39,10 @@ class DesktopPlatform : public KeyingPreparation {
   virtual Pause& PassPause() = 0;
   // The session part of the single-instance names.
   virtual std::string SessionKey() const = 0;
+  // True once the desktop's display has gone away, whereupon Qt ends the program
+  // at once; safe from any thread. False where Qt ends it through exit() (X11),
+  // which runs the exit handlers.
+  virtual bool DisplayGone() const = 0;
 };
 
 }  // namespace brellix

@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/desktop_platform.h"
+#include "app/display_loss.h"
 #include "app/platform_choice.h"
 #include "app/termination_signals.h"
 #include "engine/morse_data.h"
@@ -138,6 +139,8 @@ int main(int argc, char* argv[]) {
       guarded = false;
       break;
   }
+  // Its files go also when Qt ends the program for a display that has gone.
+  const brellix::DisplayLossWatch displayLoss(io);
 
   // Said in a window too: a user who starts the program from a menu sees no stderr,
   // and two programs would type every letter twice.

@@ -166,8 +166,8 @@ TEST_F(WaylandProgram, SigtermBehindEachStartUpBoxEndsTheProgram) {
     ASSERT_EQ(BrellixWindows(desktop), c.windows) << desktop.SwayMessage("-t get_tree");
     ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
     const double took = MillisecondsUntilEnded(program);
+    ASSERT_GE(took, 0) << "the program ran on after SIGTERM";
     std::printf("%s: the program ended %.0f ms after SIGTERM\n", c.box, took);
-    EXPECT_GE(took, 0) << "the program ran on after SIGTERM";
     EXPECT_EQ(program.Wait(), 0);
     EXPECT_EQ(FilesIn(folder->Runtime()), "");
     program.Stop();

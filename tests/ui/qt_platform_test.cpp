@@ -526,6 +526,91 @@ class QtPlatformTest : public QObject {
     QtSingleInstance second(folder, "x11-3");
     QCOMPARE(second.Claim(), QtSingleInstance::Outcome::AnotherRuns);
   }
+
+  // Where another user could move a folder on the way (rename it, or make it
+  // first), a second start could find a folder of its own and run beside the
+  // first: such a folder is not used, and the guard falls back to the next
+  // place, ~/.cache, or to none. A sticky folder (as /tmp) and a link to a folder
+  // of the user's own are safe.
+  void theGuardsFolderIsOneNoOtherUserCanMove_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("used");  // "runtime", "cache", "home" (~/.cache) or "none"
+    QTest::newRow("runtime folder of the user's own") << "runtime" << "runtime";
+    QTest::newRow("runtime folder in a folder others may write to") << "runtime in shared" << "home";
+    QTest::newRow("cache folder of the user's own") << "cache" << "cache";
+    QTest::newRow("cache folder in a sticky folder others may write to") << "cache in sticky" << "cache";
+    QTest::newRow("cache folder in a folder others may write to") << "cache in shared" << "home";
+    QTest::newRow("instance folder made first by another user") << "instance of another" << "home";
+    QTest::newRow("brellix folder of the user's own, open to others") << "brellix open" << "home";
+    QTest::newRow("~/.cache a link to a folder of the user's own") << "home cache link" << "home";
+    QTest::newRow("~/.cache a link into a folder others may write to") << "home cache link to shared" << "none";
+  }
+  void theGuardsFolderIsOneNoOtherUserCanMove() {
+    QFETCH(QString, layout);
+    QFETCH(QString, used);
+    if (::geteuid() != 0) {
+      if (qgetenv("BRELLIX_NO_SKIPS") == "1") QFAIL("making a folder of another user needs root");
+      QSKIP("making a folder of another user needs root");
+    }
+    QTemporaryDir scratch;
+    const auto folder = [&](const QString& name, mode_t mode, uid_t owner = ::geteuid()) {
+      const QString path = scratch.filePath(name);
+      QDir().mkpath(path);
+      ::chmod(QFile::encodeName(path).constData(), mode);
+      if (::chown(QFile::encodeName(path).constData(), owner, owner) != 0) return QString();
+      return path;
+    };
+    // Writable by others, not sticky: anyone may rename what is in it.
+    const QString shared = folder(QStringLiteral("shared"), 0777);
+    const QString sticky = folder(QStringLiteral("sticky"), 01777);
+    const QString home = folder(QStringLiteral("home"), 0755);
+    const QString instance = QStringLiteral("/brellix/instance-") + HostPart();
+    QString runtime;
+    QString cache;
+    if (layout == QLatin1String("runtime")) runtime = folder(QStringLiteral("run"), 0700);
+    if (layout == QLatin1String("runtime in shared")) runtime = folder(QStringLiteral("shared/run"), 0700);
+    if (layout == QLatin1String("cache")) cache = scratch.filePath(QStringLiteral("cache"));
+    if (layout == QLatin1String("cache in sticky")) cache = sticky + QStringLiteral("/cache");
+    if (layout == QLatin1String("cache in shared")) cache = shared + QStringLiteral("/cache");
+    if (layout == QLatin1String("instance of another")) {
+      cache = folder(QStringLiteral("cache"), 0777);  // so that another user could make the rest
+      folder(QStringLiteral("cache/brellix"), 0777, kNobody);
+      folder(QStringLiteral("cache") + instance, 0777, kNobody);
+    }
+    if (layout == QLatin1String("brellix open")) {
+      cache = folder(QStringLiteral("cache"), 0700);
+      folder(QStringLiteral("cache/brellix"), 0777);
+    }
+    if (layout.startsWith(QLatin1String("home cache link"))) {
+      const QString target = layout.endsWith(QLatin1String("shared")) ? shared + QStringLiteral("/c")
+                                                                      : folder(QStringLiteral("real-cache"), 0700);
+      QVERIFY(QFile::link(target, home + QStringLiteral("/.cache")));
+    }
+
+    const ScopedVariable xdgRuntime("XDG_RUNTIME_DIR",
+                                    runtime.isEmpty() ? std::nullopt : std::optional(QFile::encodeName(runtime)));
+    const ScopedVariable xdgCache("XDG_CACHE_HOME",
+                                  cache.isEmpty() ? std::nullopt : std::optional(QFile::encodeName(cache)));
+    const ScopedVariable homeVariable("HOME", QFile::encodeName(home));
+    const QString chosen = InstanceFolder();
+
+    const QString expected = used == QLatin1String("runtime") ? runtime
+                             : used == QLatin1String("cache") ? cache + instance
+                             : used == QLatin1String("home")  ? home + QStringLiteral("/.cache") + instance
+                                                              : QString();
+    QCOMPARE(chosen, expected);
+    // Nothing is made where another user could move it.
+    QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/cache")));
+    QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/c/brellix")));
+    if (layout == QLatin1String("instance of another")) {
+      QVERIFY(QDir(scratch.filePath(QStringLiteral("cache") + instance)).isEmpty());
+    }
+    if (chosen.isEmpty()) return;
+    QtSingleInstance first(chosen, "x11-3");
+    QCOMPARE(first.Claim(), QtSingleInstance::Outcome::First);
+    QtSingleInstance second(chosen, "x11-3");
+    QCOMPARE(second.Claim(), QtSingleInstance::Outcome::AnotherRuns);
+  }
 };
 
 QTEST_MAIN(QtPlatformTest)

@@ -57,17 +57,21 @@ void MakeMissingFolders(const std::string& path, std::size_t madeFrom) {
   }
 }
 
-// The files of the claim this process holds. Qt ends the program with exit(1)
-// when the X server or the compositor goes away, and exit() runs no destructor
-// of main's: an exit handler removes them then. Kept for good, as exit handlers
+// The files of the claim this process holds. Qt and Xlib end the program with
+// exit(1) when the X server goes away, and exit() runs no destructor of main's:
+// an exit handler removes them then. Kept for good, as exit handlers
 // may run while other static objects are already gone.
 std::string* const heldSocket = new std::string;
 std::string* const heldLock = new std::string;
 
-void RemoveHeldFiles() {
+}  // namespace
+
+void RemoveClaimedFiles() {
   if (!heldSocket->empty()) ::unlink(heldSocket->c_str());
   if (!heldLock->empty()) ::unlink(heldLock->c_str());
 }
+
+namespace {
 
 // Only [A-Za-z0-9_-]: the key goes into file names.
 std::string PlainKey(std::string key) {
@@ -150,7 +154,7 @@ QtSingleInstance::Outcome QtSingleInstance::Claim() {
   if (lock_->tryLock(0)) {
     listener_ = LocalListener::Listen(QFile::encodeName(serverPath_).toStdString());
     if (!listener_) return Outcome::Unavailable;
-    static const bool removedAtExit = std::atexit(&RemoveHeldFiles) == 0;
+    static const bool removedAtExit = std::atexit(&RemoveClaimedFiles) == 0;
     if (removedAtExit) {
       *heldSocket = QFile::encodeName(serverPath_).toStdString();
       *heldLock = QFile::encodeName(lockPath_).toStdString();
