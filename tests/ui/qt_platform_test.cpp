@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/end_request.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_modal_boxes.h"
@@ -388,6 +389,34 @@ class QtPlatformTest : public QObject {
                             .arg(area.width()).arg(area.height())));
   }
 
+  // The program ends behind its boxes: each open one returns as its Escape key
+  // would have it, the box within a box first, and the outer one after it.
+  void boxesAnsweredForTheEndReturnAsEscapeWould() {
+    QtModalBoxes boxes;
+    MessageAnswer inner = MessageAnswer::Yes;
+    bool bothClosed = false;
+    WhenModalOpens([&](QWidget* outerBox) {
+      WhenModalOpens([&, outerBox](QWidget* innerBox) {
+        QVERIFY(qobject_cast<QMessageBox*>(innerBox) != nullptr);
+        boxes.AnswerOpenBoxes();
+        bothClosed = !innerBox->isVisible() && !outerBox->isVisible();
+      });
+      inner = boxes.ShowMessage(MessageIcon::Question, "Brellix", "?", MessageButtons::YesNo);
+    });
+    const std::string asked = boxes.AskText("prompt", "title", "default");
+    QVERIFY(bothClosed);
+    QCOMPARE(inner, MessageAnswer::No);
+    QCOMPARE(asked, std::string());
+
+    bool closed = false;
+    WhenModalOpens([&](QWidget* box) {
+      boxes.AnswerOpenBoxes();
+      closed = !box->isVisible();
+    });
+    QCOMPARE(boxes.ShowMessage(MessageIcon::Warning, "Brellix", "!", MessageButtons::Ok), MessageAnswer::Ok);
+    QVERIFY(closed);
+  }
+
   void sessionKeysNameOneDisplayEach_data() {
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("key");
@@ -610,6 +639,28 @@ class QtPlatformTest : public QObject {
     QCOMPARE(first.Claim(), QtSingleInstance::Outcome::First);
     QtSingleInstance second(chosen, "x11-3");
     QCOMPARE(second.Claim(), QtSingleInstance::Outcome::AnotherRuns);
+  }
+
+  // Last of all: the end request, once raised, stays raised for the process.
+  // A box asked for while the program ends is shown to no one and returns as
+  // Escape would have it.
+  void aBoxAskedOnceTheEndIsRequestedReturnsAtOnce() {
+    RaiseEndRequest();
+    QtModalBoxes boxes;
+    bool shown = false;
+    const auto closeAnyBox = [&] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        shown = true;
+        dialog->reject();
+      }
+    };
+    QTimer::singleShot(0, closeAnyBox);
+    QCOMPARE(boxes.ShowMessage(MessageIcon::Question, "Brellix", "?", MessageButtons::YesNo), MessageAnswer::No);
+    QTimer::singleShot(0, closeAnyBox);
+    QCOMPARE(boxes.ShowMessage(MessageIcon::Warning, "Brellix", "!", MessageButtons::Ok), MessageAnswer::Ok);
+    QTimer::singleShot(0, closeAnyBox);
+    QCOMPARE(boxes.AskText("prompt", "title", "default"), std::string());
+    QVERIFY(!shown);
   }
 };
 
