@@ -88,6 +88,15 @@ QString HostPart() {
 
 constexpr uid_t kNobody = 65534;
 
+// As everywhere in the tests: CI (BRELLIX_NO_SKIPS=1) must run such a test, not skip it.
+#define NEEDS_ROOT_TO_MAKE_FOLDERS_OF_ANOTHER_USER()                                      \
+  do {                                                                                    \
+    if (::geteuid() != 0) {                                                               \
+      if (qgetenv("BRELLIX_NO_SKIPS") == "1") QFAIL("making a folder of another user needs root"); \
+      QSKIP("making a folder of another user needs root");                               \
+    }                                                                                     \
+  } while (false)
+
 }  // namespace
 
 class QtPlatformTest : public QObject {
@@ -507,11 +516,7 @@ class QtPlatformTest : public QObject {
     QFETCH(bool, runtimeOfAnother);
     QFETCH(bool, cacheVariable);
     QFETCH(QString, homeIs);
-    if (::geteuid() != 0) {
-      // As everywhere in the tests: CI (BRELLIX_NO_SKIPS=1) must run this, not skip it.
-      if (qgetenv("BRELLIX_NO_SKIPS") == "1") QFAIL("making a folder of another user needs root");
-      QSKIP("making a folder of another user needs root");
-    }
+    NEEDS_ROOT_TO_MAKE_FOLDERS_OF_ANOTHER_USER();
     QTemporaryDir scratch;
     const QString taken = scratch.filePath(QStringLiteral("brellix-%1").arg(::geteuid()));
     QVERIFY(QDir().mkdir(taken));
@@ -577,10 +582,7 @@ class QtPlatformTest : public QObject {
   void theGuardsFolderIsOneNoOtherUserCanMove() {
     QFETCH(QString, layout);
     QFETCH(QString, used);
-    if (::geteuid() != 0) {
-      if (qgetenv("BRELLIX_NO_SKIPS") == "1") QFAIL("making a folder of another user needs root");
-      QSKIP("making a folder of another user needs root");
-    }
+    NEEDS_ROOT_TO_MAKE_FOLDERS_OF_ANOTHER_USER();
     QTemporaryDir scratch;
     const auto folder = [&](const QString& name, mode_t mode, uid_t owner = ::geteuid()) {
       const QString path = scratch.filePath(name);
