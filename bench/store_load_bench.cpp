@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "store/all_settings.h"
 #include "store/custom_codes.h"
 #include "store/settings.h"
 #include "store/store_test_support.h"
@@ -95,6 +96,19 @@ int main() {
     });
     Measure(("SaveSettings, " + label + " (tail copied)").c_str(),
             [&] { brellix::SaveSettings(brellix::kFirstRunSettings, files); });
+    // The options dialog's OK when brellix.ini refuses its write: wendix.dat is
+    // written, then put back, its tail copied twice.
+    const std::string extras = folder.File("brellix.ini");
+    std::ofstream(extras) << "AdaptiveTiming=0\n";
+    fs::permissions(extras, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Measure(("SaveAllSettings, " + label + " (ini refused, put back)").c_str(), [&] {
+      brellix::ExtraSettings before;
+      brellix::LoadExtraSettings(before, files);
+      brellix::ExtraSettings chosen = before;
+      chosen.AdaptiveTiming = true;
+      brellix::SaveAllSettings(brellix::kFirstRunSettings, before, chosen, files);
+    });
+    fs::remove(extras);
     if (!sparse) Measure(("reference: whole file read, " + label).c_str(), [&] { WholeFile(settings); });
     fs::remove(settings);
 

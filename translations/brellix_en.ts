@@ -508,6 +508,30 @@ Mend or delete the file, then start Brellix again.
         <translation>Cannot connect to the desktop portal (org.freedesktop.portal.RemoteDesktop), so no keys can be sent.
 %1</translation>
     </message>
+    <message>
+        <source>設定を保存できませんでした（%1）。
+%2
+設定はどれも変わっていません。ﾌｧｲﾙも前のままです。</source>
+        <translation>The settings could not be saved (%1).
+%2
+Nothing was changed: the settings and their files are as they were.</translation>
+    </message>
+    <message>
+        <source>設定を一部しか保存できませんでした（%1）。
+%2
+%3 には新しい設定を保存しました。%1 の設定は前のままです。</source>
+        <translation>Only part of the settings could be saved (%1).
+%2
+The new settings were saved in %3; the settings in %1 are as they were.</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙが読み込めなくなっているので、中の設定を失わないようにそのままにします。
+ﾌｧｲﾙを直すか削除してから、もう一度保存してください。
+%1</source>
+        <translation>The file can no longer be read, so it is left as it is, to lose none of the settings in it.
+Mend or remove the file, then save again.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>brellix::frmAddCode</name>

@@ -10,7 +10,31 @@ namespace {
 constexpr std::string_view kAdaptiveTimingName = "AdaptiveTiming";
 constexpr std::string_view kHeader = "# Brellix: settings beyond wendix.dat\n";
 
-std::string ExtraSettingsPath(FileSystem& files) { return DataFolder(files) + kExtraSettingsFileName; }
+// A line of the file split into its text and its end: the "\n" with one "\r"
+// before it, or a last line's lone "\r".
+struct LineParts {
+  std::string_view text;
+  std::string_view end;
+};
+
+LineParts PartsOf(std::string_view line) {
+  std::size_t length = line.size();
+  if (length > 0 && line[length - 1] == '\n') --length;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  return {line.substr(0, length), line.substr(length)};
+}
+
+// The file's lines, each with its end.
+std::vector<std::string> LinesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t newline = text.find('\n', at);
+    const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
+    lines.emplace_back(text.substr(at, next - at));
+    at = next;
+  }
+  return lines;
+}
 
 // The value of a Boolean setting: "0" or "1", nothing else.
 std::optional<bool> ParseBoolean(std::string_view value) {
@@ -19,9 +43,26 @@ std::optional<bool> ParseBoolean(std::string_view value) {
   return std::nullopt;
 }
 
-bool IsBlankOrComment(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(" \t");
-  return first == std::string_view::npos || line[first] == '#';
+bool IsBlankOrComment(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  return first == std::string_view::npos || text[first] == '#';
+}
+
+// The value written after "Name=" when the text is a setting of that name.
+std::optional<std::string_view> ValueOf(std::string_view text, std::string_view name) {
+  if (IsBlankOrComment(text) || !text.starts_with(name) || !text.substr(name.size()).starts_with('=')) {
+    return std::nullopt;
+  }
+  return text.substr(name.size() + 1);
+}
+
+// The end for a line we add: the file's own, so a file of CR LF lines stays one.
+std::string_view NewLineEnd(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::string_view end = PartsOf(line).end;
+    if (end.ends_with('\n')) return end;
+  }
+  return "\n";
 }
 
 }  // namespace
@@ -30,68 +71,107 @@ std::optional<ExtraSettings> ParseExtraSettings(std::span<const std::uint8_t> by
   ExtraSettings settings;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  settings.lines = LinesOf(text);
   bool adaptiveSeen = false;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (IsBlankOrComment(line)) continue;
-    const std::size_t equals = line.find('=');
+  for (const std::string& line : settings.lines) {
+    const std::string_view content = PartsOf(line).text;
+    if (IsBlankOrComment(content)) continue;
+    const std::size_t equals = content.find('=');
     if (equals == std::string_view::npos || equals == 0) return std::nullopt;
-    const std::string_view name = line.substr(0, equals);
-    if (name == kAdaptiveTimingName) {
-      const std::optional<bool> value = ParseBoolean(line.substr(equals + 1));
-      if (!value || adaptiveSeen) return std::nullopt;
-      settings.AdaptiveTiming = *value;
-      adaptiveSeen = true;
-    } else {
-      settings.otherLines.emplace_back(line);
-    }
+    const std::optional<std::string_view> ours = ValueOf(content, kAdaptiveTimingName);
+    if (!ours) continue;  // not ours: kept as it is
+    const std::optional<bool> value = ParseBoolean(*ours);
+    if (!value || adaptiveSeen) return std::nullopt;
+    settings.AdaptiveTiming = *value;
+    adaptiveSeen = true;
   }
   return settings;
 }
 
 std::vector<std::uint8_t> ExtraSettingsFileBytes(const ExtraSettings& settings) {
-  std::string text(kHeader);
-  text += std::string(kAdaptiveTimingName) + "=" + (settings.AdaptiveTiming ? "1" : "0") + "\n";
-  for (const std::string& line : settings.otherLines) text += line + "\n";
+  const std::string adaptive = std::string(kAdaptiveTimingName) + "=" + (settings.AdaptiveTiming ? "1" : "0");
+  if (settings.lines.empty()) {
+    const std::string text = std::string(kHeader) + adaptive + "\n";
+    return {text.begin(), text.end()};
+  }
+  std::string text;
+  bool written = false;
+  for (const std::string& line : settings.lines) {
+    const LineParts parts = PartsOf(line);
+    if (ValueOf(parts.text, kAdaptiveTimingName)) {
+      text += adaptive;
+      text += parts.end;
+      written = true;
+    } else {
+      text += line;
+    }
+  }
+  if (!written) {
+    const std::string_view end = NewLineEnd(settings.lines);
+    // A last line without an end of its own gets one; a lone CR there already is its start.
+    if (!text.ends_with('\n')) text += text.ends_with('\r') ? std::string_view("\n") : end;
+    text += adaptive;
+    text += end;
+  }
   return {text.begin(), text.end()};
 }
 
-void LoadExtraSettings(ExtraSettings& settings, FileSystem& files) {
-  const std::string path = ExtraSettingsPath(files);
-  settings = ExtraSettings{};
-  if (!files.FileExists(path)) return;
+namespace {
+
+// The file as it is on disk now: nothing when there is none, the record when it
+// reads, and a record marked fileUnread when it is there but cannot be read or is damaged.
+std::optional<ExtraSettings> ReadExtraSettingsFile(FileSystem& files, const std::string& path) {
+  if (!files.FileExists(path)) return std::nullopt;
   // One byte more than the limit tells a file that is too large.
   const std::optional<std::vector<std::uint8_t>> bytes = ReadFileHead(files, path, kMaxExtraSettingsFileSize + 1);
   std::optional<ExtraSettings> parsed;
   if (bytes && bytes->size() <= kMaxExtraSettingsFileSize) parsed = ParseExtraSettings(*bytes);
-  if (parsed) {
-    settings = std::move(*parsed);
-  } else {
-    settings.fileUnread = true;
-  }
+  if (parsed) return parsed;
+  ExtraSettings unread;
+  unread.fileUnread = true;
+  return unread;
 }
 
-SaveResult SaveExtraSettings(const ExtraSettings& settings, FileSystem& files) {
-  const std::string folder = DataFolder(files);
+}  // namespace
+
+void LoadExtraSettings(ExtraSettings& settings, FileSystem& files) {
+  std::optional<ExtraSettings> read = ReadExtraSettingsFile(files, DataFolder(files) + kExtraSettingsFileName);
+  settings = read ? std::move(*read) : ExtraSettings{};
+}
+
+Reason ExtraSettingsRefusal(const ExtraSettings& settings, FileSystem& files, const std::string& folder) {
   const std::string path = folder + kExtraSettingsFileName;
-  const bool exists = files.FileExists(path);
-  if (settings.fileUnread && exists) {
-    return SettingsNotSaved(
-        BRELLIX_REASON("brellix::Reason",
-                       "起動したときに読み込めなかったﾌｧｲﾙなので、中の設定を失わないようにそのままにします。\n"
-                       "ﾌｧｲﾙを直すか削除してから、Brellix を起動し直してください。\n%1")
-            .With(path));
+  if (!files.FileExists(path)) return {};
+  if (settings.fileUnread) {
+    return BRELLIX_REASON("brellix::Reason",
+                          "起動したときに読み込めなかったﾌｧｲﾙなので、中の設定を失わないようにそのままにします。\n"
+                          "ﾌｧｲﾙを直すか削除してから、Brellix を起動し直してください。\n%1")
+        .With(path);
   }
-  if (!exists && !settings.AdaptiveTiming && settings.otherLines.empty()) return {};
-  const FileResult prepared = PrepareDataFolder(files, folder);
-  if (!prepared.ok) return SettingsNotSaved(prepared.reason);
-  const FileResult written = files.ReplaceContents(path, ExtraSettingsFileBytes(settings));
-  if (!written.ok) return SettingsNotSaved(written.reason);
+  // A file edited by hand since it was read is kept too when it no longer reads.
+  const std::optional<ExtraSettings> now = ReadExtraSettingsFile(files, path);
+  if (now && now->fileUnread) {
+    return BRELLIX_REASON("brellix::Reason",
+                          "ﾌｧｲﾙが読み込めなくなっているので、中の設定を失わないようにそのままにします。\n"
+                          "ﾌｧｲﾙを直すか削除してから、もう一度保存してください。\n%1")
+        .With(path);
+  }
   return {};
+}
+
+FileResult WriteExtraSettings(const ExtraSettings& settings, FileSystem& files, const std::string& folder) {
+  const std::string path = folder + kExtraSettingsFileName;
+  Reason refusal = ExtraSettingsRefusal(settings, files, folder);
+  if (!refusal.empty()) return {false, std::move(refusal)};
+  // The lines are the file's as it is now, not as it was read at start: what the
+  // user wrote into it by hand meanwhile stays; only our settings' values change.
+  std::optional<ExtraSettings> now = ReadExtraSettingsFile(files, path);
+  if (!now && !settings.AdaptiveTiming) return {};
+  ExtraSettings written = settings;
+  written.lines = now ? std::move(now->lines) : std::vector<std::string>{};
+  const FileResult prepared = PrepareDataFolder(files, folder);
+  if (!prepared.ok) return prepared;
+  return files.ReplaceContents(path, ExtraSettingsFileBytes(written));
 }
 
 }  // namespace brellix

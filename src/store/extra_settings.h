@@ -4,10 +4,12 @@
 // in the data folder: UTF-8 text, one "Name=Value" line per setting, "#" lines
 // and blank lines ignored. Every later addition of a setting belongs here.
 //
-// Lines with a name this version does not know are kept as they are and written
-// back, so a later version's settings survive a save by this one. A file that
-// cannot be read, or holds a line that is neither, is not used: the defaults
-// are, and the file is kept until the user mends or removes it.
+// The file is the user's text as much as ours: a save rewrites only the value of
+// a setting this version owns, and writes every other line (comments, blank
+// lines, lines with a name this version does not know, so a later version's
+// settings too) back byte for byte, with its own line end. A file that cannot be
+// read, or holds a line that is neither, is not used: the defaults are, and the
+// file is kept until the user mends or removes it.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +19,6 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "store/save_result.h"
 
 namespace brellix {
 
@@ -29,8 +30,9 @@ struct ExtraSettings {
   // The ton/too limit and the character gap follow the user's own speed
   // ("AdaptiveTiming=1"); off, they are TooLength and CharGap as set.
   bool AdaptiveTiming = false;
-  // The lines of names this version does not know, in the file's order.
-  std::vector<std::string> otherLines;
+  // The file's lines as read, each with its own end ("\n", "\r\n", or none for
+  // a last line without one): joined, they are the file byte for byte.
+  std::vector<std::string> lines;
   // The record was loaded in place of a file that exists but could not be
   // read or is damaged: that file must not be replaced by the defaults.
   bool fileUnread = false;
@@ -40,18 +42,25 @@ struct ExtraSettings {
 // The record a file's bytes give; nothing when they are damaged.
 std::optional<ExtraSettings> ParseExtraSettings(std::span<const std::uint8_t> bytes);
 
-// The file's bytes for the record: its own settings, then the lines kept.
+// The file's bytes for the record: the lines read, with the value of each setting
+// of ours written into its own line; a setting without a line gets one at the end.
+// A record read from no file gives a short file of our own.
 std::vector<std::uint8_t> ExtraSettingsFileBytes(const ExtraSettings& settings);
 
 // Fills the record from "brellix.ini" in the data folder: the defaults when there
 // is none, and the defaults marked fileUnread when it cannot be read or is damaged.
 void LoadExtraSettings(ExtraSettings& settings, FileSystem& files);
 
-// Writes the record to "brellix.ini" in the data folder, replacing the file as a
-// whole so a failure leaves the old one as it was. Writes nothing while there is
-// no file and the record holds only defaults, so that a user who never changes
-// these settings never has the file. Refuses while the record is marked
-// fileUnread and that file is still there.
-SaveResult SaveExtraSettings(const ExtraSettings& settings, FileSystem& files);
+// Why the record must not replace "brellix.ini" in `folder`: it is marked
+// fileUnread and that file is still there, or the file there now cannot be read
+// or is damaged (edited since). Empty when it may.
+Reason ExtraSettingsRefusal(const ExtraSettings& settings, FileSystem& files, const std::string& folder);
+
+// Writes the record's settings into "brellix.ini" in `folder` as the file is now
+// (lines edited by hand since it was read stay), replacing the file as a whole so
+// a failure leaves the old one as it was. Writes nothing while there is no file
+// and the record holds only defaults, so that a user who never changes these
+// settings never has the file. Refuses as ExtraSettingsRefusal says.
+FileResult WriteExtraSettings(const ExtraSettings& settings, FileSystem& files, const std::string& folder);
 
 }  // namespace brellix

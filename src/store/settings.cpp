@@ -63,16 +63,32 @@ void LoadSettings(Settings& settings, FileSystem& files) {
   settings = bytes ? ParseSettings(*bytes) : kFirstRunSettings;
 }
 
-SaveResult SaveSettings(const Settings& settings, FileSystem& files) {
-  const std::string folder = DataFolder(files);
+FileResult WriteSettingsFile(const Settings& settings, FileSystem& files, const std::string& folder,
+                             SettingsFileBefore& before) {
   const std::string path = folder + kSettingsFileName;
-  // The old file's bytes beyond the record must survive; without them, keep the file as it is.
-  if (files.FileExists(path) && !files.OpenFile(path)) {
-    return SettingsNotSaved(BRELLIX_REASON("brellix::Reason", "設定ﾌｧｲﾙを読み込めません。"));
+  before = {};
+  if (files.FileExists(path)) {
+    std::optional<std::vector<std::uint8_t>> head = ReadFileHead(files, path, kSettingsFileSize);
+    // The old file's bytes beyond the record must survive; without them, keep the file as it is.
+    if (!head) return {false, BRELLIX_REASON("brellix::Reason", "設定ﾌｧｲﾙを読み込めません。")};
+    before = {true, std::move(*head)};
   }
   const FileResult prepared = PrepareDataFolder(files, folder);
-  if (!prepared.ok) return SettingsNotSaved(prepared.reason);
-  const FileResult written = files.ReplaceHead(path, SettingsFileBytes(settings, {}));
+  if (!prepared.ok) return prepared;
+  return files.ReplaceHead(path, SettingsFileBytes(settings, {}));
+}
+
+FileResult RestoreSettingsFile(const SettingsFileBefore& before, FileSystem& files, const std::string& folder) {
+  const std::string path = folder + kSettingsFileName;
+  if (!before.existed) return files.RemoveFile(path);
+  // A whole record goes back over the tail the save kept; a shorter file was all head.
+  if (before.head.size() == kSettingsFileSize) return files.ReplaceHead(path, before.head);
+  return files.ReplaceContents(path, before.head);
+}
+
+SaveResult SaveSettings(const Settings& settings, FileSystem& files) {
+  SettingsFileBefore before;
+  const FileResult written = WriteSettingsFile(settings, files, DataFolder(files), before);
   if (!written.ok) return SettingsNotSaved(written.reason);
   return {};
 }

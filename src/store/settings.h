@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -52,10 +53,25 @@ std::vector<std::uint8_t> SettingsFileBytes(const Settings& settings, std::span<
 // the first-run values when there is no file or it cannot be read.
 void LoadSettings(Settings& settings, FileSystem& files);
 
-// Writes the record to "wendix.dat" in the data folder (made when missing),
-// replacing the file as a whole so a failure leaves the old one as it was; the
-// old file's bytes past the record are copied over in chunks. The record itself
-// is never changed.
+// What "wendix.dat" held before a save, so that the save can be undone.
+struct SettingsFileBefore {
+  bool existed = false;
+  std::vector<std::uint8_t> head;  // its first 18 bytes; all of a shorter file
+};
+
+// Writes the record to "wendix.dat" in `folder` (made when missing), replacing the
+// file as a whole so a failure leaves the old one as it was; the old file's bytes
+// past the record are copied over in chunks. Fails, writing nothing, when the file
+// is there but cannot be read. `before` receives what the file held.
+FileResult WriteSettingsFile(const Settings& settings, FileSystem& files, const std::string& folder,
+                             SettingsFileBefore& before);
+
+// Puts "wendix.dat" in `folder` back as it was before WriteSettingsFile: the old
+// bytes, or no file when there was none.
+FileResult RestoreSettingsFile(const SettingsFileBefore& before, FileSystem& files, const std::string& folder);
+
+// WriteSettingsFile into the data folder, its failure worded for a message box.
+// The record itself is never changed.
 SaveResult SaveSettings(const Settings& settings, FileSystem& files);
 
 }  // namespace brellix

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/qt/qt_language.h"
+#include "store/all_settings.h"
 #include "store/extra_settings.h"
 #include "store/settings.h"
 #include "ui/captioned_frame.h"
@@ -259,23 +260,18 @@ void frmOption::CmdOK() {
   chosen.TooLength = static_cast<std::int16_t>(ShownNumber(txtToo));
   chosen.CharGap = static_cast<std::int16_t>(ShownNumber(txtChar));
   chosen.Wait = static_cast<std::int16_t>(ShownNumber(txtWait));
-  const SaveResult saved = SaveSettings(chosen, io_.files);
-  if (!saved.ok) {
-    // The dialog stays as the user set it, to try again or cancel; the settings stay as they were.
-    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(saved.reason),
-                          MessageButtons::Ok);
-    return;
-  }
-  data_.settings = chosen;
   ExtraSettings extras = data_.extras;
   extras.AdaptiveTiming = chkAdaptive->isChecked();
-  const SaveResult extrasSaved = SaveExtraSettings(extras, io_.files);
-  if (!extrasSaved.ok) {
-    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(extrasSaved.reason),
+  // Both files or neither; the program holds what the files hold.
+  const SettingsKept kept = SaveAllSettings(chosen, data_.extras, extras, io_.files);
+  if (kept.settings) data_.settings = chosen;
+  if (kept.extras) data_.extras = *kept.extras;
+  if (!kept.reason.empty()) {
+    // The dialog stays as the user set it, to try again or cancel.
+    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(kept.reason),
                           MessageButtons::Ok);
     return;
   }
-  data_.extras = extras;
   accept();
 }
 

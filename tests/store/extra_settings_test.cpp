@@ -12,26 +12,36 @@ namespace {
 
 using testing::Bytes;
 
+constexpr char kFolder[] = "/opt/brellix/";
 constexpr char kPath[] = "/opt/brellix/brellix.ini";
 
 Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-TEST(ParseExtraSettings, ReadsTheSettingsKeepsUnknownLinesAndRefusesDamage) {
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
+}
+
+TEST(ParseExtraSettings, ReadsTheSettingsKeepsEveryLineAndRefusesDamage) {
   struct Case {
     const char* text;
     bool damaged;
     bool adaptive;
-    std::vector<std::string> kept;
   };
   const std::vector<Case> cases = {
-      {"", false, false, {}},
-      {"AdaptiveTiming=1\n", false, true, {}},
-      {"# comment\r\n\r\nAdaptiveTiming=0\r\n", false, false, {}},
-      {"Sound=beep\nAdaptiveTiming=1\nCodeSet=wabun", false, true, {"Sound=beep", "CodeSet=wabun"}},
-      {"AdaptiveTiming=yes\n", true, false, {}},
-      {"AdaptiveTiming=1\nAdaptiveTiming=0\n", true, false, {}},
-      {"just words\n", true, false, {}},
-      {"=1\n", true, false, {}},
+      {"", false, false},
+      {"AdaptiveTiming=1\n", false, true},
+      {"# comment\r\n\r\nAdaptiveTiming=0\r\n", false, false},
+      {"Sound=beep\nAdaptiveTiming=1\nCodeSet=wabun", false, true},
+      {"AdaptiveTiming=1\r", false, true},
+      {"#AdaptiveTiming=1\n", false, false},
+      {"AdaptiveTimingX=1\n", false, false},
+      {"AdaptiveTiming=yes\n", true, false},
+      {"AdaptiveTiming=1\r\r\n", true, false},
+      {"AdaptiveTiming=1\nAdaptiveTiming=0\n", true, false},
+      {"just words\n", true, false},
+      {"=1\n", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -39,10 +49,53 @@ TEST(ParseExtraSettings, ReadsTheSettingsKeepsUnknownLinesAndRefusesDamage) {
     ASSERT_EQ(!parsed, c.damaged);
     if (!parsed) continue;
     EXPECT_EQ(parsed->AdaptiveTiming, c.adaptive);
-    EXPECT_EQ(parsed->otherLines, c.kept);
-    EXPECT_EQ(ParseExtraSettings(ExtraSettingsFileBytes(*parsed)), parsed) << "what is written reads back";
+    EXPECT_EQ(Joined(parsed->lines), c.text) << "the lines are the file";
+    EXPECT_EQ(ParseExtraSettings(ExtraSettingsFileBytes(*parsed))->AdaptiveTiming, c.adaptive)
+        << "what is written reads back";
   }
   EXPECT_FALSE(ParseExtraSettings(Bytes{'A', '=', '1', 0, '\n'})) << "a NUL byte is no text";
+}
+
+// A save writes our own value into its line and every other line back as it was:
+// the file after one save, and after a second save of what the first wrote.
+TEST(ExtraSettingsFileBytes, WritesTheUsersLinesBackByteForByte) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool adaptive;  // the value saved
+    std::string saved;
+  };
+  const std::vector<Case> cases = {
+      {"comment lines", "# mine\nAdaptiveTiming=0\n  # indented\n", true, "# mine\nAdaptiveTiming=1\n  # indented\n"},
+      {"a commented-out setting", "#AdaptiveTiming=1\nAdaptiveTiming=1\n", false, "#AdaptiveTiming=1\nAdaptiveTiming=0\n"},
+      {"CR endings kept", "\r=\r\r\nAdaptiveTiming=0\n", false, "\r=\r\r\nAdaptiveTiming=0\n"},
+      {"CR LF lines", "AdaptiveTiming=1\r\nSound=beep\r\n", false, "AdaptiveTiming=0\r\nSound=beep\r\n"},
+      {"our last line with a lone CR", "Sound=beep\nAdaptiveTiming=1\r", false, "Sound=beep\nAdaptiveTiming=0\r"},
+      {"unknown lines", "Later=a=b \t\nSound= beep\r\nAdaptiveTiming=0\nCodeSet=wabun\n", true,
+       "Later=a=b \t\nSound= beep\r\nAdaptiveTiming=1\nCodeSet=wabun\n"},
+      {"bytes that are no UTF-8", "X=\xff\xfe\x80\nAdaptiveTiming=0\n", true, "X=\xff\xfe\x80\nAdaptiveTiming=1\n"},
+      {"blank lines", "\n \t\n\nAdaptiveTiming=1\n\n\n", false, "\n \t\n\nAdaptiveTiming=0\n\n\n"},
+      {"no final newline", "# mine\nAdaptiveTiming=0", true, "# mine\nAdaptiveTiming=1"},
+      {"no line of ours", "Sound=beep\n", true, "Sound=beep\nAdaptiveTiming=1\n"},
+      {"no line of ours, CR LF", "Sound=beep\r\n", true, "Sound=beep\r\nAdaptiveTiming=1\r\n"},
+      {"no line of ours nor a final newline", "Sound=beep", true, "Sound=beep\nAdaptiveTiming=1\n"},
+      {"no line of ours, a last line with a lone CR", "A=1\r\nSound=beep\r", true,
+       "A=1\r\nSound=beep\r\nAdaptiveTiming=1\r\n"},
+      {"an empty file", "", true, "# Brellix: settings beyond wendix.dat\nAdaptiveTiming=1\n"},
+      {"unchanged", "# mine\r\n\r\nAdaptiveTiming=1\r\n\tSound=beep", true, "# mine\r\n\r\nAdaptiveTiming=1\r\n\tSound=beep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<ExtraSettings> parsed = ParseExtraSettings(Of(c.text));
+    ASSERT_TRUE(parsed);
+    parsed->AdaptiveTiming = c.adaptive;
+    const Bytes saved = ExtraSettingsFileBytes(*parsed);
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), c.saved);
+    const std::optional<ExtraSettings> again = ParseExtraSettings(saved);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->AdaptiveTiming, c.adaptive);
+    EXPECT_EQ(ExtraSettingsFileBytes(*again), saved) << "a second save changes nothing";
+  }
 }
 
 TEST(LoadExtraSettings, AbsentGivesDefaultsDamagedOrUnreadableGivesDefaultsMarked) {
@@ -54,7 +107,7 @@ TEST(LoadExtraSettings, AbsentGivesDefaultsDamagedOrUnreadableGivesDefaultsMarke
   };
   const std::vector<Case> cases = {
       {"absent", std::nullopt, false, {}},
-      {"on", Of("AdaptiveTiming=1\n"), false, {true, {}, false}},
+      {"on", Of("# mine\nAdaptiveTiming=1\n"), false, {true, {"# mine\n", "AdaptiveTiming=1\n"}, false}},
       {"damaged", Of("AdaptiveTiming=2\n"), false, {false, {}, true}},
       {"unreadable", Of("AdaptiveTiming=1\n"), true, {false, {}, true}},
       {"too large", Bytes(kMaxExtraSettingsFileSize + 1, '#'), false, {false, {}, true}},
@@ -71,45 +124,102 @@ TEST(LoadExtraSettings, AbsentGivesDefaultsDamagedOrUnreadableGivesDefaultsMarke
   }
 }
 
-TEST(SaveExtraSettings, WritesWholeFilesOnlyWhenThereIsSomethingToKeep) {
+TEST(WriteExtraSettings, WritesWholeFilesOnlyWhenThereIsSomethingToKeep) {
   FakeFileSystem files;
-  ASSERT_TRUE(SaveExtraSettings(ExtraSettings{}, files).ok);
+  ASSERT_TRUE(WriteExtraSettings(ExtraSettings{}, files, kFolder).ok);
   EXPECT_EQ(files.replaceCalls, 0) << "defaults and no file: no file";
 
-  ASSERT_TRUE(SaveExtraSettings(ExtraSettings{true, {"Sound=beep"}, false}, files).ok);
-  EXPECT_EQ(files.files.at(kPath), Of("# Brellix: settings beyond wendix.dat\nAdaptiveTiming=1\nSound=beep\n"));
-  ASSERT_TRUE(SaveExtraSettings(ExtraSettings{}, files).ok);
+  ASSERT_TRUE(WriteExtraSettings(ExtraSettings{true, {}, false}, files, kFolder).ok);
+  EXPECT_EQ(files.files.at(kPath), Of("# Brellix: settings beyond wendix.dat\nAdaptiveTiming=1\n"));
+  ExtraSettings loaded;
+  LoadExtraSettings(loaded, files);
+  loaded.AdaptiveTiming = false;
+  ASSERT_TRUE(WriteExtraSettings(loaded, files, kFolder).ok);
   EXPECT_EQ(files.files.at(kPath), Of("# Brellix: settings beyond wendix.dat\nAdaptiveTiming=0\n"))
       << "a file there is kept up to date, off included";
 }
 
-TEST(SaveExtraSettings, RefusesToReplaceAFileThatCouldNotBeReadAndReportsFailures) {
+TEST(WriteExtraSettings, RefusesToReplaceAFileThatCouldNotBeReadAndReportsFailures) {
   FakeFileSystem files;
   files.files[kPath] = Of("garbage\n");
-  const SaveResult refused = SaveExtraSettings(ExtraSettings{true, {}, true}, files);
+  const FileResult refused = WriteExtraSettings(ExtraSettings{true, {}, true}, files, kFolder);
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(JapaneseText(refused.reason).find(kPath), std::string::npos) << refused.reason;
   EXPECT_EQ(files.files.at(kPath), Of("garbage\n"));
 
   files.files.erase(kPath);  // the user removed it: the save may make a new one
-  EXPECT_TRUE(SaveExtraSettings(ExtraSettings{true, {}, true}, files).ok);
+  EXPECT_TRUE(WriteExtraSettings(ExtraSettings{true, {}, true}, files, kFolder).ok);
 
   files.replaceFailure = "ﾃﾞｨｽｸがいっぱいです。";
-  const SaveResult failed = SaveExtraSettings(ExtraSettings{false, {}, false}, files);
+  const FileResult failed = WriteExtraSettings(ExtraSettings{false, {}, false}, files, kFolder);
   EXPECT_FALSE(failed.ok);
-  EXPECT_EQ(JapaneseText(failed.reason), "設定を保存できませんでした。\nﾃﾞｨｽｸがいっぱいです。");
+  EXPECT_EQ(JapaneseText(failed.reason), "ﾃﾞｨｽｸがいっぱいです。");
 }
 
-TEST(SaveExtraSettings, ReplacesTheRealFileAsAWhole) {
+TEST(WriteExtraSettings, ReplacesTheRealFileAsAWhole) {
   testing::TempFolder folder;
   testing::FolderFileSystem files(folder.path().string());
   testing::WriteBytes(folder.File("brellix.ini"), Of("AdaptiveTiming=0\nSound=a much longer line than the new file\n"));
   ExtraSettings settings;
   LoadExtraSettings(settings, files);
   settings.AdaptiveTiming = true;
-  settings.otherLines.clear();
-  ASSERT_TRUE(SaveExtraSettings(settings, files).ok);
-  EXPECT_EQ(testing::ReadBytes(folder.File("brellix.ini")), ExtraSettingsFileBytes(settings));
+  testing::WriteBytes(folder.File("brellix.ini"), Of("AdaptiveTiming=0\n"));  // shortened by hand meanwhile
+  ASSERT_TRUE(WriteExtraSettings(settings, files, folder.path().string() + "/").ok);
+  EXPECT_EQ(testing::ReadBytes(folder.File("brellix.ini")), Of("AdaptiveTiming=1\n"));
+}
+
+TEST(WriteExtraSettings, KeepsWhatTheUserWroteIntoTheFileSinceItWasRead) {
+  struct Case {
+    const char* name;
+    const char* atLoad;  // nullptr: no file
+    const char* meanwhile;  // nullptr: removed
+    bool adaptive;
+    const char* saved;  // nullptr: no file
+  };
+  const Case cases[] = {
+      {"a line added", "AdaptiveTiming=0\n", "AdaptiveTiming=0\nLater=1\n", true, "AdaptiveTiming=1\nLater=1\n"},
+      {"a comment and a CR LF end", "AdaptiveTiming=1\n", "# mine\r\nAdaptiveTiming=1\r\n", false,
+       "# mine\r\nAdaptiveTiming=0\r\n"},
+      {"our line taken out", "AdaptiveTiming=0\nX=1\n", "X=2\n", true, "X=2\nAdaptiveTiming=1\n"},
+      {"made by hand after the start", nullptr, "X=3\n", true, "X=3\nAdaptiveTiming=1\n"},
+      {"removed, now on", "AdaptiveTiming=0\nX=1\n", nullptr, true,
+       "# Brellix: settings beyond wendix.dat\nAdaptiveTiming=1\n"},
+      {"removed, now off", "AdaptiveTiming=1\n", nullptr, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem files;
+    if (c.atLoad) files.files[kPath] = Of(c.atLoad);
+    ExtraSettings settings;
+    LoadExtraSettings(settings, files);
+    if (c.meanwhile) {
+      files.files[kPath] = Of(c.meanwhile);
+    } else {
+      files.files.erase(kPath);
+    }
+    settings.AdaptiveTiming = c.adaptive;
+    ASSERT_TRUE(WriteExtraSettings(settings, files, kFolder).ok);
+    if (c.saved) {
+      EXPECT_EQ(files.files.at(kPath), Of(c.saved));
+    } else {
+      EXPECT_EQ(files.files.count(kPath), 0u);
+    }
+  }
+}
+
+TEST(WriteExtraSettings, KeepsAFileDamagedSinceItWasRead) {
+  FakeFileSystem files;
+  files.files[kPath] = Of("AdaptiveTiming=0\n");
+  ExtraSettings settings;
+  LoadExtraSettings(settings, files);
+  files.files[kPath] = Of("AdaptiveTiming=maybe\n");
+  settings.AdaptiveTiming = true;
+  EXPECT_FALSE(ExtraSettingsRefusal(settings, files, kFolder).empty());
+  const FileResult refused = WriteExtraSettings(settings, files, kFolder);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(JapaneseText(refused.reason).find(kPath), std::string::npos) << refused.reason;
+  EXPECT_EQ(files.files.at(kPath), Of("AdaptiveTiming=maybe\n"));
+  EXPECT_EQ(files.replaceCalls, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "engine/morse_data.h"
@@ -65,6 +66,10 @@ struct Rig {
   explicit Rig(const Settings& settings = kFirstRunSettings, const ExtraSettings& extras = {}) {
     data.settings = settings;
     data.extras = extras;
+    Open();
+  }
+  // A fresh dialog on the same data and files, as the next Menu_Option makes.
+  void Open() {
     dialog = std::make_unique<frmOption>(
         data, OptionDialogFacilities{{sampler, clock, pauses, pump}, files, boxes,
                                      [this](std::int32_t context) { helpRequests.push_back(context); },
@@ -98,6 +103,26 @@ struct Rig {
   void Script(const KeySample& sample, int passes) {
     for (int i = 0; i < passes; ++i) sampler.Script(sample);
   }
+  // The settings and the files as they are, to tell later that nothing changed.
+  struct Snapshot {
+    Settings settings;
+    ExtraSettings extras;
+    std::map<std::string, Bytes> files;
+  };
+  Snapshot Now() const { return {data.settings, data.extras, files.files}; }
+  // What differs from the snapshot; empty when nothing does.
+  QString ChangedSince(const Snapshot& was) const {
+    QStringList changed;
+    if (!(data.settings == was.settings)) changed << QStringLiteral("the settings");
+    if (!(data.extras == was.extras)) changed << QStringLiteral("the extra settings");
+    for (const auto& [path, bytes] : files.files) {
+      if (!was.files.contains(path) || was.files.at(path) != bytes) changed << QString::fromStdString(path);
+    }
+    for (const auto& [path, bytes] : was.files) {
+      if (!files.files.contains(path)) changed << QString::fromStdString(path) + QStringLiteral(" (gone)");
+    }
+    return changed.join(QStringLiteral(", "));
+  }
 };
 
 // The main window with the dialog plugged into its Menu_Option, as the program has it.
@@ -115,6 +140,24 @@ Bytes FileOf(std::int32_t click, std::int32_t ctrl, std::int32_t shift, std::int
              std::int16_t wait) {
   return SettingsFileBytes(Settings{click, ctrl, shift, too, gap, wait}, {});
 }
+
+// The settings file of the tests below: a record and two bytes past it, which every save keeps.
+Bytes SettingsFileWithTail(const Settings& s) { return SettingsFileBytes(s, Bytes(20, 0xEE)); }
+
+Bytes TextBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// The settings of our own file as the main window loads them from these bytes.
+ExtraSettings ExtrasLoadedFrom(const Bytes& file) {
+  FakeFileSystem files;
+  files.files[kExtraSettingsPath] = file;
+  ExtraSettings loaded;
+  LoadExtraSettings(loaded, files);
+  return loaded;
+}
+
+// A settings file of our own that is damaged (a NUL byte in a line).
+const Bytes kDamagedExtras = TextBytes(std::string_view("AdaptiveTiming=1\nLater=a\0b\n", 27));
+const QString kNothingChanged = QStringLiteral("設定はどれも変わっていません。ﾌｧｲﾙも前のままです。");
 
 // What the user does in the event turn of an interval-test pass.
 enum class Act { None, RightClickBox, WaitUp, EndTest };
@@ -559,25 +602,74 @@ class FrmOptionTest : public QObject {
     QVERIFY(!loaded.Find<QCheckBox>("chkAdaptive")->isChecked());
   }
 
-  // A settings file of our own that could not be read at start is never replaced
-  // by OK: the reason is shown and the dialog stays; the cause gone, OK saves.
-  void damagedExtraSettingsFileIsKeptAndTheReasonShown() {
-    Rig rig(kFirstRunSettings, ExtraSettings{false, {}, true});
-    const Bytes damaged{'A', 'd', 'a', 'p', 't', 'i', 'v', 'e', '?'};
-    rig.files.files[kExtraSettingsPath] = damaged;
-    rig.Find<QCheckBox>("chkAdaptive")->click();
-    rig.Click("cmdOK");
-    QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
-    QVERIFY(QString::fromStdString(rig.boxes.messages()[0].text)
-                .startsWith(QStringLiteral("設定を保存できませんでした。\n起動したときに読み込めなかったﾌｧｲﾙ")));
-    QVERIFY(rig.dialog->isVisible());
-    QCOMPARE(rig.files.files[kExtraSettingsPath], damaged);
-    QVERIFY(!rig.data.extras.AdaptiveTiming);
+  // A damaged settings file of our own that the user did not ask to change is left
+  // byte for byte and keeps nothing else from being saved, at this OK and the next.
+  void damagedExtraSettingsFileNotAskedToChangeIsLeftAndOkSaves() {
+    const Settings stored{0, 2, 1, 100, 200, 10};
+    const ExtraSettings loaded = ExtrasLoadedFrom(kDamagedExtras);
+    QVERIFY(loaded.fileUnread);
+    Rig rig(stored, loaded);
+    rig.files.files[kSettingsPath] = SettingsFileWithTail(stored);
+    rig.files.files[kExtraSettingsPath] = kDamagedExtras;
+    for (const char* role : {"optInput1", "optDontUse1"}) {
+      rig.Choose(role);
+      rig.Click("cmdOK");
+      QCOMPARE(rig.boxes.messages().size(), std::size_t{0});
+      QVERIFY(!rig.dialog->isVisible());
+      const Settings chosen{0, role == std::string("optInput1") ? 1 : 0, 1, 100, 200, 10};
+      QVERIFY(rig.data.settings == chosen);
+      QCOMPARE(rig.files.files[kSettingsPath], SettingsFileWithTail(chosen));
+      QCOMPARE(rig.files.files[kExtraSettingsPath], kDamagedExtras);
+      QVERIFY(rig.data.extras == loaded);
+      rig.Open();
+    }
+  }
 
-    rig.files.files.erase(kExtraSettingsPath);  // the user removed it
-    rig.Click("cmdOK");
-    QVERIFY(!rig.dialog->isVisible());
-    QVERIFY(ParseExtraSettings(rig.files.files[kExtraSettingsPath])->AdaptiveTiming);
+  // Asked to change, a damaged settings file of our own refuses the whole OK before
+  // anything is written: the box names the file, the reason and that nothing
+  // changed; Cancel then changes nothing either. The file removed, OK keeps all.
+  void damagedExtraSettingsFileAskedToChangeKeepsEverythingAsItWas() {
+    const Settings stored{0, 2, 1, 100, 200, 10};
+    const ExtraSettings loaded = ExtrasLoadedFrom(kDamagedExtras);
+    for (const bool cancel : {true, false}) {
+      Rig rig(stored, loaded);
+      rig.files.files[kSettingsPath] = SettingsFileWithTail(stored);
+      rig.files.files[kExtraSettingsPath] = kDamagedExtras;
+      const Rig::Snapshot before = rig.Now();
+      rig.Choose("optInput1");
+      rig.Find<QCheckBox>("chkAdaptive")->click();
+      rig.Click("cmdOK");
+      QVERIFY2(rig.ChangedSince(before).isEmpty(), qPrintable(rig.ChangedSince(before)));
+      QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+      QCOMPARE(QString::fromStdString(rig.boxes.messages()[0].text),
+               QStringLiteral("設定を保存できませんでした（brellix.ini）。\n"
+                              "起動したときに読み込めなかったﾌｧｲﾙなので、中の設定を失わないようにそのままにします。\n"
+                              "ﾌｧｲﾙを直すか削除してから、Brellix を起動し直してください。\n"
+                              "/opt/brellix/brellix.ini\n") +
+                   kNothingChanged);
+      QVERIFY(rig.dialog->isVisible());
+      if (cancel) {
+        rig.Click("cmdCancel");
+        QVERIFY(!rig.dialog->isVisible());
+        QVERIFY2(rig.ChangedSince(before).isEmpty(), qPrintable(rig.ChangedSince(before)));
+        continue;
+      }
+      rig.files.files.erase(kExtraSettingsPath);  // the user removed it
+      rig.Click("cmdOK");
+      QVERIFY(!rig.dialog->isVisible());
+      QVERIFY(rig.data.settings == (Settings{0, 1, 1, 100, 200, 10}));
+      QVERIFY(rig.data.extras.AdaptiveTiming);
+      QCOMPARE(rig.files.files[kSettingsPath], SettingsFileWithTail(Settings{0, 1, 1, 100, 200, 10}));
+      QVERIFY(ParseExtraSettings(rig.files.files[kExtraSettingsPath])->AdaptiveTiming);
+      // The file there now is the one just written: the next OK may change it.
+      rig.Open();
+      rig.Find<QCheckBox>("chkAdaptive")->click();
+      rig.Click("cmdOK");
+      QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+      QVERIFY(!rig.dialog->isVisible());
+      QVERIFY(!rig.data.extras.AdaptiveTiming);
+      QVERIFY(!ParseExtraSettings(rig.files.files[kExtraSettingsPath])->AdaptiveTiming);
+    }
   }
 
   // With the box on, the test follows the user: an 8 WPM user, whose tons the
@@ -656,46 +748,114 @@ class FrmOptionTest : public QObject {
     QVERIFY(rig.help.requests()[0] == (RecordingHelpViewer::Request{"/opt/brellix/wendix.hlp", 1, 4}));
   }
 
+  // A failed save of either file changes nothing, in the files or in the program:
+  // the box names the file, the reason and that nothing changed, and the dialog
+  // stays as the user set it. Then Cancel changes nothing, or, the cause gone, OK
+  // keeps both files, the lines of our own file that are the user's as they were.
   void failedSaveWarnsAndKeepsTheDialogAsSet_data() {
+    QTest::addColumn<QString>("failing");
     QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<bool>("cancel");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("folder not writable")
-        << false << "設定を保存できませんでした。\nﾌｫﾙﾀﾞに書き込めません。";
-    QTest::newRow("file exists but cannot be read")
-        << true << "設定を保存できませんでした。\n設定ﾌｧｲﾙを読み込めません。";
+    const QString folderNotWritable = QStringLiteral("ﾌｫﾙﾀﾞに書き込めません。\n");
+    QTest::newRow("wendix.dat: folder not writable")
+        << "wendix.dat" << false << false
+        << QStringLiteral("設定を保存できませんでした（wendix.dat）。\n") + folderNotWritable + kNothingChanged;
+    QTest::newRow("wendix.dat: folder not writable, then Cancel")
+        << "wendix.dat" << false << true
+        << QStringLiteral("設定を保存できませんでした（wendix.dat）。\n") + folderNotWritable + kNothingChanged;
+    QTest::newRow("wendix.dat: exists but cannot be read")
+        << "wendix.dat" << true << false
+        << QStringLiteral("設定を保存できませんでした（wendix.dat）。\n設定ﾌｧｲﾙを読み込めません。\n") + kNothingChanged;
+    QTest::newRow("brellix.ini: folder not writable")
+        << "brellix.ini" << false << false
+        << QStringLiteral("設定を保存できませんでした（brellix.ini）。\n") + folderNotWritable + kNothingChanged;
+    QTest::newRow("brellix.ini: folder not writable, then Cancel")
+        << "brellix.ini" << false << true
+        << QStringLiteral("設定を保存できませんでした（brellix.ini）。\n") + folderNotWritable + kNothingChanged;
   }
   void failedSaveWarnsAndKeepsTheDialogAsSet() {
+    QFETCH(QString, failing);
     QFETCH(bool, unreadable);
+    QFETCH(bool, cancel);
     QFETCH(QString, reason);
+    const std::string failingPath = "/opt/brellix/" + failing.toStdString();
     const Settings stored{0, 2, 1, 100, 200, 10};
-    Rig rig(stored);
-    const Bytes old = FileOf(0, 2, 1, 100, 200, 10);
-    rig.files.files[kSettingsPath] = old;
-    if (unreadable) rig.files.unreadable.insert(kSettingsPath);
-    else rig.files.replaceFailure = "ﾌｫﾙﾀﾞに書き込めません。";
+    const Bytes oldExtras = TextBytes("# mine\r\n\r\nAdaptiveTiming=0\r\nLater=x\r\r\n");
+    const ExtraSettings loaded = ExtrasLoadedFrom(oldExtras);
+    Rig rig(stored, loaded);
+    rig.files.files[kSettingsPath] = SettingsFileWithTail(stored);
+    rig.files.files[kExtraSettingsPath] = oldExtras;
+    const Rig::Snapshot before = rig.Now();
+    if (unreadable) rig.files.unreadable.insert(failingPath);
+    rig.files.replaceFailureOf = [&](const std::string& path) {
+      return path == failingPath ? Reason("ﾌｫﾙﾀﾞに書き込めません。") : Reason();
+    };
     rig.Choose("optInput1");
     rig.Press("udToo", Qt::Key_Up);
+    rig.Find<QCheckBox>("chkAdaptive")->click();
     rig.Click("cmdOK");
 
+    QVERIFY2(rig.ChangedSince(before).isEmpty(), qPrintable(rig.ChangedSince(before)));
     QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
     const RecordingModalBoxes::Message& shown = rig.boxes.messages()[0];
     QVERIFY(shown.icon == MessageIcon::Warning);
     QCOMPARE(QString::fromStdString(shown.title), QStringLiteral("ｵﾌﾟｼｮﾝ"));
     QCOMPARE(QString::fromStdString(shown.text), reason);
     QVERIFY(rig.dialog->isVisible());
-    QVERIFY(rig.data.settings == stored);
-    QCOMPARE(rig.files.files[kSettingsPath], old);
     QCOMPARE(rig.Selected(), QStringLiteral("optDontUse0 optInput1 optInput2"));
     QCOMPARE(rig.Text("txtToo"), QStringLiteral("110"));
+    QVERIFY(rig.Find<QCheckBox>("chkAdaptive")->isChecked());
 
+    if (cancel) {
+      rig.Click("cmdCancel");
+      QVERIFY(!rig.dialog->isVisible());
+      QVERIFY2(rig.ChangedSince(before).isEmpty(), qPrintable(rig.ChangedSince(before)));
+      return;
+    }
     // Once the cause is gone, OK again keeps what was set.
-    rig.files.replaceFailure = {};
+    rig.files.replaceFailureOf = {};
     rig.files.unreadable.clear();
     rig.Click("cmdOK");
     QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
     QVERIFY(!rig.dialog->isVisible());
     QVERIFY(rig.data.settings == (Settings{0, 1, 1, 110, 200, 10}));
-    QCOMPARE(rig.files.files[kSettingsPath], FileOf(0, 1, 1, 110, 200, 10));
+    QVERIFY(rig.data.extras.AdaptiveTiming);
+    QCOMPARE(rig.files.files[kSettingsPath], SettingsFileWithTail(Settings{0, 1, 1, 110, 200, 10}));
+    QCOMPARE(rig.files.files[kExtraSettingsPath], TextBytes("# mine\r\n\r\nAdaptiveTiming=1\r\nLater=x\r\r\n"));
+  }
+
+  // When our own file cannot be written and the settings file cannot be put back
+  // either, the program holds what the files hold, and the box says which is which.
+  void failedSaveThatCannotBeUndoneSaysWhatWasKept() {
+    const Settings stored{0, 2, 1, 100, 200, 10};
+    const Bytes oldExtras = TextBytes("AdaptiveTiming=0\n");
+    const ExtraSettings loaded = ExtrasLoadedFrom(oldExtras);
+    Rig rig(stored, loaded);
+    rig.files.files[kSettingsPath] = SettingsFileWithTail(stored);
+    rig.files.files[kExtraSettingsPath] = oldExtras;
+    int settingsWrites = 0;
+    rig.files.replaceFailureOf = [&](const std::string& path) {
+      const bool fails = path == kExtraSettingsPath || (path == kSettingsPath && ++settingsWrites > 1);
+      return fails ? Reason("ﾃﾞｨｽｸの空きが足りません。") : Reason();
+    };
+    rig.Choose("optInput1");
+    rig.Find<QCheckBox>("chkAdaptive")->click();
+    rig.Click("cmdOK");
+
+    QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(rig.boxes.messages()[0].text),
+             QStringLiteral("設定を一部しか保存できませんでした（brellix.ini）。\nﾃﾞｨｽｸの空きが足りません。\n"
+                            "wendix.dat には新しい設定を保存しました。brellix.ini の設定は前のままです。"));
+    QVERIFY(rig.dialog->isVisible());
+    const Settings chosen{0, 1, 1, 100, 200, 10};
+    QCOMPARE(rig.files.files[kSettingsPath], SettingsFileWithTail(chosen));
+    QCOMPARE(rig.files.files[kExtraSettingsPath], oldExtras);
+    QVERIFY(rig.data.settings == chosen);
+    QVERIFY(rig.data.extras == loaded);
+    rig.Click("cmdCancel");
+    QVERIFY(rig.data.settings == chosen);
+    QVERIFY(rig.data.extras == loaded);
   }
 
   void menuOptionOkDuringATestIsGoneAfterTheTestAndTheNextStartUsesItsRoles() {

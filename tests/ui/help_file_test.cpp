@@ -138,6 +138,30 @@ class HelpFileTest : public QObject {
     CheckCodeList(QStringLiteral("wabun-code"), WabunCodes());
   }
 
+  // The signs of the international table that type something else in wabun
+  // mode: each with what it types in either mode, and none left out.
+  void codeListShowsTheSignsThatChangeInWabunMode() {
+    const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), 10);
+    QVERIFY(topic.has_value());
+    const QRegularExpression row(
+        QStringLiteral("<td class=\"sign-code\">([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td>"));
+    std::map<QString, std::pair<QString, QString>> listed;
+    for (const QRegularExpressionMatch& match : row.globalMatch(*topic)) {
+      // What the wabun column names comes first; a word in brackets may follow it.
+      listed[match.captured(1)] = {PlainText(match.captured(2)), PlainText(match.captured(3)).section(' ', 0, 0)};
+    }
+    std::map<QString, std::pair<QString, QString>> expected;
+    for (const BuiltInCode& entry : BuiltInCodes()) {
+      const std::string_view kana = WabunKeySequence(entry.code);
+      const bool letter = entry.keySequence.size() == 1 && entry.keySequence[0] >= 'a' && entry.keySequence[0] <= 'z';
+      if (kana.empty() || letter) continue;
+      expected[QString::fromUtf8(entry.code.data(), static_cast<qsizetype>(entry.code.size()))] = {
+          ShownAs(entry.keySequence), ShownAs(kana)};
+    }
+    QCOMPARE(expected.size(), std::size_t{7});
+    QVERIFY(listed == expected);
+  }
+
   void codeListSaysHowToEnterAndLeaveWabunMode() {
     const std::optional<QString> topic = HelpTopicHtml(HelpDocument(), 10);
     QVERIFY(topic.has_value());

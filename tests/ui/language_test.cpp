@@ -254,7 +254,8 @@ class LanguageTest : public QObject {
                          "The \"{\" at character 1 is not closed."),
           QStringLiteral("Cannot Add: This text cannot be stored in the custom code file.\r\n"
                          "The text holds a character that cannot be stored: \"—\"."),
-          QStringLiteral("Options: The settings could not be saved.\nThe folder is read-only.\n/opt/brellix/"),
+          QStringLiteral("Options: The settings could not be saved (wendix.dat).\nThe folder is read-only.\n/opt/brellix/\n"
+                         "Nothing was changed: the settings and their files are as they were."),
           QStringLiteral("Custom Codes: The custom codes could not be saved.\nThe folder is read-only.\n/opt/brellix/")}) {
       QVERIFY2(shown.contains(expected), qPrintable(expected + QStringLiteral("\nnot in:\n") + shown.join('\n')));
     }

@@ -21,6 +21,10 @@ std::unique_ptr<FileReader> FakeFileSystem::OpenFile(const std::string& path) {
 FileResult FakeFileSystem::ReplaceContents(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   ++replaceCalls;
   if (!replaceFailure.empty()) return {false, replaceFailure};
+  if (replaceFailureOf) {
+    Reason failure = replaceFailureOf(path);
+    if (!failure.empty()) return {false, std::move(failure)};
+  }
   files[path] = bytes;
   unreadable.erase(path);
   return {};

@@ -1,6 +1,7 @@
 #pragma once
 // An in-memory file facility whose failures a test sets up in advance.
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -16,6 +17,8 @@ class FakeFileSystem : public FileSystem {
   std::set<std::string> writableFolders{"/opt/brellix"};    // without a trailing slash
   std::string configFolder = "/home/user/.config";
   Reason replaceFailure;  // when not empty, every ReplaceContents fails with it
+  // When set, a replace of the path fails with the reason this gives for it (an empty one lets it pass).
+  std::function<Reason(const std::string& path)> replaceFailureOf;
   Reason deleteFailure;   // when not empty, every RemoveFile fails with it
   int replaceCalls = 0;
   int deleteCalls = 0;
