@@ -69,6 +69,10 @@ platforms:
 this session would use: %1
 </translation>
     </message>
+    <message>
+        <source>ｵﾌﾟｼｮﾝが 2 回指定されています / option given more than once: %1</source>
+        <translation>option given more than once: %1</translation>
+    </message>
 </context>
 <context>
     <name>brellix::Main</name>

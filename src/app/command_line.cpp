@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
+#include <cstdio>
+
 #include "platform/qt/qt_language.h"
+#include "platform/utf8.h"
 
 namespace brellix {
 namespace {
@@ -16,42 +19,90 @@ const char* const kUsageHead = QT_TRANSLATE_NOOP(
 
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   CommandLine line;
+  bool given[std::size(kCommandLineOptions)] = {};
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    const CommandLineOption* option = nullptr;
-    for (const CommandLineOption& candidate : kCommandLineOptions) {
-      if (candidate.name == name) option = &candidate;
+    std::size_t index = std::size(kCommandLineOptions);
+    for (std::size_t candidate = 0; candidate < std::size(kCommandLineOptions); ++candidate) {
+      if (kCommandLineOptions[candidate].name == name) index = candidate;
     }
-    if (option == nullptr) {
+    if (index == std::size(kCommandLineOptions)) {
       line.error = BRELLIX_REASON("brellix::CommandLine", "不明なｵﾌﾟｼｮﾝです / unknown option: %1")
-                       .With(std::string(argument));
+                       .With(TerminalSafe(argument));
       return line;
     }
-    if (option->valueName == nullptr) {
+    const CommandLineOption& option = kCommandLineOptions[index];
+    // A second value would silently win over the first: which one the user meant is not known.
+    if (given[index]) {
+      line.error = BRELLIX_REASON("brellix::CommandLine",
+                                  "ｵﾌﾟｼｮﾝが 2 回指定されています / option given more than once: %1")
+                       .With(std::string(option.name));
+      return line;
+    }
+    given[index] = true;
+    if (option.valueName == nullptr) {
       if (equals != std::string_view::npos) {
         line.error =
             BRELLIX_REASON("brellix::CommandLine", "このｵﾌﾟｼｮﾝは値を取りません / this option takes no value: %1")
-                .With(std::string(argument));
+                .With(TerminalSafe(argument));
         return line;
       }
-      line.*(option->flag) = true;
-    } else if (equals != std::string_view::npos) {
-      line.*(option->value) = std::string(argument.substr(equals + 1));
+      line.*(option.flag) = true;
+      continue;
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
     } else if (i + 1 < arguments.size()) {
-      line.*(option->value) = arguments[++i];
-    } else {
+      value = arguments[++i];
+    }
+    // An empty value names nothing; taken as "not given" it would start the program unasked.
+    if (value.empty()) {
       line.error =
-          BRELLIX_REASON("brellix::CommandLine", "値がありません / missing value: %1").With(std::string(argument));
+          BRELLIX_REASON("brellix::CommandLine", "値がありません / missing value: %1").With(std::string(option.name));
       return line;
     }
+    line.*(option.value) = std::string(value);
   }
   if (!line.language.empty() && !LanguageFromName(line.language)) {
     line.error = BRELLIX_REASON("brellix::CommandLine", "不明な言語です (ja か en) / unknown language (ja or en): %1")
-                     .With(line.language);
+                     .With(TerminalSafe(line.language));
   }
   return line;
+}
+
+std::string TerminalSafe(std::string_view text) {
+  std::string shown;
+  const auto escape = [&shown](std::string_view bytes) {
+    for (const char byte : bytes) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(byte));
+      shown += hex;
+    }
+  };
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Utf8Char read = ReadUtf8Char(text, pos);
+    if (read.error != Utf8Error::None) {
+      // One byte at a time: the next may begin a character of its own.
+      escape(text.substr(pos, 1));
+      ++pos;
+      continue;
+    }
+    const std::string_view bytes = text.substr(pos, read.length);
+    pos += read.length;
+    // C0, DEL and C1 controls: a terminal acts on them (ESC and CSI begin its commands).
+    const bool control = read.character < 0x20 || (read.character >= 0x7F && read.character < 0xA0);
+    if (control) {
+      escape(bytes);
+    } else if (read.character == U'\\') {
+      shown += "\\\\";  // so that an escape shown stands only for a byte escaped
+    } else {
+      shown += bytes;
+    }
+  }
+  return shown;
 }
 
 std::string UsageText() {

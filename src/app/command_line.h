@@ -47,9 +47,14 @@ inline constexpr CommandLineOption kCommandLineOptions[] = {
 };
 
 // Reads the arguments after the program's name. An option with a value takes it
-// as "--name=value" or as the next argument. Anything else is refused, and so is
-// a language that is not one of --language's.
+// as "--name=value" or as the next argument. Anything else is refused, and so are
+// an empty value, an option given twice and a language that is not one of --language's.
 CommandLine ParseCommandLine(std::span<const char* const> arguments);
+
+// An outside string (an argument, a display's name) as a message may show it on
+// a terminal: every byte of a control character (ESC, CSI, a line break) and every
+// byte that is not UTF-8 as \xHH, a backslash doubled; the rest unchanged.
+std::string TerminalSafe(std::string_view text);
 
 // The text --help prints, in the chosen language.
 std::string UsageText();

@@ -1,9 +1,11 @@
 #include "app/desktop_platform.h"
 
+#include <poll.h>
 #include <wayland-client.h>
 
 #include <cstdlib>
 
+#include "app/command_line.h"
 #include "platform/background_key_sender.h"
 #include "platform/evdev/evdev_key_state.h"
 #include "platform/qt/qt_single_instance.h"
@@ -44,6 +46,7 @@ class X11Platform final : public DesktopPlatform {
     if (!notes_) notes_ = MakeX11NoteDesktop(session_->DisplayName());
     return notes_.get();
   }
+  bool DisplayGone() const override { return false; }
   Reason PrepareKeying() override { return {}; }
   void KeyingEnded() override {}
 
@@ -141,9 +144,26 @@ class WaylandSender final : public KeySender {
   std::unique_ptr<BackgroundKeySender> offThread_;  // sends to whichever is there; goes first
 };
 
+// A connection to the compositor of its own, which asks nothing: it hangs up
+// when the compositor goes away, at the moment Qt's does.
+class CompositorWatch {
+ public:
+  explicit CompositorWatch(wl_display* display) : display_(display) {}
+  ~CompositorWatch() { wl_display_disconnect(display_); }
+  CompositorWatch(const CompositorWatch&) = delete;
+  CompositorWatch& operator=(const CompositorWatch&) = delete;
+  bool Gone() const {
+    pollfd watched{wl_display_get_fd(display_), POLLIN, 0};
+    return ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLHUP | POLLERR)) != 0;
+  }
+
+ private:
+  wl_display* display_;
+};
+
 class WaylandPlatform final : public DesktopPlatform {
  public:
-  explicit WaylandPlatform(EventPump& pump) : sender_(sampler_, pump) {}
+  WaylandPlatform(EventPump& pump, wl_display* watched) : sender_(sampler_, pump), compositor_(watched) {}
   KeyStateSampler& Sampler() override { return sampler_; }
   KeySender& Sender() override { return sender_; }
   Clock& TickClock() override { return clock_; }
@@ -154,6 +174,8 @@ class WaylandPlatform final : public DesktopPlatform {
     notesTried_ = true;
     return notes_.get();
   }
+  // Qt ends the program with _exit() there, which runs no exit handler.
+  bool DisplayGone() const override { return compositor_.Gone(); }
   Reason PrepareKeying() override {
     Reason reason = sampler_.Open();
     if (reason.empty()) reason = sender_.Prepare();
@@ -169,6 +191,7 @@ class WaylandPlatform final : public DesktopPlatform {
   SystemPause pause_;
   std::unique_ptr<PassingNoteDesktop> notes_;
   bool notesTried_ = false;
+  CompositorWatch compositor_;
 };
 
 }  // namespace
@@ -187,12 +210,13 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind, EventPump& 
       return {nullptr, BRELLIX_REASON("brellix::Reason",
                                       "X サーバーに接続できません: ディスプレイ \"%1\" を開けません。\n"
                                       "cannot connect to an X server: cannot open display \"%1\".")
-                           .With(display)};
+                           .With(TerminalSafe(display))};
     }
     ChooseQtPlatform("xcb");
     return {std::make_unique<X11Platform>(std::move(x.session)), {}};
   }
-  // The windows are a Wayland client of their own; see that the display answers first.
+  // The windows are a Wayland client of their own; see that the display answers
+  // first. The connection stays, to watch the compositor.
   const std::string name = Variable("WAYLAND_DISPLAY");
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
@@ -204,11 +228,10 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind, EventPump& 
     return {nullptr, BRELLIX_REASON("brellix::Reason",
                                     "Wayland のディスプレイ (%1) に接続できません。\n"
                                     "cannot connect to the Wayland display \"%1\".")
-                         .With(name)};
+                         .With(TerminalSafe(name))};
   }
-  wl_display_disconnect(display);
   ChooseQtPlatform("wayland");
-  return {std::make_unique<WaylandPlatform>(pump), {}};
+  return {std::make_unique<WaylandPlatform>(pump, display), {}};
 }
 
 }  // namespace brellix

@@ -43,6 +43,10 @@ class DesktopPlatform : public KeyingPreparation {
   // How this desktop shows a passing note, made at the first call, once the
   // windows run on the desktop; null where a plain window does (GNOME).
   virtual PassingNoteDesktop* NoteDesktop() = 0;
+  // True once the desktop's display has gone away, whereupon Qt ends the program
+  // at once; safe from any thread. False where Qt ends it through exit() (X11),
+  // which runs the exit handlers.
+  virtual bool DisplayGone() const = 0;
 };
 
 }  // namespace brellix

@@ -10,9 +10,11 @@
 
 #include "app/command_line.h"
 #include "app/desktop_platform.h"
+#include "app/display_loss.h"
 #include "app/platform_choice.h"
 #include "app/termination_signals.h"
 #include "engine/morse_data.h"
+#include "platform/end_request.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_help_viewer.h"
@@ -75,20 +77,20 @@ int main(int argc, char* argv[]) {
     return brellix::kExitUsage;
   }
   const brellix::PlatformChoice platform = brellix::ChoosePlatform(line.platform, std::getenv("WAYLAND_DISPLAY"));
+  // Before --help: a platform that is not one would have nothing to say in it.
+  if (!platform.error.empty()) {
+    std::cerr << ToStandardError(brellix::ReasonString(platform.error) + "\n" + Translated(kSeeHelp));
+    return brellix::kExitUsage;
+  }
   if (line.help) {
-    std::cout << brellix::UsageText()
-              << brellix::PlatformHelp(brellix::ChoosePlatform({}, std::getenv("WAYLAND_DISPLAY")).kind);
+    // The platform this very command line would use, --platform included.
+    std::cout << brellix::UsageText() << brellix::PlatformHelp(platform.kind);
     return brellix::kExitOk;
   }
   if (line.version) {
     std::cout << brellix::VersionLine(brellix::kVersionMajor, brellix::kVersionMinor, brellix::kVersionRevision)
               << "\n";
     return brellix::kExitOk;
-  }
-
-  if (!platform.error.empty()) {
-    std::cerr << ToStandardError(brellix::ReasonString(platform.error));
-    return brellix::kExitUsage;
   }
 
   // Before Qt: its platform plugins abort the program when they find no display.
@@ -112,6 +114,10 @@ int main(int argc, char* argv[]) {
   // The help viewer may still be open when the main window goes; the program ends with the latter.
   app.setQuitOnLastWindowClosed(false);
 
+  brellix::QtModalBoxes boxes;
+  // Behind every box from here on, the first the guard's, a termination signal ends the program.
+  brellix::TerminationSignals terminationSignals(boxes);
+
   // One program per user and desktop session: a second start only brings the first forward.
   const QString instanceFolder = brellix::InstanceFolder();
   std::unique_ptr<brellix::QtSingleInstance> instance;
@@ -133,14 +139,17 @@ int main(int argc, char* argv[]) {
       guarded = false;
       break;
   }
+  // Its files go also when Qt ends the program for a display that has gone.
+  const brellix::DisplayLossWatch displayLoss(io);
 
-  brellix::QtModalBoxes boxes;
   // Said in a window too: a user who starts the program from a menu sees no stderr,
   // and two programs would type every letter twice.
   if (!guarded) {
     boxes.ShowMessage(brellix::MessageIcon::Warning, "Brellix", Translated(kUnguardedText),
                       brellix::MessageButtons::Ok);
   }
+  // Ended behind that box: as from the window, the end of a run.
+  if (brellix::EndRequested()) return brellix::kExitOk;
   brellix::PosixFileSystem files;
   brellix::QtHelpViewer help;
   brellix::QtNotificationIcon tray;
@@ -166,7 +175,7 @@ int main(int argc, char* argv[]) {
                      &brellix::frmMorse::BringForward);
   }
   window.SetKeyingPreparation(&io);
-  brellix::CloseOnTerminationSignals(window);
+  terminationSignals.EndBy([&window] { window.close(); });
   window.Load();
   window.SetAddCodeDialogOpener(brellix::AddCodeDialogOpener(window, data.customCodes, files, boxes));
   window.show();

@@ -1,5 +1,6 @@
 #include "app/platform_choice.h"
 
+#include "app/command_line.h"
 #include "platform/qt/qt_language.h"
 
 namespace brellix {
@@ -20,7 +21,7 @@ PlatformChoice ChoosePlatform(std::string_view forcedName, const char* waylandDi
     return {PlatformKind::X11,
             BRELLIX_REASON("brellix::CommandLine",
                            "不明なﾌﾟﾗｯﾄﾌｫｰﾑです (x11 か wayland) / unknown platform (x11 or wayland): %1")
-                .With(std::string(forcedName))};
+                .With(TerminalSafe(forcedName))};
   }
   const bool wayland = waylandDisplay != nullptr && *waylandDisplay != '\0';
   return {wayland ? PlatformKind::Wayland : PlatformKind::X11, {}};

@@ -1,18 +1,17 @@
 // The handler does only what is safe in a signal handler: it sets the end
 // request (a lock-free atomic) and writes one byte to a pipe. The pipe's read end is
-// watched by a QSocketNotifier, so the window is closed in the event loop, once
-// the command that runs (a pass of the keying loop, a send) gives it a turn.
+// watched by a QSocketNotifier, so the rest is done in the event loop, once
+// the command that runs (a pass of the keying loop, a send, a box) gives it a turn.
 #include "app/termination_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
-#include <QWidget>
 #include <cerrno>
 
 #include "platform/end_request.h"
+#include "platform/qt/qt_modal_boxes.h"
 
 namespace brellix {
 namespace {
@@ -30,15 +29,10 @@ void OnTerminationSignal(int) {
 
 }  // namespace
 
-void CloseOnTerminationSignals(QWidget& window) {
+TerminationSignals::TerminationSignals(QtModalBoxes& boxes) : boxes_(boxes) {
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their default
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-    char bytes[16];
-    while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-    window.close();
-  });
+  notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Ended(); });
   struct sigaction action {};
   action.sa_handler = &OnTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -46,6 +40,32 @@ void CloseOnTerminationSignals(QWidget& window) {
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+}
+
+TerminationSignals::~TerminationSignals() {
+  // Past the event loop a signal ends the program by its default action.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  notifier_.reset();
+  for (int& end : signalPipe) {
+    if (end >= 0) close(end);
+    end = -1;
+  }
+}
+
+void TerminationSignals::EndBy(std::function<void()> end) { end_ = std::move(end); }
+
+void TerminationSignals::Ended() {
+  char bytes[16];
+  while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
+  }
+  // A box holds the command that showed it (Menu_Start among them), and the
+  // window waits for that command before it ends.
+  boxes_.AnswerOpenBoxes();
+  if (end_) end_();
 }
 
 }  // namespace brellix

@@ -1,14 +1,38 @@
 #pragma once
 // SIGTERM and SIGINT (a logout, a service manager, Ctrl+C in a terminal) end the
-// program as the Exit command does, through the event loop.
+// program as the Exit command does, through the event loop, whatever box or
+// dialog is open at the time.
 
-class QWidget;
+#include <QSocketNotifier>
+#include <functional>
+#include <memory>
 
 namespace brellix {
 
-// From now on, either signal raises the end request (a send in progress stops at
-// its next key boundary) and closes the window from the event loop. A second
-// signal ends the program at once, as without this.
-void CloseOnTerminationSignals(QWidget& window);
+class QtModalBoxes;
+
+class TerminationSignals {
+ public:
+  // From now on, either signal raises the end request (a send in progress stops
+  // at its next key boundary) and, from the event loop (a box's own one too),
+  // answers the open boxes and runs the end given by EndBy. A second signal ends
+  // the program at once, as without this. One per program.
+  explicit TerminationSignals(QtModalBoxes& boxes);
+  ~TerminationSignals();
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+  // What ends the program once its boxes are answered: closing the main window,
+  // once there is one. Before that nothing more is run: main looks at
+  // EndRequested() after each box it shows and ends.
+  void EndBy(std::function<void()> end);
+
+ private:
+  void Ended();
+
+  QtModalBoxes& boxes_;
+  std::function<void()> end_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
 
 }  // namespace brellix

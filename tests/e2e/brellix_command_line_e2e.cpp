@@ -64,6 +64,26 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow) {
       {"-u DISPLAY", "--help", 0, "  --platform=x11|wayland ", true, ""},
       {"-u DISPLAY", "--platform=mir", 2, "", false, "unknown platform (x11 or wayland): mir"},
       {"-u DISPLAY", "--platform", 2, "", false, "missing value: --platform"},
+      {"-u DISPLAY -u WAYLAND_DISPLAY", "--platform=wayland --help", 0, "this session would use: wayland\n", true, ""},
+      {"-u DISPLAY WAYLAND_DISPLAY=wayland-7", "--help --platform x11", 0, "this session would use: x11\n", true, ""},
+      {"-u DISPLAY", "--platform=mir --help", 2, "", false, "unknown platform (x11 or wayland): mir"},
+      // An empty value names nothing, and an option given twice leaves open which one was meant.
+      {"-u DISPLAY", "--platform=", 2, "", false, "missing value: --platform"},
+      {"-u DISPLAY", "--language=", 2, "", false, "missing value: --language"},
+      {"-u DISPLAY", "--language ''", 2, "", false, "missing value: --language"},
+      {"-u DISPLAY", "--language=en --language=ja", 2, "", false, "option given more than once: --language"},
+      {"-u DISPLAY", "--start --start", 2, "", false, "option given more than once: --start"},
+      {"-u DISPLAY", "--platform x11 --platform x11", 2, "", false, "option given more than once: --platform"},
+      {"-u DISPLAY", "--help --help", 2, "", false, "option given more than once: --help"},
+      // An argument shown in a message: its control characters and bytes that are not UTF-8 escaped.
+      {"-u DISPLAY", "--language=\"$(printf '\\033[2J')\"", 2, "", false,
+       "unknown language (ja or en): \\x1B[2J\n"},
+      {"-u DISPLAY", "\"$(printf -- '--x\\302\\233\\377\\\\\\tz')\"", 2, "", false,
+       "unknown option: --x\\xC2\\x9B\\xFF\\\\\\x09z\n"},
+      {"-u DISPLAY", "--platform=\"$(printf 'w\\nbrellix: forged')\"", 2, "", false,
+       "unknown platform (x11 or wayland): w\\x0Abrellix: forged\n"},
+      {"DISPLAY=\"$(printf ':1987\\033]0;title\\007')\"", "", 1, "", false,
+       "cannot open display \":1987\\x1B]0;title\\x07\"."},
       {"-u DISPLAY WAYLAND_DISPLAY=wayland-1987", "", 1, "", false,
        "brellix: cannot connect to the Wayland display \"wayland-1987\"."},
       {"DISPLAY=:1987 WAYLAND_DISPLAY=wayland-1987", "--platform x11", 1, "", false,
@@ -90,6 +110,19 @@ TEST(CommandLine, AnswersWithoutADisplayAndRefusesWhatItDoesNotKnow) {
     EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
     if (c.status != 0) {
       EXPECT_NE(outcome.err.find("brellix: "), std::string::npos);
+    }
+    // Nothing that a terminal acts on reaches it: no control character but the line breaks.
+    const auto controlFree = [](const std::string& text) {
+      return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\n') || byte == 0x7F;
+      });
+    };
+    EXPECT_TRUE(controlFree(outcome.err)) << outcome.err;
+    // Every line of a message begins with the program's name: an argument cannot forge one.
+    for (std::size_t at = outcome.err.find('\n'); at != std::string::npos && at + 1 < outcome.err.size();
+         at = outcome.err.find('\n', at + 1)) {
+      EXPECT_EQ(outcome.err.compare(at + 1, 9, "brellix: "), 0) << outcome.err;
     }
     if (c.arguments.find("--language=en") != std::string::npos || c.arguments.find("--language en") == 0) {
       const auto ascii = [](const std::string& text) {

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "program_fixture.h"
 #include "skip_or_fail.h"
@@ -24,8 +26,29 @@ using brellix::e2e::Source;
 using brellix::e2e::WaitUntil;
 using brellix::e2e::WriteFileBytes;
 
-using InstanceTest = ProgramTest;
 namespace fs = std::filesystem;
+
+class InstanceTest : public ProgramTest {
+ protected:
+  bool IsDialog(const std::string& window) const {
+    return X("xprop -id " + window + " _NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+  }
+  // Starts the program again where no folder for the lock can be had; the box
+  // that says so, or "" when none came.
+  std::string StartUnguarded() {
+    const fs::path home = folder_ / "home";
+    WriteFileBytes(home, {});  // a file: no cache folder can be made in it
+    program_.Stop();
+    if (!WaitUntil([&] { return MainWindow().empty(); })) return {};
+    program_ = StartProgram({}, {"XDG_RUNTIME_DIR=", "XDG_CACHE_HOME=", "HOME=" + home.string()});
+    std::string box;
+    WaitUntil([&] {
+      box = MainWindow();
+      return !box.empty() && IsDialog(box);
+    });
+    return !box.empty() && IsDialog(box) ? box : std::string();
+  }
+};
 
 constexpr uid_t kNobody = 65534;
 
@@ -85,25 +108,46 @@ TEST_F(InstanceTest, WithoutARuntimeFolderAFolderAnotherUserMadeFirstIsNotUsed) 
 
 // Where no folder for the lock can be had, the program runs unguarded and says so in a window.
 TEST_F(InstanceTest, WithoutAnyFolderForTheLockAWindowSaysSo) {
-  const fs::path home = folder_ / "home";
-  WriteFileBytes(home, {});  // a file: no cache folder can be made in it
-  program_.Stop();
-  ASSERT_TRUE(WaitUntil([&] { return MainWindow().empty(); }));
-  program_ = StartProgram({}, {"XDG_RUNTIME_DIR=", "XDG_CACHE_HOME=", "HOME=" + home.string()});
-  auto isDialog = [&](const std::string& window) {
-    return X("xprop -id " + window + " _NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
-  };
-  std::string box;
-  ASSERT_TRUE(WaitUntil([&] {
-    box = MainWindow();
-    return !box.empty() && isDialog(box);
-  })) << "no window said so";
+  const std::string box = StartUnguarded();
+  ASSERT_FALSE(box.empty()) << "no window said so";
   X("xdotool windowfocus --sync " + box + " key Return");
   ASSERT_TRUE(WaitUntil([&] {
     mainWindow_ = MainWindow();
-    return !mainWindow_.empty() && !isDialog(mainWindow_) && Viewable(mainWindow_);
+    return !mainWindow_.empty() && !IsDialog(mainWindow_) && Viewable(mainWindow_);
   })) << "the main window did not follow";
   EXPECT_TRUE(program_.Running());
+}
+
+// A logout or a service manager ends the program with SIGTERM, whatever box it shows at start.
+TEST_F(InstanceTest, SigtermBehindTheBoxOfAnUnguardedStartEndsTheProgram) {
+  ASSERT_FALSE(StartUnguarded().empty()) << "no window said so";
+  ASSERT_EQ(kill(program_.Pid(), SIGTERM), 0);
+  const double took = brellix::e2e::MillisecondsUntilEnded(program_);
+  ASSERT_GE(took, 0) << "the program ran on after SIGTERM";
+  std::printf("the program ended %.0f ms after SIGTERM behind the box\n", took);
+  EXPECT_EQ(program_.Wait(), 0);
+  EXPECT_TRUE(MainWindow().empty());
+}
+
+// When the X server goes away the program ends (status 1), and its lock and socket go with it.
+TEST_F(InstanceTest, LosingTheXServerLeavesNoLockOrSocket) {
+  const fs::path runtime = folder_ / "run";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  program_.Stop();
+  ASSERT_TRUE(WaitUntil([&] { return MainWindow().empty(); }));
+  program_ = StartProgram({}, {"XDG_RUNTIME_DIR=" + runtime.string()});
+  ASSERT_TRUE(WaitForMainWindow());
+  const std::string key = "brellix-x11-" + desktop_.DisplayName().substr(1);
+  ASSERT_TRUE(fs::exists(runtime / (key + ".lock")));
+  ASSERT_TRUE(fs::is_socket(runtime / (key + ".socket")));
+
+  desktop_.EndServer();
+  ASSERT_GE(brellix::e2e::MillisecondsUntilEnded(program_), 0) << "the program ran on without its display";
+  EXPECT_EQ(program_.Wait(), 1);
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(runtime)) left.push_back(entry.path().filename());
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 TEST_F(InstanceTest, ACrashedRunsLockDoesNotStopTheNextStart) {

@@ -444,6 +444,11 @@ Desktop::~Desktop() {
   std::filesystem::remove_all(impl_->folder, ignored);
 }
 
+void Desktop::EndServer() {
+  impl_->connection.reset();
+  impl_->server.Stop();
+}
+
 const std::string& Desktop::DisplayName() const { return impl_->display; }
 pid_t Desktop::ServerPid() const { return impl_->server.Pid(); }
 pid_t Desktop::TargetPid() const { return impl_->target.Pid(); }

@@ -161,6 +161,9 @@ class Desktop {
   // The display, e.g. ":3", for X11Session::Open or DISPLAY.
   const std::string& DisplayName() const;
   pid_t ServerPid() const;
+  // Ends the X server, as a display that goes away; the harness's own connection
+  // goes first, so that the test lives on. Nothing that needs the server works after.
+  void EndServer();
   pid_t TargetPid() const;
 
   // Gives the target xterm the keyboard focus (and puts the pointer on it).

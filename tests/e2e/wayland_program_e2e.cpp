@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/passing_messages.h"
 #include "sway_desktop.h"
@@ -22,14 +24,26 @@
 namespace brellix::e2e {
 namespace {
 
+// The program started with --start on the desktop, keying on the folder's
+// device; the changes ("NAME=value") replace the variables of the same names.
+ChildProcess SpawnProgram(wayland_test::SwayDesktop& desktop, const WaylandProgramFolder& folder,
+                          const std::vector<std::string>& changes = {}) {
+  std::vector<std::string> environment = {
+      "WAYLAND_DISPLAY=" + desktop.SocketPath(), "DISPLAY=", "XDG_RUNTIME_DIR=" + folder.Runtime().string(),
+      "BRELLIX_INPUT_DEVICES=" + folder.Device().string(), "DBUS_SESSION_BUS_ADDRESS=disabled:",
+      "HOME=" + folder.Folder().string(), "XDG_CACHE_HOME=", "XDG_SESSION_TYPE=wayland", "QT_QPA_PLATFORM="};
+  for (const std::string& change : changes) {
+    const std::string name = change.substr(0, change.find('=') + 1);
+    for (std::string& variable : environment) {
+      if (variable.starts_with(name)) variable = change;
+    }
+  }
+  return ChildProcess::Spawn({folder.Program().string(), "--start"}, environment);
+}
+
 // The program on the desktop, with its window mapped and foot focused again.
 ChildProcess StartProgram(wayland_test::SwayDesktop& desktop, const WaylandProgramFolder& folder) {
-  ChildProcess program = ChildProcess::Spawn(
-      {folder.Program().string(), "--start"},
-      {"WAYLAND_DISPLAY=" + desktop.SocketPath(), "DISPLAY=", "XDG_RUNTIME_DIR=" + folder.Runtime().string(),
-       "BRELLIX_INPUT_DEVICES=" + folder.Device().string(), "DBUS_SESSION_BUS_ADDRESS=disabled:",
-       "HOME=" + folder.Folder().string(),
-       "XDG_SESSION_TYPE=wayland", "QT_QPA_PLATFORM="});
+  ChildProcess program = SpawnProgram(desktop, folder);
   // No Qt plugin named (the tests run with offscreen): the program picks Wayland
   // itself. The main window maps as a Wayland client of sway; then the target
   // gets the focus back.
@@ -108,6 +122,68 @@ TEST_F(WaylandProgram, ALongCustomTextArrivesWholeAndSigtermCutsItShort) {
               desktop.Received().size() - expected.size());
   EXPECT_EQ(program.Wait(), 0);
   EXPECT_LT(desktop.WaitForReceived(expected).size(), 2 * expected.size()) << "the send was not cut short";
+}
+
+// How many windows captioned "Brellix" sway shows: the main window and its boxes.
+int BrellixWindows(wayland_test::SwayDesktop& desktop) {
+  const std::string tree = desktop.SwayMessage("-t get_tree");
+  int count = 0;
+  for (std::size_t at = tree.find("\"name\": \"Brellix\""); at != std::string::npos;
+       at = tree.find("\"name\": \"Brellix\"", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The files left in a folder, for a failure message; empty when there are none.
+std::string FilesIn(const std::filesystem::path& folder) {
+  std::string names;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+    names += entry.path().filename().string() + " ";
+  }
+  return names;
+}
+
+// A logout or a service manager ends the program with SIGTERM, behind each box
+// it can show at start: the one that no second start can be prevented (before
+// the main window) and the one about the input devices (--start, beside it).
+TEST_F(WaylandProgram, SigtermBehindEachStartUpBoxEndsTheProgram) {
+  folder.emplace();
+  WriteFileBytes(folder->Folder() / "home-file", {});  // a file: no cache folder can be made in it
+  const struct {
+    const char* box;
+    std::vector<std::string> changes;
+    int windows;  // the windows shown with the box
+  } cases[] = {
+      {"no second start prevented", {"XDG_RUNTIME_DIR=", "HOME=" + (folder->Folder() / "home-file").string()}, 1},
+      {"the input devices", {"BRELLIX_INPUT_DEVICES=/nonexistent"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    program = SpawnProgram(desktop, *folder, c.changes);
+    ASSERT_TRUE(WaitUntil([&] { return BrellixWindows(desktop) == c.windows; })) << desktop.SwayMessage("-t get_tree");
+    // The box stays: nothing else comes while it is open.
+    std::this_thread::sleep_for(kLateLetterWait);
+    ASSERT_EQ(BrellixWindows(desktop), c.windows) << desktop.SwayMessage("-t get_tree");
+    ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+    const double took = MillisecondsUntilEnded(program);
+    ASSERT_GE(took, 0) << "the program ran on after SIGTERM";
+    std::printf("%s: the program ended %.0f ms after SIGTERM\n", c.box, took);
+    EXPECT_EQ(program.Wait(), 0);
+    EXPECT_EQ(FilesIn(folder->Runtime()), "");
+    program.Stop();
+  }
+}
+
+// When the compositor goes away the program ends (status 1), and its lock and socket go with it.
+TEST_F(WaylandProgram, LosingTheCompositorLeavesNoLockOrSocket) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NE(FilesIn(folder->Runtime()).find(".lock"), std::string::npos);
+  ASSERT_NE(FilesIn(folder->Runtime()).find(".socket"), std::string::npos);
+  desktop.EndCompositor();
+  ASSERT_GE(MillisecondsUntilEnded(program), 0) << "the program ran on without its compositor";
+  EXPECT_EQ(program.Wait(), 1);
+  EXPECT_EQ(FilesIn(folder->Runtime()), "");
 }
 
 // Where sway shows the program's window: "x,y widthxheight", as grim takes it;

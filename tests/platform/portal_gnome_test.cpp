@@ -4,7 +4,11 @@
 // Each session's requests have paths of their own.
 #include <QApplication>
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
+
+#include "platform/end_request.h"
 
 #include "gnome_desktop.h"
 #include "portal_desktop_rig.h"
@@ -47,6 +51,30 @@ TEST(PortalOnGnome, EveryKeyOfANewSessionArrivesAndAKanaIsRefusedWhole) {
   // Response meant for the old request could answer the new one.
   EXPECT_EQ(desktop->PortalBackendOutput().find("already exported"), std::string::npos)
       << desktop->PortalBackendOutput();
+}
+
+// Last: an end once requested stays requested. A logout while the desktop
+// asks for consent: the wait ends at once, though no one answers.
+TEST(PortalOnGnome, AnEndRequestedWhileTheDesktopAsksForConsentEndsTheWait) {
+  using SteadyClock = std::chrono::steady_clock;
+  CompositorKeymap::OpenResult keymap = CompositorKeymap::Open();
+  ASSERT_NE(keymap.keymap, nullptr) << keymap.error;
+  PortalSessionOptions options;
+  options.consentTimeout = kConsentTimeout;
+  SteadyClock::time_point raised;
+  std::thread requester([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the dialog shows meanwhile
+    raised = SteadyClock::now();
+    RaiseEndRequest();
+  });
+  const PortalKeySender::OpenResult opened = PortalKeySender::Start(std::move(keymap.keymap), options);
+  const SteadyClock::time_point returned = SteadyClock::now();
+  requester.join();
+  EXPECT_EQ(opened.sender, nullptr);
+  const double after = std::chrono::duration<double, std::milli>(returned - raised).count();
+  std::printf("the wait for consent ended %.0f ms after the end was requested\n", after);
+  EXPECT_GE(after, 0);
+  EXPECT_LT(after, 5000) << "the wait for consent ran on to its timeout";
 }
 
 }  // namespace

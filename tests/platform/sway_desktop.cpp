@@ -165,6 +165,11 @@ std::string SwayDesktop::TargetAppId() const { return AppIdOfTarget(targetCount_
 
 void SwayDesktop::FreezeCompositor(bool frozen) { ::kill(sway_.Pid(), frozen ? SIGSTOP : SIGCONT); }
 
+void SwayDesktop::EndCompositor() {
+  FreezeCompositor(false);
+  sway_.Stop();
+}
+
 void SwayDesktop::FreezeTarget(bool frozen) { ::kill(target_.Pid(), frozen ? SIGSTOP : SIGCONT); }
 
 void SwayDesktop::StartTarget(Target kind) {

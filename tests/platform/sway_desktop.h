@@ -62,6 +62,8 @@ class SwayDesktop {
   std::string TargetAppId() const;
   // Stops sway where it is (SIGSTOP), as a hung compositor, or lets it go on (SIGCONT).
   void FreezeCompositor(bool frozen);
+  // Ends sway, as a compositor that goes away (crashed, or its session ended).
+  void EndCompositor();
   // Stops the target where it is (SIGSTOP), as a client busy for a while, or lets it go on.
   void FreezeTarget(bool frozen);
 

@@ -28,6 +28,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/end_request.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_modal_boxes.h"
@@ -88,6 +89,15 @@ QString HostPart() {
 }
 
 constexpr uid_t kNobody = 65534;
+
+// As everywhere in the tests: CI (BRELLIX_NO_SKIPS=1) must run such a test, not skip it.
+#define NEEDS_ROOT_TO_MAKE_FOLDERS_OF_ANOTHER_USER()                                      \
+  do {                                                                                    \
+    if (::geteuid() != 0) {                                                               \
+      if (qgetenv("BRELLIX_NO_SKIPS") == "1") QFAIL("making a folder of another user needs root"); \
+      QSKIP("making a folder of another user needs root");                               \
+    }                                                                                     \
+  } while (false)
 
 }  // namespace
 
@@ -427,6 +437,34 @@ class QtPlatformTest : public QObject {
                             .arg(area.width()).arg(area.height())));
   }
 
+  // The program ends behind its boxes: each open one returns as its Escape key
+  // would have it, the box within a box first, and the outer one after it.
+  void boxesAnsweredForTheEndReturnAsEscapeWould() {
+    QtModalBoxes boxes;
+    MessageAnswer inner = MessageAnswer::Yes;
+    bool bothClosed = false;
+    WhenModalOpens([&](QWidget* outerBox) {
+      WhenModalOpens([&, outerBox](QWidget* innerBox) {
+        QVERIFY(qobject_cast<QMessageBox*>(innerBox) != nullptr);
+        boxes.AnswerOpenBoxes();
+        bothClosed = !innerBox->isVisible() && !outerBox->isVisible();
+      });
+      inner = boxes.ShowMessage(MessageIcon::Question, "Brellix", "?", MessageButtons::YesNo);
+    });
+    const std::string asked = boxes.AskText("prompt", "title", "default");
+    QVERIFY(bothClosed);
+    QCOMPARE(inner, MessageAnswer::No);
+    QCOMPARE(asked, std::string());
+
+    bool closed = false;
+    WhenModalOpens([&](QWidget* box) {
+      boxes.AnswerOpenBoxes();
+      closed = !box->isVisible();
+    });
+    QCOMPARE(boxes.ShowMessage(MessageIcon::Warning, "Brellix", "!", MessageButtons::Ok), MessageAnswer::Ok);
+    QVERIFY(closed);
+  }
+
   void sessionKeysNameOneDisplayEach_data() {
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("key");
@@ -517,11 +555,7 @@ class QtPlatformTest : public QObject {
     QFETCH(bool, runtimeOfAnother);
     QFETCH(bool, cacheVariable);
     QFETCH(QString, homeIs);
-    if (::geteuid() != 0) {
-      // As everywhere in the tests: CI (BRELLIX_NO_SKIPS=1) must run this, not skip it.
-      if (qgetenv("BRELLIX_NO_SKIPS") == "1") QFAIL("making a folder of another user needs root");
-      QSKIP("making a folder of another user needs root");
-    }
+    NEEDS_ROOT_TO_MAKE_FOLDERS_OF_ANOTHER_USER();
     QTemporaryDir scratch;
     const QString taken = scratch.filePath(QStringLiteral("brellix-%1").arg(::geteuid()));
     QVERIFY(QDir().mkdir(taken));
@@ -564,6 +598,110 @@ class QtPlatformTest : public QObject {
     QCOMPARE(first.Claim(), QtSingleInstance::Outcome::First);
     QtSingleInstance second(folder, "x11-3");
     QCOMPARE(second.Claim(), QtSingleInstance::Outcome::AnotherRuns);
+  }
+
+  // Where another user could move a folder on the way (rename it, or make it
+  // first), a second start could find a folder of its own and run beside the
+  // first: such a folder is not used, and the guard falls back to the next
+  // place, ~/.cache, or to none. A sticky folder (as /tmp) and a link to a folder
+  // of the user's own are safe.
+  void theGuardsFolderIsOneNoOtherUserCanMove_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("used");  // "runtime", "cache", "home" (~/.cache) or "none"
+    QTest::newRow("runtime folder of the user's own") << "runtime" << "runtime";
+    QTest::newRow("runtime folder in a folder others may write to") << "runtime in shared" << "home";
+    QTest::newRow("cache folder of the user's own") << "cache" << "cache";
+    QTest::newRow("cache folder in a sticky folder others may write to") << "cache in sticky" << "cache";
+    QTest::newRow("cache folder in a folder others may write to") << "cache in shared" << "home";
+    QTest::newRow("instance folder made first by another user") << "instance of another" << "home";
+    QTest::newRow("brellix folder of the user's own, open to others") << "brellix open" << "home";
+    QTest::newRow("~/.cache a link to a folder of the user's own") << "home cache link" << "home";
+    QTest::newRow("~/.cache a link into a folder others may write to") << "home cache link to shared" << "none";
+  }
+  void theGuardsFolderIsOneNoOtherUserCanMove() {
+    QFETCH(QString, layout);
+    QFETCH(QString, used);
+    NEEDS_ROOT_TO_MAKE_FOLDERS_OF_ANOTHER_USER();
+    QTemporaryDir scratch;
+    const auto folder = [&](const QString& name, mode_t mode, uid_t owner = ::geteuid()) {
+      const QString path = scratch.filePath(name);
+      QDir().mkpath(path);
+      ::chmod(QFile::encodeName(path).constData(), mode);
+      if (::chown(QFile::encodeName(path).constData(), owner, owner) != 0) return QString();
+      return path;
+    };
+    // Writable by others, not sticky: anyone may rename what is in it.
+    const QString shared = folder(QStringLiteral("shared"), 0777);
+    const QString sticky = folder(QStringLiteral("sticky"), 01777);
+    const QString home = folder(QStringLiteral("home"), 0755);
+    const QString instance = QStringLiteral("/brellix/instance-") + HostPart();
+    QString runtime;
+    QString cache;
+    if (layout == QLatin1String("runtime")) runtime = folder(QStringLiteral("run"), 0700);
+    if (layout == QLatin1String("runtime in shared")) runtime = folder(QStringLiteral("shared/run"), 0700);
+    if (layout == QLatin1String("cache")) cache = scratch.filePath(QStringLiteral("cache"));
+    if (layout == QLatin1String("cache in sticky")) cache = sticky + QStringLiteral("/cache");
+    if (layout == QLatin1String("cache in shared")) cache = shared + QStringLiteral("/cache");
+    if (layout == QLatin1String("instance of another")) {
+      cache = folder(QStringLiteral("cache"), 0777);  // so that another user could make the rest
+      folder(QStringLiteral("cache/brellix"), 0777, kNobody);
+      folder(QStringLiteral("cache") + instance, 0777, kNobody);
+    }
+    if (layout == QLatin1String("brellix open")) {
+      cache = folder(QStringLiteral("cache"), 0700);
+      folder(QStringLiteral("cache/brellix"), 0777);
+    }
+    if (layout.startsWith(QLatin1String("home cache link"))) {
+      const QString target = layout.endsWith(QLatin1String("shared")) ? shared + QStringLiteral("/c")
+                                                                      : folder(QStringLiteral("real-cache"), 0700);
+      QVERIFY(QFile::link(target, home + QStringLiteral("/.cache")));
+    }
+
+    const ScopedVariable xdgRuntime("XDG_RUNTIME_DIR",
+                                    runtime.isEmpty() ? std::nullopt : std::optional(QFile::encodeName(runtime)));
+    const ScopedVariable xdgCache("XDG_CACHE_HOME",
+                                  cache.isEmpty() ? std::nullopt : std::optional(QFile::encodeName(cache)));
+    const ScopedVariable homeVariable("HOME", QFile::encodeName(home));
+    const QString chosen = InstanceFolder();
+
+    const QString expected = used == QLatin1String("runtime") ? runtime
+                             : used == QLatin1String("cache") ? cache + instance
+                             : used == QLatin1String("home")  ? home + QStringLiteral("/.cache") + instance
+                                                              : QString();
+    QCOMPARE(chosen, expected);
+    // Nothing is made where another user could move it.
+    QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/cache")));
+    QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/c/brellix")));
+    if (layout == QLatin1String("instance of another")) {
+      QVERIFY(QDir(scratch.filePath(QStringLiteral("cache") + instance)).isEmpty());
+    }
+    if (chosen.isEmpty()) return;
+    QtSingleInstance first(chosen, "x11-3");
+    QCOMPARE(first.Claim(), QtSingleInstance::Outcome::First);
+    QtSingleInstance second(chosen, "x11-3");
+    QCOMPARE(second.Claim(), QtSingleInstance::Outcome::AnotherRuns);
+  }
+
+  // Last of all: the end request, once raised, stays raised for the process.
+  // A box asked for while the program ends is shown to no one and returns as
+  // Escape would have it.
+  void aBoxAskedOnceTheEndIsRequestedReturnsAtOnce() {
+    RaiseEndRequest();
+    QtModalBoxes boxes;
+    bool shown = false;
+    const auto closeAnyBox = [&] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        shown = true;
+        dialog->reject();
+      }
+    };
+    QTimer::singleShot(0, closeAnyBox);
+    QCOMPARE(boxes.ShowMessage(MessageIcon::Question, "Brellix", "?", MessageButtons::YesNo), MessageAnswer::No);
+    QTimer::singleShot(0, closeAnyBox);
+    QCOMPARE(boxes.ShowMessage(MessageIcon::Warning, "Brellix", "!", MessageButtons::Ok), MessageAnswer::Ok);
+    QTimer::singleShot(0, closeAnyBox);
+    QCOMPARE(boxes.AskText("prompt", "title", "default"), std::string());
+    QVERIFY(!shown);
   }
 };
 

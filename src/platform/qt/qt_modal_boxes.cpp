@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QString>
 
+#include "platform/end_request.h"
+
 namespace brellix {
 
 QString DisplayText(const std::string& text) {
@@ -40,6 +42,7 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
 
 MessageAnswer QtModalBoxes::ShowMessage(MessageIcon icon, const std::string& title,
                                         const std::string& text, MessageButtons buttons) {
+  if (EndRequested()) return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
   QMessageBox box(BoxIcon(icon), QString::fromStdString(title), DisplayText(text));
   box.setObjectName(QStringLiteral("messageBox"));
   box.setWindowModality(Qt::ApplicationModal);
@@ -52,13 +55,15 @@ MessageAnswer QtModalBoxes::ShowMessage(MessageIcon icon, const std::string& tit
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(OkText());
   }
-  const int chosen = box.exec();
+  // A box ended without a button (AnswerOpenBoxes) returns 0, which is no Yes.
+  const int chosen = Run(box);
   if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
   return chosen == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 std::string QtModalBoxes::AskText(const std::string& prompt, const std::string& title,
                                   const std::string& defaultAnswer) {
+  if (EndRequested()) return {};
   QInputDialog box;
   box.setObjectName(QStringLiteral("inputBox"));
   box.setWindowModality(Qt::ApplicationModal);
@@ -68,7 +73,19 @@ std::string QtModalBoxes::AskText(const std::string& prompt, const std::string& 
   box.setTextValue(QString::fromStdString(defaultAnswer));
   box.setOkButtonText(OkText());
   box.setCancelButtonText(CancelText());
-  return box.exec() == QDialog::Accepted ? box.textValue().toStdString() : std::string();
+  return Run(box) == QDialog::Accepted ? box.textValue().toStdString() : std::string();
+}
+
+int QtModalBoxes::Run(QDialog& box) {
+  open_.push_back(&box);
+  const int result = box.exec();
+  open_.pop_back();
+  return result;
+}
+
+void QtModalBoxes::AnswerOpenBoxes() {
+  // Each returns from its exec() once the event loop gets back to it, innermost first.
+  for (QDialog* box : open_) box->reject();
 }
 
 }  // namespace brellix

@@ -35,6 +35,11 @@ std::string WaylandSessionKey(const std::string& waylandDisplay);
 // and private. "" when neither is.
 QString InstanceFolder();
 
+// Removes the lock and the socket that this process holds, for an end that
+// runs no destructor (exit(), _exit()); safe from any thread. Claim() has it run
+// at exit().
+void RemoveClaimedFiles();
+
 // How long a second start tries to reach the running program, which may be
 // between taking the lock and listening.
 inline constexpr std::chrono::milliseconds kInstanceAnswerLimit{5000};

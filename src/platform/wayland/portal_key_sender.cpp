@@ -15,6 +15,7 @@
 #include <atomic>
 #include <optional>
 
+#include "platform/end_request.h"
 #include "platform/posix/system_clock.h"
 
 namespace brellix {
@@ -29,6 +30,8 @@ constexpr unsigned kKeyboardDevice = 1;
 constexpr unsigned kKeyReleased = 0;
 constexpr unsigned kKeyPressed = 1;
 constexpr unsigned kResponseCancelled = 1;
+// How often a wait for the portal looks whether the program is to end.
+constexpr std::chrono::milliseconds kEndRequestPoll{50};
 // The modifier keys' keysyms (XKB Shift_L, Control_L, Alt_L).
 constexpr std::uint32_t kShiftKeysym = 0xffe1;
 constexpr std::uint32_t kCtrlKeysym = 0xffe3;
@@ -61,6 +64,12 @@ class ResponseWaiter : public QObject {
   std::optional<std::pair<uint, QVariantMap>> Wait(std::chrono::milliseconds timeout) {
     if (!answered_) {
       QTimer::singleShot(static_cast<int>(timeout.count()), &loop_, &QEventLoop::quit);
+      // The program is ending (a termination signal): the user may never answer the desktop's dialog.
+      QTimer ending;
+      QObject::connect(&ending, &QTimer::timeout, &loop_, [this] {
+        if (EndRequested()) loop_.quit();
+      });
+      ending.start(static_cast<int>(kEndRequestPoll.count()));
       loop_.exec();
     }
     if (!answered_) return std::nullopt;
