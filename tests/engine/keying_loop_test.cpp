@@ -605,6 +605,28 @@ TEST_F(AdaptiveKeyingLoopTest, RunKeepsTheLearnedTimesAsTooLengthAndCharGap) {
   EXPECT_LT(data.settings.CharGap, 440);
 }
 
+// A user of a 15 ms unit whose times the settings hold: "6" keyed with its
+// tons jittering (56, then 20, 12, 14 and 20 ms) is "6"; the lone too must not
+// take the longest ton into its class and make the last ton a too ("4").
+TEST_F(AdaptiveKeyingLoopTest, JitterAmongTonsDoesNotMakeATonAToo) {
+  data.settings.TooLength = 22;
+  data.settings.CharGap = 45;
+  clock.SetReadStep(0);
+  Play({
+      {T, kShift},
+      {T + 56, kUp, "-"},
+      {T + 71, kShift, "-"},
+      {T + 91, kUp, "-."},
+      {T + 106, kShift, "-."},
+      {T + 118, kUp, "-.."},
+      {T + 133, kShift, "-.."},
+      {T + 147, kUp, "-..."},
+      {T + 162, kShift, "-..."},
+      {T + 182, kUp, "-...."},
+      {T + 300, kUp, "", "", "6"},
+  });
+}
+
 TEST_F(AdaptiveKeyingLoopTest, PressAcrossTheClockWrapMeasuresTheDifference) {
   Play({
       {0xFFFFFFFAu, kShift},
