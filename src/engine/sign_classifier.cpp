@@ -41,6 +41,7 @@ constexpr std::size_t kFirstLearning = 4;
 constexpr std::size_t kRecent = 8;
 // and how far their limit lies from the one in force for that.
 const double kChangedUser = std::log(2.0);
+
 double Median(const double* first, std::size_t n) {
   return n % 2 == 1 ? first[n / 2] : (first[n / 2 - 1] + first[n / 2]) / 2;
 }

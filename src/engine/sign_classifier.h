@@ -46,7 +46,7 @@ class TwoClassTracker {
 
   // Starts with the limit given, the long class three times the short one. All
   // lengths are logarithms. `share` is the share of the way to its group's
-  // median that an estimate goes per observation (all of it at first).
+  // mean that an estimate goes per observation (all of it at first).
   TwoClassTracker(double logLimit, double share);
 
   // Learns one observation.
