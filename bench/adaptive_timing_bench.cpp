@@ -259,6 +259,10 @@ int main(int argc, char** argv) {
       // The same spread of tons as the irregular keyer's, but all of it from press
       // to press: tons and toos overlap, so no classifier can tell them apart.
       {"irregular, per press only", [](std::size_t) { return WpmUnit(12); }, 0.52, 0.40, 2.2},
+      // Every press and every silence ±30 %: a class spreads over nearly a factor
+      // of two, yet tons and toos, and the two silences, never overlap.
+      {"jitter 20 WPM +-30 %", [](std::size_t) { return WpmUnit(20); }, 0.30, 0.30},
+      {"jitter 12 WPM +-30 %", [](std::size_t) { return WpmUnit(12); }, 0.30, 0.30},
   };
   keyers[4].switchAt = half;
   const unsigned seed = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : kDefaultSeed;

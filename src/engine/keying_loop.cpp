@@ -52,6 +52,9 @@ void KeyingLoop::Pass() {
   const bool extendedDown = RoleDown(sample, kRoleExtended);
   const bool typing = sample.otherKey || NoRoleSourceWentDown(sample);
   previous_ = sample;
+  // What the user typed or clicked, in a chord or not, lies after the kana
+  // typed last: a mark must not rub it out.
+  if (typing) ForgetKanaBefore(data_);
 
   if (inputDown || extendedDown) {
     if (!inputPressed_ && !extendedPressed_) PressSpanBegins();
@@ -205,6 +208,8 @@ void KeyingLoop::FinishPendingCode() {
       io_.sampler.SenderTyped();
       // Told without a box to answer, and keying goes on: the next codes are typed.
       if (!sent.ok) {
+        // Nothing of it was typed: a mark keyed next has no kana to join.
+        ForgetKanaBefore(data_);
         // %1 the key sequence, %2 why it failed.
         io_.messages.Show(BRELLIX_REASON("brellix::Reason", "ｴﾗｰ"),
                           BRELLIX_REASON("brellix::Reason", "SendKeys に失敗しました。\r\nString = %1\r\n%2")

@@ -16,10 +16,10 @@ namespace {
 // a silence between codes of three between signs).
 const double kShortBelowLimit = std::log(1.5);
 const double kLongAboveLimit = std::log(2.0);
-// The share of the way to their groups' medians that the estimates go per
-// observation: tons and toos straight (within the largest step); silences,
-// which vary more, by an eighth, so that their limit is steady.
-constexpr double kPressShare = 1;
+// The share of the way to their groups' means that the estimates go per
+// observation: an eighth, so that a limit is steady while lengths jitter (a
+// press or a silence ±30 % is common); a change of speed goes all the way.
+constexpr double kPressShare = 0.125;
 constexpr double kSilenceShare = 0.125;
 // Two groups count as two classes only this far apart (as a factor of their
 // medians); the two estimates are kept at least this far apart as well.
@@ -33,17 +33,25 @@ const double kLimitMargin = std::log(1.15);
 const double kLargestStep = std::log(1.5);
 // An observation further than this factor outside the two classes counts as this far.
 const double kWildFactor = std::log(3.0);
+// A group of a split that shows a change of speed holds at least this many observations.
+constexpr std::size_t kLeastChangedGroup = 2;
 // Observations needed before anything is learned.
 constexpr std::size_t kFirstLearning = 4;
 // The last observations that may show on their own that the speed has changed.
 constexpr std::size_t kRecent = 8;
 // and how far their limit lies from the one in force for that.
 const double kChangedUser = std::log(2.0);
-// Each group of a split holds at least this many observations.
-constexpr std::size_t kLeastGroup = 2;
 
 double Median(const double* first, std::size_t n) {
   return n % 2 == 1 ? first[n / 2] : (first[n / 2 - 1] + first[n / 2]) / 2;
+}
+
+// The mean follows a class more steadily than the median, which jumps from one
+// length to the next when the lengths come in steps of a pass.
+double Mean(const double* first, std::size_t n) {
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += first[i];
+  return sum / static_cast<double>(n);
 }
 
 // A group's median this far from its class's estimate means the user's speed
@@ -55,6 +63,14 @@ double ShareFor(double share, double difference) { return std::abs(difference) >
 // Moves an estimate towards a target by at most the largest step.
 double Towards(double estimate, double target) {
   return estimate + std::clamp(target - estimate, -kLargestStep, kLargestStep);
+}
+
+// Moves a class's estimate after its group: by the share towards the group's
+// mean while the lengths only jitter; all the way to its median (within the
+// largest step) once the speed has changed.
+double Follow(double estimate, double median, double mean, double share) {
+  if (std::abs(median - estimate) > kChangedSpeed) return Towards(estimate, median);
+  return Towards(estimate, estimate + share * (mean - estimate));
 }
 
 std::uint32_t ClampedLimit(double logLimit) {
@@ -84,13 +100,17 @@ namespace {
 struct Groups {
   double lower;  // the medians of the two groups
   double upper;
+  double lowerMean;  // the means of the two groups
+  double upperMean;
+  std::size_t lowerCount;  // and how many observations each holds
+  std::size_t upperCount;
 };
 
 // The two groups of the sorted observations when they are two classes: split
 // where they lie furthest apart (the largest variance between them, of the
 // lengths themselves, where a long class stands out), far enough apart, with a
-// gap between them.
-std::optional<Groups> SplitIntoClasses(const double* sorted, std::size_t n) {
+// gap between them; each group holds at least `leastGroup` observations.
+std::optional<Groups> SplitIntoClasses(const double* sorted, std::size_t n, std::size_t leastGroup) {
   std::array<double, TwoClassTracker::kWindow> lengths{};
   double total = 0;
   for (std::size_t i = 0; i < n; ++i) total += lengths[i] = std::exp(sorted[i]);
@@ -99,7 +119,7 @@ std::optional<Groups> SplitIntoClasses(const double* sorted, std::size_t n) {
   double lowerSum = 0;
   for (std::size_t k = 1; k < n; ++k) {
     lowerSum += lengths[k - 1];
-    if (k < kLeastGroup || n - k < kLeastGroup) continue;
+    if (k < leastGroup || n - k < leastGroup) continue;
     const double gap = (total - lowerSum) / static_cast<double>(n - k) - lowerSum / static_cast<double>(k);
     const double spread = static_cast<double>(k) * static_cast<double>(n - k) * gap * gap;
     if (spread > bestSpread) {
@@ -108,10 +128,24 @@ std::optional<Groups> SplitIntoClasses(const double* sorted, std::size_t n) {
     }
   }
   if (bestSplit == 0) return std::nullopt;
-  const Groups groups{Median(sorted, bestSplit), Median(sorted + bestSplit, n - bestSplit)};
+  const Groups groups{Median(sorted, bestSplit), Median(sorted + bestSplit, n - bestSplit), Mean(sorted, bestSplit),
+                      Mean(sorted + bestSplit, n - bestSplit), bestSplit, n - bestSplit};
   const double jump = sorted[bestSplit] - sorted[bestSplit - 1];
   if (groups.upper - groups.lower < kLeastClassRatio || jump < kLeastJump) return std::nullopt;
   return groups;
+}
+
+// The two classes of the sorted observations, given the estimates of the
+// short and the long class. A group may be one observation: a lone too among
+// tons is a class of its own; made to take the longest ton with it, it would
+// teach that ton, and every ton as long, as a too. But a lone observation far
+// from its class's estimate is a wild press, not a class: then each group
+// needs two.
+std::optional<Groups> Classes(const double* sorted, std::size_t n, double logShort, double logLong) {
+  const std::optional<Groups> groups = SplitIntoClasses(sorted, n, 1);
+  const bool wildLower = groups && groups->lowerCount == 1 && std::abs(groups->lower - logShort) > kChangedSpeed;
+  const bool wildUpper = groups && groups->upperCount == 1 && std::abs(groups->upper - logLong) > kChangedSpeed;
+  return wildLower || wildUpper ? SplitIntoClasses(sorted, n, kLeastChangedGroup) : groups;
 }
 
 // The observations of the window, oldest first, the last `n` of them sorted.
@@ -139,7 +173,7 @@ void TwoClassTracker::Learn(double logLength) {
   // observations are forgotten and the estimates go straight to the new classes.
   if (count_ >= kRecent) {
     const std::array<double, kWindow> recent = LastSorted(window_, next_, kRecent);
-    if (const std::optional<Groups> now = SplitIntoClasses(recent.data(), kRecent)) {
+    if (const std::optional<Groups> now = SplitIntoClasses(recent.data(), kRecent, kLeastChangedGroup)) {
       if (std::abs(LimitBetween(now->lower, now->upper) - limit_) > kChangedUser) {
         std::copy(recent.begin(), recent.begin() + kRecent, window_.begin());
         count_ = next_ = kRecent;
@@ -154,9 +188,9 @@ void TwoClassTracker::Learn(double logLength) {
   const std::array<double, kWindow> sorted = LastSorted(window_, next_, count_);
   const std::size_t n = count_;
   const double share = Share();
-  if (const std::optional<Groups> groups = SplitIntoClasses(sorted.data(), n)) {
-    short_ = Towards(short_, short_ + ShareFor(share, groups->lower - short_) * (groups->lower - short_));
-    long_ = Towards(long_, long_ + ShareFor(share, groups->upper - long_) * (groups->upper - long_));
+  if (const std::optional<Groups> groups = Classes(sorted.data(), n, short_, long_)) {
+    short_ = Follow(short_, groups->lower, groups->lowerMean, share);
+    long_ = Follow(long_, groups->upper, groups->upperMean, share);
     MoveLimit();
     return;
   }

@@ -29,8 +29,10 @@ struct SignLimits {
 // between them: the harmonic mean of the two estimates, where a length is as
 // many of its own spreads from either when both vary by the same share. It
 // keeps the last 16 observations, splits them where the two groups lie
-// furthest apart, and moves each class's estimate towards the median of its
-// group, by at most a factor of 1.5 per observation. Without two clear groups
+// furthest apart (a group may be a single observation), and moves each
+// class's estimate by a share towards the mean of its group, or, when the
+// group's median lies far off (the speed changed), all the way to it; by at
+// most a factor of 1.5 per observation. Without two clear groups
 // (a gap between them, medians 1.6 times apart) it teaches only the class the
 // observations lie in, so a run of one class never drags the limit through it;
 // an observation far outside both classes counts as three times beyond, so one
@@ -44,7 +46,7 @@ class TwoClassTracker {
 
   // Starts with the limit given, the long class three times the short one. All
   // lengths are logarithms. `share` is the share of the way to its group's
-  // median that an estimate goes per observation (all of it at first).
+  // mean that an estimate goes per observation (all of it at first).
   TwoClassTracker(double logLimit, double share);
 
   // Learns one observation.

@@ -173,7 +173,7 @@ std::string TranslateCode(modMorse& data, const std::string& code) {
 
 std::int16_t ApplyControlCode(modMorse& data, const std::string& code) {
   ModifierState& state = data.modifiers;
-  data.mode.kanaBefore.clear();
+  ForgetKanaBefore(data);
   std::int16_t result = 0;
   if (SwitchKeyingMode(data.mode, code)) {
     // DO and SN are none of the five control codes below.
@@ -191,6 +191,8 @@ std::int16_t ApplyControlCode(modMorse& data, const std::string& code) {
   ShowStatus(data);
   return result;
 }
+
+void ForgetKanaBefore(modMorse& data) { data.mode.kanaBefore.clear(); }
 
 void ResetKeyingMode(modMorse& data) {
   const bool wasWabun = data.mode.wabun;

@@ -34,6 +34,10 @@ inline constexpr std::int16_t kSendingOnOffRequest = 1;
 // Applies a finished control code; returns 1 for the sending on/off request, else 0.
 std::int16_t ApplyControlCode(modMorse& data, const std::string& code);
 
+// The kana of the code just before no longer stands before the caret (its send
+// failed, or the user typed or clicked since): a mark keyed next joins nothing.
+void ForgetKanaBefore(modMorse& data);
+
 // International mode again, no kana before: at the start and end of keying.
 // Rebuilds the status line when wabun mode was on.
 void ResetKeyingMode(modMorse& data);

@@ -433,6 +433,74 @@ TEST_F(KeyingLoopTest, ChordIsTypingAndLeavesTheCodeAsItWas) {
   }
 }
 
+// In wabun mode a voiced mark joins the kana before it only when that kana was
+// typed and nothing came between. Each case is a script: "." and "-" a sign on
+// Shift, "/" the gap that ends the code, "!" the next send fails, "C" Shift+a
+// (a chord), "S" Ctrl+S, "T" a key typed with no source held, "B" a click of the
+// button, which has no role; and the sends it makes, in the sender's notation.
+TEST_F(KeyingLoopTest, AMarkJoinsOnlyAKanaThatWasTypedJustBefore) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::vector<std::string> sends;
+  };
+  const std::string ka = "か";
+  const std::string joined = "{BACKSPACE}が";
+  const std::string mark = "゛";
+  const std::vector<Case> cases = {
+      {"か then the mark", ".-../../", {ka, joined}},
+      {"the send of か failed", "!.-../../", {ka, mark}},
+      {"Shift+a between them", ".-../C../", {ka, mark}},
+      {"Ctrl+S between them", ".-../S../", {ka, mark}},
+      {"Shift+a between the mark's signs", ".-../.C./", {ka, mark}},
+      {"a key typed between them", ".-../T../", {ka, mark}},
+      {"a click between them", ".-../B../", {ka, mark}},
+      {"Shift+a while か is being keyed comes before it", ".-..C/../", {ka, joined}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopRig rig;
+    rig.data.settings = data.settings;
+    KeyingLoop run(rig.data, rig.window, rig.Io());
+    rig.window.code = Code("-..---");  // DO, finished in the first pass: wabun mode
+    run.Start();
+    std::uint32_t at = T;
+    bool failNext = false;
+    const auto pass = [&](unsigned keys, std::uint32_t after) {
+      rig.clock.Set(at);
+      rig.sampler.Script(SampleOf(keys));
+      const std::size_t sendsBefore = rig.sender.sends().size();
+      run.Pass();
+      if (rig.sender.sends().size() > sendsBefore) {
+        failNext = false;
+        rig.sender.Succeed();
+      }
+      if (failNext) rig.sender.FailWith("no focused window");
+      at += after;
+    };
+    pass(kUp, 10);
+    for (const char* step = c.script; *step; ++step) {
+      switch (*step) {
+        case '.': pass(kShift, 50); pass(kUp, 50); break;
+        case '-': pass(kShift, 150); pass(kUp, 50); break;
+        case '/': pass(kUp, 250); pass(kUp, 10); break;
+        case '!': failNext = true; rig.sender.FailWith("no focused window"); break;
+        case 'C': pass(kShift, 20); pass(kShift | kOther, 20); pass(kUp, 10); break;
+        case 'S': pass(kCtrl, 20); pass(kCtrl | kOther, 20); pass(kUp, 10); break;
+        case 'T': pass(kOther, 10); break;
+        case 'B': pass(kButton, 20); pass(kUp, 10); break;
+      }
+    }
+    std::vector<std::string> sends;
+    for (const std::vector<KeyStroke>& send : rig.sender.sends()) {
+      std::string typed;
+      for (const KeyStroke& stroke : send) typed += DescribeStroke(stroke);
+      sends.push_back(typed);
+    }
+    EXPECT_EQ(sends, c.sends);
+  }
+}
+
 TEST_F(KeyingLoopTest, RunEndsWhenRunningIsClearedAndRestartsWithSendingOn) {
   // Ctrl keys "." (sending off) in passes 10 ms apart; the user stops at pass 40.
   std::vector<KeySample> samples(40);
@@ -603,6 +671,28 @@ TEST_F(AdaptiveKeyingLoopTest, RunKeepsTheLearnedTimesAsTooLengthAndCharGap) {
   EXPECT_GT(data.settings.TooLength, 160);
   EXPECT_GT(data.settings.CharGap, 160);
   EXPECT_LT(data.settings.CharGap, 440);
+}
+
+// A user of a 15 ms unit whose times the settings hold: "6" keyed with its
+// tons jittering (56, then 20, 12, 14 and 20 ms) is "6"; the lone too must not
+// take the longest ton into its class and make the last ton a too ("4").
+TEST_F(AdaptiveKeyingLoopTest, JitterAmongTonsDoesNotMakeATonAToo) {
+  data.settings.TooLength = 22;
+  data.settings.CharGap = 45;
+  clock.SetReadStep(0);
+  Play({
+      {T, kShift},
+      {T + 56, kUp, "-"},
+      {T + 71, kShift, "-"},
+      {T + 91, kUp, "-."},
+      {T + 106, kShift, "-."},
+      {T + 118, kUp, "-.."},
+      {T + 133, kShift, "-.."},
+      {T + 147, kUp, "-..."},
+      {T + 162, kShift, "-..."},
+      {T + 182, kUp, "-...."},
+      {T + 300, kUp, "", "", "6"},
+  });
 }
 
 TEST_F(AdaptiveKeyingLoopTest, PressAcrossTheClockWrapMeasuresTheDifference) {

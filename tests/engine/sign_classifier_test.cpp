@@ -139,6 +139,40 @@ TEST(AdaptiveSignClassifier, StaysStableAgainstRunsOfOneSignAndAWildPress) {
   }
 }
 
+// Presses that jitter within their class never split it: each case's presses
+// are judged as the signs they were keyed as, and afterwards the limit still
+// lies between the classes. Lengths in ms; "." a ton, "-" a too.
+TEST(AdaptiveSignClassifier, JitterWithinAClassNeverSplitsIt) {
+  struct Case {
+    const char* name;
+    SignLimits start;
+    std::vector<std::uint32_t> presses;
+    const char* signs;
+    std::uint32_t tonsUpTo;  // the longest ton keyed; the limit must stay at or above it
+    std::uint32_t toosFrom;  // and below the shortest too
+  };
+  // A user of a 15 ms unit whose limit the classifier holds (the harmonic mean
+  // of 15 and 45): a lone too among four tons must not take the longest ton
+  // into its group.
+  const std::vector<Case> cases = {
+      {"one too and four tons at a 15 ms unit", {22, 45}, {56, 20, 12, 14, 20}, "-....", 20, 56},
+      {"the same after more tons", {22, 45}, {56, 20, 12, 14, 20, 11, 19, 13, 20}, "-........", 20, 56},
+      // A 60 ms unit, every press ±30 %, a too now and then.
+      {"a 60 ms unit, ±30 %", {90, 180},
+       {44, 78, 60, 170, 76, 42, 50, 78, 130, 47, 74, 77, 63, 234, 45, 78, 71, 55, 126, 78},
+       "...-....-....-....-.", 78, 126},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SignClassifier adaptive = SignClassifier::Adaptive(c.start);
+    std::string judged;
+    for (const std::uint32_t held : c.presses) judged += adaptive.Press(held) == kTon ? '.' : '-';
+    EXPECT_EQ(judged, c.signs);
+    EXPECT_GE(adaptive.InForce().tooLength, c.tonsUpTo);
+    EXPECT_LT(adaptive.InForce().tooLength, c.toosFrom);
+  }
+}
+
 TEST(AdaptiveSignClassifier, LimitsStayWithinTenAndAThousandMilliseconds) {
   struct Case {
     double unit;

@@ -547,6 +547,16 @@ class FrmOptionTest : public QObject {
         {"up at 50 after the wrap: 56 ms, a ton", 50, kUp, " ･", Act::None},
         {"Ctrl down 201 ms later: a blank", 251, kCtrl, " ･ ", Act::None},
         {"up 150 ms later: a too", 401, kUp, " ･ -", Act::EndTest},
+        // A code that begins with a too gets its blank as any other: "･-", 300 ms, "-･･･".
+        {"started again for a, then b", T + 8000, kUp, "", Act::None},
+        {"a: its ton", T + 8010, kShift, " ", Act::None},
+        {"a: the ton ends", T + 8060, kUp, " ･", Act::None},
+        {"a: its too", T + 8110, kShift, " ･", Act::None},
+        {"a: the too ends", T + 8260, kUp, " ･-", Act::None},
+        {"b begins with a too 300 ms later: a blank", T + 8560, kShift, " ･- ", Act::None},
+        {"b: the too ends", T + 8710, kUp, " ･- -", Act::None},
+        {"b: a ton", T + 8760, kCtrl, " ･- -", Act::None},
+        {"b: the ton ends", T + 8800, kUp, " ･- -･", Act::EndTest},
     };
     Rig rig(Settings{0, 0, 0, 100, 200, 10});
     QCOMPARE(rig.Selected(), QStringLiteral("optDontUse0 optDontUse1 optDontUse2"));
