@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -102,6 +103,15 @@ QLineEdit* MakeNumberBox(const TwipsPlacer& at, QWidget* parent, const char* nam
 
 std::string ArrayName(const char* array, int index) { return std::string(array) + std::to_string(index); }
 
+// In the sign font a blank is about as wide as the room between two signs of a
+// code, so a blank between two toos ("･- -･･･") could not be told from none
+// ("･--･･･"): the test box draws each blank a too wider.
+QFont TestSymbolFont(const QFont& base) {
+  QFont font = SignFont(base);
+  font.setWordSpacing(QFontMetricsF(font).horizontalAdvance(QChar('-')));
+  return font;
+}
+
 }  // namespace
 
 UpDown::UpDown(QLineEdit* buddy, int step, int lowest, int highest, QWidget* parent)
@@ -192,7 +202,7 @@ void frmOption::BuildControls() {
   // Its right-button release clears it; a context menu would only get in the way.
   txtTestSymbol->setContextMenuPolicy(Qt::NoContextMenu);
   txtTestSymbol->installEventFilter(this);
-  txtTestSymbol->setFont(SignFont(txtTestSymbol->font()));
+  txtTestSymbol->setFont(TestSymbolFont(txtTestSymbol->font()));
   QPalette buttonFace = txtTestSymbol->palette();
   buttonFace.setColor(QPalette::Base, buttonFace.color(QPalette::Button));
   txtTestSymbol->setPalette(buttonFace);

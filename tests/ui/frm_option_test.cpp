@@ -32,6 +32,7 @@
 #include "store/settings.h"
 #include "ui/frm_morse.h"
 #include "ui/frm_option.h"
+#include "ui/program_font.h"
 
 using namespace brellix;
 using brellix::testing::WhenModalOpens;
@@ -518,6 +519,50 @@ class FrmOptionTest : public QObject {
     QCOMPARE(turns, 1);
     QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
     QCOMPARE(rig.sampler.samplingStops(), 1);  // only the test that ran stopped sampling
+  }
+
+  // The test box shows a blank at least twice as wide as the room between two
+  // signs of a code, so "･- -･･･" shows its blank: in the sign font a bare blank
+  // is no wider than that room, and the two toos read as "--".
+  void testBoxShowsABlankWiderThanTheRoomBetweenSigns() {
+    // In the program's own font, as the user sees it; the others' font afterwards.
+    const QFont before = QApplication::font();
+    UseProgramFont();
+    Rig rig;
+    auto* box = rig.Find<QLineEdit>("txtTestSymbol");
+    // The widest run of background columns between the first and the last sign drawn.
+    const auto widestGap = [box](const QString& text) {
+      box->setText(text);
+      const QImage image = box->grab().toImage();
+      const QRgb background = image.pixel(3, image.height() / 2);
+      std::vector<bool> inked(static_cast<std::size_t>(image.width()), false);
+      for (int x = 3; x < image.width() - 3; ++x) {
+        for (int y = 3; y < image.height() - 3; ++y) {
+          if (qGray(image.pixel(x, y)) < qGray(background) - 60) inked[static_cast<std::size_t>(x)] = true;
+        }
+      }
+      int widest = 0, run = 0;
+      bool seen = false;
+      for (bool ink : inked) {
+        if (ink) {
+          if (seen) widest = std::max(widest, run);
+          seen = true;
+          run = 0;
+        } else {
+          ++run;
+        }
+      }
+      return widest;
+    };
+    int between = 0;
+    for (const char* pair : {"--", "-･", "･-", "･･"}) between = std::max(between, widestGap(QString::fromUtf8(pair)));
+    for (const char* blanked : {"- -", "･ ･", "･ -", "- ･"}) {
+      const int blank = widestGap(QString::fromUtf8(blanked));
+      QVERIFY2(blank >= 2 * between,
+               qPrintable(QStringLiteral("\"%1\": %2 px; between two signs up to %3 px").arg(blanked).arg(blank).arg(between)));
+    }
+    box->clear();
+    QApplication::setFont(before);
   }
 
   // One timeline of the interval test, pass by pass: the clock reading and the keys
