@@ -48,8 +48,12 @@ bool Win32KeyState::OtherKeyWentDown() {
   const int primary = PrimaryButton();
   bool wentDown = false;
   for (int key = 1; key < static_cast<int>(otherDown_.size()); ++key) {
-    const bool down = IsOther(key, primary) && Down(key);
-    wentDown = wentDown || (down && !otherDown_[static_cast<std::size_t>(key)]);
+    if (!IsOther(key, primary)) continue;
+    // The low bit: pressed since this program last asked, so a tap between two
+    // samples counts too (it is this program's own only on Windows NT and later).
+    const auto state = static_cast<unsigned short>(GetAsyncKeyState(key));
+    const bool down = (state & 0x8000U) != 0;
+    wentDown = wentDown || (down && !otherDown_[static_cast<std::size_t>(key)]) || (state & 1U) != 0;
     otherDown_[static_cast<std::size_t>(key)] = down;
   }
   return wentDown;
