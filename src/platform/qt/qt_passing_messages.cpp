@@ -2,14 +2,10 @@
 
 #include "platform/qt/qt_language.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QFont>
 #include <QLabel>
 #include <QScreen>
-#include <QStringList>
 #include <QVBoxLayout>
-#include <QVariantMap>
 #include <QWidget>
 
 #include "platform/qt/qt_modal_boxes.h"
@@ -22,19 +18,6 @@ constexpr int kCornerMargin = 16;
 constexpr int kWindowPadding = 10;
 
 }  // namespace
-
-bool QtDesktopNotifications::Notify(const std::string& title, const std::string& text) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
-                                     QStringLiteral("/org/freedesktop/Notifications"),
-                                     QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-  call << QStringLiteral("Brellix") << 0u << QStringLiteral("org.brellix.Brellix") << QString::fromStdString(title)
-       << DisplayText(text) << QStringList() << QVariantMap() << static_cast<int>(life_.count());
-  // A bus without the service answers with an error, which nobody waits for.
-  return bus.send(call);
-}
 
 QtPassingMessages::QtPassingMessages(DesktopNotifications* desktop, std::chrono::milliseconds life)
     : desktop_(desktop) {
