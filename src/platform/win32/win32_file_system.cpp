@@ -77,38 +77,20 @@ bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-// The reader of a disk file, buffered so that many small reads stay cheap.
-class Win32Reader : public FileReader {
+// The reader of a disk file.
+class Win32Reader : public BufferedFileReader {
  public:
-  Win32Reader(Win32Handle file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
-  std::uint64_t Size() const override { return size_; }
-  bool Read(std::size_t count, std::vector<std::uint8_t>& out) override {
-    while (count > 0) {
-      if (pos_ == buffer_.size()) {
-        buffer_.resize(kReadChunk);
-        pos_ = 0;
-        DWORD n = 0;
-        if (!ReadFile(file_.get(), buffer_.data(), kReadChunk, &n, nullptr)) {
-          buffer_.clear();
-          return false;
-        }
-        buffer_.resize(n);
-        if (n == 0) return true;  // the end of the file
-      }
-      const std::size_t n = std::min(count, buffer_.size() - pos_);
-      out.insert(out.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                 buffer_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
-      pos_ += n;
-      count -= n;
-    }
-    return true;
+  Win32Reader(Win32Handle file, std::uint64_t size) : BufferedFileReader(size), file_(std::move(file)) {}
+
+ protected:
+  std::optional<std::size_t> ReadChunk(std::uint8_t* chunk) override {
+    DWORD n = 0;
+    if (!ReadFile(file_.get(), chunk, static_cast<DWORD>(kChunk), &n, nullptr)) return std::nullopt;
+    return n;
   }
 
  private:
   Win32Handle file_;
-  std::uint64_t size_;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t pos_ = 0;
 };
 
 // A file opened for reading, shared with every other reader and writer.
