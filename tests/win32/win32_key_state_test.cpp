@@ -13,26 +13,13 @@
 #include <string>
 #include <thread>
 
+#include "wine_notepad.h"
+
 namespace brellix {
 namespace {
 
 constexpr auto kPollStep = std::chrono::milliseconds(5);
 constexpr auto kScriptLimit = std::chrono::seconds(20);
-
-// Starts xdotool, a program of the build machine, which wine runs as it is.
-// Its end cannot be waited for from here: the test polls for what it does.
-bool RunXdotool(const std::wstring& arguments) {
-  std::wstring command = L"/usr/bin/xdotool " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    return false;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
-}
 
 struct Presses {
   int shift = 0, button = 0;
@@ -126,7 +113,7 @@ class Win32KeyStateTest : public ::testing::Test {
 TEST_F(Win32KeyStateTest, ShiftThePrimaryButtonAndAnotherKeyWithinAShiftPressAreSeen) {
   Win32KeyState keys;
   Watcher watcher(keys);
-  ASSERT_TRUE(RunXdotool(FocusNotepad() + L"keydown ctrl sleep 0.1 keyup ctrl sleep 0.2 "
+  ASSERT_TRUE(testing::RunXdotool(FocusNotepad() + L"keydown ctrl sleep 0.1 keyup ctrl sleep 0.2 "
                                           L"keydown shift sleep 0.2 keyup shift sleep 0.2 "
                                           L"mousedown 1 sleep 0.2 mouseup 1 sleep 0.2 "
                                           L"keydown shift sleep 0.1 key a sleep 0.1 keyup shift sleep 0.2 "
@@ -143,7 +130,7 @@ TEST_F(Win32KeyStateTest, ShiftThePrimaryButtonAndAnotherKeyWithinAShiftPressAre
 TEST_F(Win32KeyStateTest, WithTheButtonsSwappedThePrimaryButtonIsTheRightOne) {
   Win32KeyState keys;
   Watcher watcher(keys);
-  ASSERT_TRUE(RunXdotool(FocusNotepad() + L"keydown ctrl sleep 0.1 keyup ctrl sleep 0.2 "
+  ASSERT_TRUE(testing::RunXdotool(FocusNotepad() + L"keydown ctrl sleep 0.1 keyup ctrl sleep 0.2 "
                                           L"mousedown 3 sleep 0.2 mouseup 3 sleep 0.2 keydown ctrl sleep 0.1 keyup ctrl sleep 0.5 "
                                           L"mousedown 3 sleep 0.2 mouseup 3 sleep 0.2 "
                                           L"mousedown 1 sleep 0.2 mouseup 1 sleep 0.2 keydown ctrl sleep 0.1 keyup ctrl"));

@@ -15,12 +15,10 @@
 
 #include "platform/send_driver.h"
 #include "platform/win32/win32_clock.h"
+#include "wine_notepad.h"
 
 namespace brellix {
 namespace {
-
-constexpr auto kStartLimit = std::chrono::seconds(20);
-constexpr auto kPollStep = std::chrono::milliseconds(20);
 
 std::vector<KeyStroke> Text(std::u32string_view text, std::uint8_t modifiers = kNoModifier) {
   std::vector<KeyStroke> strokes;
@@ -36,85 +34,13 @@ std::vector<KeyStroke> Join(std::vector<std::vector<KeyStroke>> parts) {
 
 bool Down(int virtualKey) { return (static_cast<unsigned short>(GetAsyncKeyState(virtualKey)) & 0x8000U) != 0; }
 
-// Wine's notepad, in front, its text box focused; ended with the test.
-class Notepad {
- public:
-  Notepad() {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    std::wstring command = L"notepad.exe";
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
-      return;
-    }
-    WaitForInputIdle(process_.hProcess, 10000);
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (std::chrono::steady_clock::now() < deadline && edit_ == nullptr) {
-      EnumWindows(&Notepad::FindOwn, reinterpret_cast<LPARAM>(this));
-      if (window_ != nullptr) edit_ = FindWindowExW(window_, nullptr, L"Edit", nullptr);
-      if (edit_ == nullptr) std::this_thread::sleep_for(kPollStep);
-    }
-    if (edit_ == nullptr) return;
-    SetForegroundWindow(window_);
-    // Its thread gives the text box the focus once it is active.
-    const auto focusDeadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (std::chrono::steady_clock::now() < focusDeadline && !HasFocus()) {
-      SetForegroundWindow(window_);
-      std::this_thread::sleep_for(kPollStep);
-    }
-  }
-  ~Notepad() {
-    if (process_.hProcess != nullptr) {
-      TerminateProcess(process_.hProcess, 0);
-      WaitForSingleObject(process_.hProcess, 5000);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
-  }
-  Notepad(const Notepad&) = delete;
-  Notepad& operator=(const Notepad&) = delete;
-
-  bool HasFocus() const {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    return GetForegroundWindow() == window_ && GetGUIThreadInfo(process_.dwThreadId, &info) && info.hwndFocus == edit_;
-  }
-  // The text box's text, as the application holds it.
-  std::wstring Text() const {
-    const LRESULT length = SendMessageW(edit_, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT copied = SendMessageW(edit_, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(copied));
-    return text;
-  }
-  bool InMenu() const {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(process_.dwThreadId, &info) && (info.flags & GUI_INMENUMODE) != 0;
-  }
-  bool Ready() const { return edit_ != nullptr && HasFocus(); }
-
- private:
-  static BOOL CALLBACK FindOwn(HWND window, LPARAM self) {
-    auto* notepad = reinterpret_cast<Notepad*>(self);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process != notepad->process_.dwProcessId || !IsWindowVisible(window)) return TRUE;
-    notepad->window_ = window;
-    return FALSE;
-  }
-
-  PROCESS_INFORMATION process_{};
-  HWND window_ = nullptr;
-  HWND edit_ = nullptr;
-};
-
 class Win32TyperTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(notepad.Ready()) << "notepad did not come up with the focus"; }
 
   Win32Clock clock;
   Win32Pause pause;
-  Notepad notepad;
+  testing::Notepad notepad;
 };
 
 struct TypingCase {
