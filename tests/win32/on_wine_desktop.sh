@@ -7,6 +7,11 @@ set -euo pipefail
 prefix=$1
 shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# One run at a time in the prefix, listing a program's tests at build time
+# included: its wine server serves one display, and each run ends it.
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
 scratch=$(mktemp -d /tmp/brellix-wine-desktop-XXXXXX)
 xvfb_pid=""
 cleanup() {
@@ -21,15 +26,11 @@ for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
 [ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$scratch/display")"
 unset WAYLAND_DISPLAY
-# One run at a time makes the prefix (wine shares a prefix's server among runs).
-(
-  flock 9
-  if [ ! -f "$prefix/.ready" ]; then
-    wineboot --init >/dev/null 2>&1
-    wineserver -w
-    touch "$prefix/.ready"
-  fi
-) 9>"$prefix.lock"
+if [ ! -f "$prefix/.ready" ]; then
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
+  touch "$prefix/.ready"
+fi
 status=0
 wine "$@" || status=$?
 exit "$status"
