@@ -99,8 +99,11 @@ DecodedText DecodeCp932Exactly(std::span<const std::uint8_t> bytes) {
     const std::uint8_t b = bytes[i];
     // Single bytes decode to characters that EncodeCp932 writes back as the same byte.
     if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
+      // A run of ASCII at once: most texts and every code are nothing else.
+      std::size_t end = i + 1;
+      while (end < bytes.size() && bytes[end] < 0x80) ++end;
+      out.append(reinterpret_cast<const char*>(bytes.data() + i), end - i);
+      i = end;
     } else if (b >= kHalfWidthFirstByte && b <= kHalfWidthLastByte) {
       AppendUtf8(out, kHalfWidthFirst + (b - kHalfWidthFirstByte));
       ++i;

@@ -1,24 +1,27 @@
-// Code page 932's double-byte characters through glibc's iconv.
+// Code page 932's double-byte characters through glibc's iconv, to and from
+// UTF-32 (the machine's order), one character at a time.
 #include <iconv.h>
 
-#include <string>
-#include <string_view>
+#include <array>
+#include <cstring>
 
 #include "platform/code_page_932.h"
-#include "platform/utf8.h"
 
 namespace brellix {
 namespace {
 
 // glibc knows code page 932 under these names.
 constexpr std::array<const char*, 3> kCp932Names{"CP932", "WINDOWS-31J", "SHIFT_JIS"};
+// A code point as a 32-bit number in the machine's byte order.
+constexpr const char* kCharacterCode = "WCHAR_T";
+static_assert(sizeof(wchar_t) == sizeof(char32_t), "glibc's wchar_t holds one code point");
 
 class Converter {
  public:
-  // From UTF-8 to code page 932 when toCp932, else the other way.
+  // From UTF-32 to code page 932 when toCp932, else the other way.
   explicit Converter(bool toCp932) {
     for (const char* name : kCp932Names) {
-      handle_ = toCp932 ? iconv_open(name, "UTF-8") : iconv_open("UTF-8", name);
+      handle_ = toCp932 ? iconv_open(name, kCharacterCode) : iconv_open(kCharacterCode, name);
       if (handle_ != kInvalid) return;
     }
   }
@@ -28,19 +31,19 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  // The converted bytes of one whole character, or nothing.
-  std::optional<std::string> Convert(std::string_view in) {
+  // Converts the whole input; the number of bytes written to `out`, or nothing.
+  template <std::size_t N>
+  std::optional<std::size_t> Convert(const void* in, std::size_t size, std::array<char, N>& out) {
     if (handle_ == kInvalid) return std::nullopt;
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    std::array<char, 16> out{};
-    char* inPtr = const_cast<char*>(in.data());
-    std::size_t inLeft = in.size();
+    char* inPtr = static_cast<char*>(const_cast<void*>(in));
+    std::size_t inLeft = size;
     char* outPtr = out.data();
     std::size_t outLeft = out.size();
     if (iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) {
       return std::nullopt;
     }
-    return std::string(out.data(), outPtr);
+    return out.size() - outLeft;
   }
 
  private:
@@ -63,20 +66,19 @@ Converter& FromCp932() {
 }  // namespace
 
 std::optional<char32_t> Cp932PairCharacter(Cp932Pair pair) {
-  const char bytes[2] = {static_cast<char>(pair[0]), static_cast<char>(pair[1])};
-  const std::optional<std::string> utf8 = FromCp932().Convert(std::string_view(bytes, 2));
-  if (!utf8 || utf8->empty()) return std::nullopt;
-  const Utf8Char read = ReadUtf8Char(*utf8, 0);
-  if (read.error != Utf8Error::None || read.length != utf8->size()) return std::nullopt;
-  return read.character;
+  std::array<char, 8> out{};
+  const std::optional<std::size_t> written = FromCp932().Convert(pair.data(), pair.size(), out);
+  if (!written || *written != sizeof(char32_t)) return std::nullopt;
+  char32_t character = 0;
+  std::memcpy(&character, out.data(), sizeof character);
+  return character;
 }
 
 std::optional<Cp932Pair> Cp932PairOf(char32_t character) {
-  std::string utf8;
-  AppendUtf8(utf8, character);
-  const std::optional<std::string> encoded = ToCp932().Convert(utf8);
-  if (!encoded || encoded->size() != 2) return std::nullopt;
-  return Cp932Pair{static_cast<std::uint8_t>((*encoded)[0]), static_cast<std::uint8_t>((*encoded)[1])};
+  std::array<char, 8> out{};
+  const std::optional<std::size_t> written = ToCp932().Convert(&character, sizeof character, out);
+  if (!written || *written != 2) return std::nullopt;
+  return Cp932Pair{static_cast<std::uint8_t>(out[0]), static_cast<std::uint8_t>(out[1])};
 }
 
 }  // namespace brellix
