@@ -4,7 +4,9 @@
 #
 #   scripts/setup.sh           building and running the program (scripts/run.sh)
 #   scripts/setup.sh --tests   that, and what the tests need (scripts/test.sh):
-#                              GoogleTest, X and Wayland desktops, portals, clang
+#                              GoogleTest, X and Wayland desktops, portals, clang,
+#                              mingw-w64 and wine, and Qt built for Windows once
+#                              (scripts/windows-qt.sh, into ~/.cache/brellix/)
 set -euo pipefail
 
 # Building the program, and what it loads at run time without linking it. The
@@ -39,10 +41,19 @@ test_packages=(
   fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 ibus ibus-mozc ibus-gtk3 mozc-server gir1.2-gtk-3.0
 )
 
+# The Windows build and its tests: the mingw-w64 cross compiler (the posix-threads
+# one: gcc 12's win32-threads one has no std::mutex), wine to run what it builds,
+# and what building Qt for Windows from Debian's source package needs (apt-get
+# source unpacks with dpkg-source; Qt 6.4 runs its perl header script).
+windows_packages=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
+  dpkg-dev perl xz-utils
+)
+
 packages=("${run_packages[@]}")
 case "${1:-}" in
   "") ;;
-  --tests) packages+=("${test_packages[@]}") ;;
+  --tests) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
   *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
 esac
 
@@ -64,4 +75,10 @@ fi
 # The end-to-end tests run xterm in a UTF-8 locale.
 if [ "${1:-}" = --tests ] && ! locale -a 2>/dev/null | grep -qi '^C\.utf-\?8$'; then
   echo "warning: no C.UTF-8 locale found" >&2
+fi
+
+# Qt for Windows, built once into its cache folder (about 10 minutes of a
+# machine's cores the first time; nothing later).
+if [ "${1:-}" = --tests ]; then
+  bash "$(dirname "$0")/windows-qt.sh" >/dev/null
 fi

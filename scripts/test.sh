@@ -146,3 +146,16 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLIX_WE
   -DBRELLIX_FUZZ=ON -DBRELLIX_GUI=OFF -DBRELLIX_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs"
 run_ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
+
+echo "== Windows build and tests under wine"
+# The program and its tests cross-built with mingw-w64 against the Qt built for
+# Windows (scripts/setup.sh --tests builds it once), the tests run under wine.
+windows_start=$SECONDS
+windows_qt=$(bash scripts/windows-qt.sh --prefix)
+[ -n "$windows_qt" ] || { echo "no Qt for Windows: scripts/setup.sh --tests builds it" >&2; exit 1; }
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELLIX_WERROR=ON -DBUILD_TESTING=ON \
+  -DBRELLIX_WINDOWS_QT="$windows_qt" >/dev/null
+cmake --build build-windows -j "$jobs"
+run_ctest --test-dir build-windows --output-on-failure -j "$test_jobs"
+echo "Windows build and tests: $((SECONDS - windows_start)) s"

@@ -548,6 +548,18 @@ Mend or remove the file, then save again.
         <source>音の出力を開けません (%1)。</source>
         <translation>Cannot open the sound output (%1).</translation>
     </message>
+    <message>
+        <source>Windows がキーの入力を受け付けませんでした。</source>
+        <translation>Windows did not accept the keys.</translation>
+    </message>
+    <message>
+        <source>管理者として実行中のｱﾌﾟﾘｹｰｼｮﾝには入力できません。Brellix も管理者として実行してください。</source>
+        <translation>Cannot type into an application that runs as administrator. Run Brellix as administrator too.</translation>
+    </message>
+    <message>
+        <source>キー配列にない文字は修飾キーと一緒に入力できません: %1</source>
+        <translation>A character that is not on the keyboard layout cannot be typed with a modifier key: %1</translation>
+    </message>
 </context>
 <context>
     <name>brellix::frmAddCode</name>

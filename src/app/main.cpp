@@ -10,19 +10,25 @@
 
 #include "app/command_line.h"
 #include "app/desktop_platform.h"
-#include "app/display_loss.h"
 #include "app/platform_choice.h"
 #include "app/termination_signals.h"
 #include "engine/morse_data.h"
 #include "platform/end_request.h"
-#include "platform/posix/posix_file_system.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_language.h"
 #include "platform/qt/qt_modal_boxes.h"
 #include "platform/qt/qt_notification_icon.h"
 #include "platform/qt/qt_passing_messages.h"
+// The program's files and its one-per-session guard are the system's own.
+#ifdef _WIN32
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_single_instance.h"
+#else
+#include "app/display_loss.h"
+#include "platform/posix/posix_file_system.h"
 #include "platform/qt/qt_single_instance.h"
+#endif
 #include "ui/frm_add_code.h"
 #include "ui/frm_morse.h"
 #include "ui/frm_option.h"
@@ -119,28 +125,39 @@ int main(int argc, char* argv[]) {
   brellix::TerminationSignals terminationSignals(boxes);
 
   // One program per user and desktop session: a second start only brings the first forward.
+#ifdef _WIN32
+  // The main window is made later; a start that asks before then only starts nothing.
+  brellix::frmMorse* shownWindow = nullptr;
+  using Instance = brellix::Win32SingleInstance;
+  auto instance = std::make_unique<Instance>([&shownWindow] {
+    if (shownWindow != nullptr) shownWindow->BringForward();
+  });
+#else
+  using Instance = brellix::QtSingleInstance;
   const QString instanceFolder = brellix::InstanceFolder();
-  std::unique_ptr<brellix::QtSingleInstance> instance;
+  std::unique_ptr<Instance> instance;
   if (!instanceFolder.isEmpty()) {
-    instance = std::make_unique<brellix::QtSingleInstance>(
-        instanceFolder, io.SessionKey());
+    instance = std::make_unique<Instance>(instanceFolder, io.SessionKey());
   }
+#endif
   bool guarded = true;
-  switch (instance ? instance->Claim() : brellix::QtSingleInstance::Outcome::Unavailable) {
-    case brellix::QtSingleInstance::Outcome::First:
+  switch (instance ? instance->Claim() : Instance::Outcome::Unavailable) {
+    case Instance::Outcome::First:
       break;
-    case brellix::QtSingleInstance::Outcome::AnotherRuns:
+    case Instance::Outcome::AnotherRuns:
       return brellix::kExitOk;
-    case brellix::QtSingleInstance::Outcome::NoAnswer:
+    case Instance::Outcome::NoAnswer:
       std::cerr << ToStandardError(Translated(kNoAnswer));
       return brellix::kExitFailure;
-    case brellix::QtSingleInstance::Outcome::Unavailable:
+    case Instance::Outcome::Unavailable:
       std::cerr << ToStandardError(Translated(kNoLockFile));
       guarded = false;
       break;
   }
+#ifndef _WIN32
   // Its files go also when Qt ends the program for a display that has gone.
   const brellix::DisplayLossWatch displayLoss(io);
+#endif
 
   // Said in a window too: a user who starts the program from a menu sees no stderr,
   // and two programs would type every letter twice.
@@ -150,15 +167,21 @@ int main(int argc, char* argv[]) {
   }
   // Ended behind that box: as from the window, the end of a run.
   if (brellix::EndRequested()) return brellix::kExitOk;
+#ifdef _WIN32
+  brellix::Win32FileSystem files;
+  // The failure window alone: Windows' own notifications are not used yet.
+  brellix::QtPassingMessages messages;
+#else
   brellix::PosixFileSystem files;
-  brellix::QtHelpViewer help;
-  brellix::QtNotificationIcon tray;
   brellix::QtDesktopNotifications notifications;
   // The note's marks and surfaces are the desktop's, for windows that are on it (not offscreen).
   const bool windowsOnDesktop =
       QGuiApplication::platformName() == (platform.kind == brellix::PlatformKind::X11 ? "xcb" : "wayland");
   brellix::QtPassingMessages messages(&notifications, brellix::kPassingMessageLife,
                                       windowsOnDesktop ? io.NoteDesktop() : nullptr);
+#endif
+  brellix::QtHelpViewer help;
+  brellix::QtNotificationIcon tray;
   brellix::modMorse data;
 
   brellix::frmMorse window(
@@ -170,10 +193,14 @@ int main(int argc, char* argv[]) {
                               &io);
   QObject::connect(&window, &brellix::frmMorse::unloaded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
+#ifdef _WIN32
+  shownWindow = &window;
+#else
   if (instance) {
     QObject::connect(instance.get(), &brellix::QtSingleInstance::activationRequested, &window,
                      &brellix::frmMorse::BringForward);
   }
+#endif
   window.SetKeyingPreparation(&io);
   terminationSignals.EndBy([&window] { window.close(); });
   window.Load();

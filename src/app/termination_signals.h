@@ -1,7 +1,8 @@
 #pragma once
 // SIGTERM and SIGINT (a logout, a service manager, Ctrl+C in a terminal) end the
 // program as the Exit command does, through the event loop, whatever box or
-// dialog is open at the time.
+// dialog is open at the time; on Windows the session's end and the console's
+// events do.
 
 #include <QSocketNotifier>
 #include <functional>
@@ -26,6 +27,8 @@ class TerminationSignals {
   // once there is one. Before that nothing more is run: main looks at
   // EndRequested() after each box it shows and ends.
   void EndBy(std::function<void()> end);
+  // Answers the boxes and runs the end, from the event loop, as a signal does.
+  void EndNow() { Ended(); }
 
  private:
   void Ended();

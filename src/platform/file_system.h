@@ -57,6 +57,27 @@ class FileSystem {
 std::optional<std::vector<std::uint8_t>> ReadFileHead(FileSystem& files, const std::string& path,
                                                       std::size_t limit);
 
+// The reader of a file of the system's, buffered so that many small reads stay
+// cheap: a system's reader gives only its chunks.
+class BufferedFileReader : public FileReader {
+ public:
+  explicit BufferedFileReader(std::uint64_t size) : size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  bool Read(std::size_t count, std::vector<std::uint8_t>& out) override;
+
+ protected:
+  // How many bytes a chunk holds at most.
+  static constexpr std::size_t kChunk = 64 * 1024;
+  // Reads the file's next bytes into `chunk` (kChunk of room): how many, 0 at
+  // the end of the file, nothing on a read error.
+  virtual std::optional<std::size_t> ReadChunk(std::uint8_t* chunk) = 0;
+
+ private:
+  std::uint64_t size_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t pos_ = 0;
+};
+
 // A reader over bytes in memory, for parsing them as a file would be.
 class MemoryReader : public FileReader {
  public:

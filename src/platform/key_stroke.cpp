@@ -39,16 +39,6 @@ constexpr std::array<KeySpelling, 44> kKeySpellings{{
     {"MULTIPLY", NamedKey::Multiply},   {"DIVIDE", NamedKey::Divide},
 }};
 
-// The keysyms of the named keys, in the order of NamedKey. The values are the X
-// keyboard protocol's, which X11 and xkbcommon share.
-constexpr std::array<std::uint32_t, 40> kNamedKeyKeysyms = {
-    0xff08, 0xff6b, 0xffe5, 0xffff, 0xff54, 0xff57, 0xff0d, 0xff1b, 0xff6a, 0xff50,  // BackSpace … Home
-    0xff63, 0xff51, 0xff7f, 0xff56, 0xff55, 0xff61, 0xff53, 0xff14, 0xff09, 0xff52,  // Insert … Up
-    0xffbe, 0xffbf, 0xffc0, 0xffc1, 0xffc2, 0xffc3, 0xffc4, 0xffc5, 0xffc6, 0xffc7,  // F1 … F10
-    0xffc8, 0xffc9, 0xffca, 0xffcb, 0xffcc, 0xffcd,                                  // F11 … F16
-    0xffab, 0xffad, 0xffaa, 0xffaf,                                                  // the keypad's signs
-};
-
 }  // namespace
 
 std::string_view NamedKeyName(NamedKey key) {
@@ -79,7 +69,5 @@ std::string DescribeStroke(const KeyStroke& stroke) {
   }
   return out;
 }
-
-std::uint32_t NamedKeyKeysym(NamedKey key) { return kNamedKeyKeysyms.at(static_cast<std::size_t>(key)); }
 
 }  // namespace brellix

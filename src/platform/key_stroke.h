@@ -60,7 +60,4 @@ std::string_view NamedKeyName(NamedKey key);
 // ("BS" and "BACKSPACE" alike); nothing for a name that is no key.
 std::optional<NamedKey> NamedKeyFromName(std::string_view capitals);
 
-// The keysym that types the named key.
-std::uint32_t NamedKeyKeysym(NamedKey key);
-
 }  // namespace brellix

@@ -1,7 +1,5 @@
 #include "platform/send_plan.h"
 
-#include <xkbcommon/xkbcommon.h>
-
 namespace brellix {
 namespace {
 
@@ -15,22 +13,20 @@ bool ContinuesLineBreak(const std::vector<KeyStroke>& strokes, std::size_t index
 
 }  // namespace
 
-std::uint32_t CharacterKeysym(char32_t c) {
+std::optional<NamedKey> CharacterNamedKey(char32_t c) {
   switch (c) {
     case U'\r':
-    case U'\n': return NamedKeyKeysym(NamedKey::Enter);
-    case U'\t': return NamedKeyKeysym(NamedKey::Tab);
-    case U'\b': return NamedKeyKeysym(NamedKey::Backspace);
-    default: break;
+    case U'\n': return NamedKey::Enter;
+    case U'\t': return NamedKey::Tab;
+    case U'\b': return NamedKey::Backspace;
+    default: return std::nullopt;
   }
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return 0;
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
-  // xkbcommon's table of legacy keysyms is the one X and Wayland clients read keys back with.
-  return xkb_utf32_to_keysym(static_cast<std::uint32_t>(c));
 }
 
-std::uint32_t StrokeKeysym(const KeyStroke& stroke) {
-  return stroke.kind == KeyStroke::Kind::Named ? NamedKeyKeysym(stroke.key) : CharacterKeysym(stroke.character);
+bool OnNoKey(char32_t c) {
+  if (CharacterNamedKey(c)) return false;
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return true;
+  return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
 }
 
 SendPlan PlanSend(const std::vector<KeyStroke>& strokes) {
@@ -38,11 +34,20 @@ SendPlan PlanSend(const std::vector<KeyStroke>& strokes) {
   plan.keys.reserve(strokes.size());
   for (std::size_t i = 0; i < strokes.size(); ++i) {
     if (ContinuesLineBreak(strokes, i)) continue;
-    const std::uint32_t keysym = StrokeKeysym(strokes[i]);
-    if (keysym == 0) {
-      return {{}, BRELLIX_REASON("brellix::Reason", "このキーは入力できません: %1").With(DescribeStroke(strokes[i]))};
+    const KeyStroke& stroke = strokes[i];
+    PlannedKey key{false, 0, NamedKey::Backspace, stroke.modifiers, i};
+    if (stroke.kind == KeyStroke::Kind::Named) {
+      key.named = true;
+      key.key = stroke.key;
+    } else if (const auto named = CharacterNamedKey(stroke.character)) {
+      key.named = true;
+      key.key = *named;
+    } else if (OnNoKey(stroke.character)) {
+      return {{}, BRELLIX_REASON("brellix::Reason", "このキーは入力できません: %1").With(DescribeStroke(stroke))};
+    } else {
+      key.character = stroke.character;
     }
-    plan.keys.push_back(PlannedKey{keysym, strokes[i].modifiers, i});
+    plan.keys.push_back(key);
   }
   return plan;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // What the keys of a send are, worked out once for every desktop before the
-// first key goes down: each stroke's keysym, CR LF as one Enter, and the
-// control characters a text carries as keys of their own.
+// first key goes down: each stroke as a character or a named key, CR LF as one
+// Enter, and the control characters a text carries as keys of their own. How
+// a desktop names a key (a keysym, a virtual key) is its typer's business.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "platform/key_stroke.h"
@@ -15,19 +15,11 @@
 
 namespace brellix {
 
-// The keysym that types a character: X's legacy keysym where there is one
-// (Latin-1 equal to the code point, kana, Greek...), the Unicode keysym
-// (0x01000000 + code point) otherwise. CR and LF are Enter, Tab and
-// Backspace their keys; 0 for a character that is on no key (other control
-// characters, surrogates, beyond Unicode).
-std::uint32_t CharacterKeysym(char32_t c);
-
-// The keysym of the stroke's key, its modifiers aside; 0 when it is on no key.
-std::uint32_t StrokeKeysym(const KeyStroke& stroke);
-
-// One key of a send: its keysym and the modifiers held around it.
+// One key of a send: a character or a named key, and the modifiers held around it.
 struct PlannedKey {
-  std::uint32_t keysym = 0;
+  bool named = false;                  // a named key (CR, LF, Tab and Backspace characters are theirs)
+  char32_t character = 0;              // the character typed, when not named
+  NamedKey key = NamedKey::Backspace;  // the named key, when named
   std::uint8_t modifiers = kNoModifier;
   std::size_t stroke = 0;  // the index of its stroke in the send
   friend bool operator==(const PlannedKey&, const PlannedKey&) = default;
@@ -37,6 +29,14 @@ struct SendPlan {
   std::vector<PlannedKey> keys;  // in order; CR LF is one line break
   Reason error;                  // the stroke that is on no key, for the user; empty when every one is
 };
+
+// The named key a character is typed with: CR and LF are Enter, Tab and
+// Backspace their keys; nothing for every other character.
+std::optional<NamedKey> CharacterNamedKey(char32_t c);
+
+// Whether a character is on no key of any desktop: the other control
+// characters, surrogates, and what lies beyond Unicode.
+bool OnNoKey(char32_t c);
 
 // The keys of a whole send.
 SendPlan PlanSend(const std::vector<KeyStroke>& strokes);

@@ -1,27 +1,23 @@
 #include "store/code_page.h"
 
-#include <iconv.h>
-
 #include <array>
-#include <cerrno>
 
+#include "platform/code_page_932.h"
 #include "platform/utf8.h"
 
 namespace brellix {
 namespace {
 
-// glibc knows code page 932 under these names. Only double-byte characters go
-// through iconv: ASCII, half-width katakana and the five other single bytes are
-// mapped here, so converters that map 0x5C to the yen sign cannot change them.
-constexpr std::array<const char*, 3> kCp932Names{"CP932", "WINDOWS-31J", "SHIFT_JIS"};
-
+// Only double-byte characters go through the system's table: ASCII, half-width
+// katakana and the five other single bytes are mapped here, so tables that map
+// 0x5C to the yen sign cannot change them.
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kHalfWidthFirst = 0xFF61;  // U+FF61..U+FF9F are the bytes 0xA1..0xDF
 constexpr char32_t kHalfWidthLast = 0xFF9F;
 constexpr std::uint8_t kHalfWidthFirstByte = 0xA1;
 constexpr std::uint8_t kHalfWidthLastByte = 0xDF;
 
-// The five single bytes iconv leaves unmapped, mapped as the code page itself does.
+// The five single bytes the system tables leave unmapped, mapped as the code page itself does.
 struct SingleByteMapping {
   std::uint8_t byte;
   char32_t character;
@@ -45,53 +41,6 @@ std::optional<std::uint8_t> SingleByteOfCharacter(char32_t c) {
 
 bool IsLeadByte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsTrailByte(std::uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
-class Converter {
- public:
-  // From UTF-8 to code page 932 when toCp932, else the other way.
-  explicit Converter(bool toCp932) {
-    for (const char* name : kCp932Names) {
-      handle_ = toCp932 ? iconv_open(name, "UTF-8") : iconv_open("UTF-8", name);
-      if (handle_ != kInvalid) return;
-    }
-  }
-  ~Converter() {
-    if (handle_ != kInvalid) iconv_close(handle_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // The converted bytes of one whole character, or nothing.
-  std::optional<std::string> Convert(std::string_view in) {
-    if (handle_ == kInvalid) return std::nullopt;
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    std::array<char, 16> out{};
-    char* inPtr = const_cast<char*>(in.data());
-    std::size_t inLeft = in.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    if (iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) {
-      return std::nullopt;
-    }
-    return std::string(out.data(), outPtr);
-  }
-
- private:
-  static inline const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);
-  iconv_t handle_ = kInvalid;
-};
-
-// Opening a converter costs far more than converting one character, so each
-// direction is opened once per thread and reset before every use.
-Converter& ToCp932() {
-  thread_local Converter converter(true);
-  return converter;
-}
-
-Converter& FromCp932() {
-  thread_local Converter converter(false);
-  return converter;
-}
 
 // Reads one strictly valid UTF-8 character at `pos` and moves past it; nothing
 // for an overlong form, a surrogate, a value past U+10FFFF or a cut sequence.
@@ -127,18 +76,17 @@ EncodedText EncodeCp932(const std::string& utf8) {
       continue;
     }
     const std::string character = utf8.substr(start, pos - start);
-    const std::optional<std::string> encoded = ToCp932().Convert(character);
+    const std::optional<Cp932Pair> pair = Cp932PairOf(*c);
     // Only a double-byte form that reads back as the same character is kept:
     // glibc also maps e.g. U+00A5 to 0x5C, which would read back as "\".
-    const bool exact = encoded && encoded->size() == 2 && IsLeadByte(static_cast<std::uint8_t>((*encoded)[0])) &&
-                       FromCp932().Convert(*encoded) == character;
+    const bool exact = pair && IsLeadByte((*pair)[0]) && Cp932PairCharacter(*pair) == *c;
     if (!exact) {
       result.bytes.clear();
       result.refusal = BRELLIX_REASON("brellix::Reason", "保存できない文字「%1」が含まれています。").With(character);
       return result;
     }
-    result.bytes.push_back(static_cast<std::uint8_t>((*encoded)[0]));
-    result.bytes.push_back(static_cast<std::uint8_t>((*encoded)[1]));
+    result.bytes.push_back((*pair)[0]);
+    result.bytes.push_back((*pair)[1]);
   }
   return result;
 }
@@ -151,8 +99,11 @@ DecodedText DecodeCp932Exactly(std::span<const std::uint8_t> bytes) {
     const std::uint8_t b = bytes[i];
     // Single bytes decode to characters that EncodeCp932 writes back as the same byte.
     if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
+      // A run of ASCII at once: most texts and every code are nothing else.
+      std::size_t end = i + 1;
+      while (end < bytes.size() && bytes[end] < 0x80) ++end;
+      out.append(reinterpret_cast<const char*>(bytes.data() + i), end - i);
+      i = end;
     } else if (b >= kHalfWidthFirstByte && b <= kHalfWidthLastByte) {
       AppendUtf8(out, kHalfWidthFirst + (b - kHalfWidthFirstByte));
       ++i;
@@ -160,14 +111,14 @@ DecodedText DecodeCp932Exactly(std::span<const std::uint8_t> bytes) {
       AppendUtf8(out, *single);
       ++i;
     } else if (IsLeadByte(b) && i + 1 < bytes.size() && IsTrailByte(bytes[i + 1])) {
-      const char pair[2] = {static_cast<char>(b), static_cast<char>(bytes[i + 1])};
-      const std::optional<std::string> decoded = FromCp932().Convert(std::string_view(pair, 2));
-      if (decoded && !decoded->empty()) {
-        out += *decoded;
+      const Cp932Pair pair{b, bytes[i + 1]};
+      if (const std::optional<char32_t> decoded = Cp932PairCharacter(pair)) {
+        AppendUtf8(out, *decoded);
         i += 2;
-        // EncodeCp932 writes a character back as this pair exactly when iconv does:
-        // the pair reads back as the character, which is none of the single bytes.
-        if (result.exact) result.exact = ToCp932().Convert(*decoded) == std::string_view(pair, 2);
+        // EncodeCp932 writes a character back as this pair exactly when the
+        // system's table does: the pair reads back as the character, which is
+        // none of the single bytes.
+        if (result.exact) result.exact = Cp932PairOf(*decoded) == pair;
       } else {
         AppendUtf8(out, kReplacement);
         result.exact = false;

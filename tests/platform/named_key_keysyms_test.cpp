@@ -1,10 +1,14 @@
-// The keysym of every named key, checked against xkbcommon's names for them.
+// The keysym of every named key, checked against xkbcommon's names for them,
+// and the keysyms the X11 and Wayland typers name the keys of a send with.
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/key_stroke.h"
+#include "platform/keysyms.h"
+#include "platform/send_plan.h"
 
 namespace brellix {
 namespace {
@@ -39,6 +43,26 @@ TEST(NamedKeyKeysym, EveryNamedKeyHasTheKeysymOfItsName) {
     ASSERT_NE(expected, XKB_KEY_NoSymbol);
     EXPECT_EQ(NamedKeyKeysym(row.key), expected);
   }
+}
+
+TEST(PlannedKeysym, CharactersGetTheirLegacyOrUnicodeKeysymAndNamedKeysTheirs) {
+  const SendPlan plan = PlanSend({KeyStroke::Char(U'a'), KeyStroke::Char(U'\r'), KeyStroke::Char(U'\n'),
+                                  KeyStroke::Char(U'\n'), KeyStroke::Char(U'ア'), KeyStroke::Char(U'ｱ'),
+                                  KeyStroke::Char(U'あ'), KeyStroke::Named(NamedKey::Tab, kShiftBit)});
+  ASSERT_TRUE(plan.error.empty()) << plan.error;
+  std::vector<std::uint32_t> keysyms;
+  for (const PlannedKey& key : plan.keys) keysyms.push_back(PlannedKeysym(key));
+  const std::vector<std::uint32_t> expected = {
+      0x61, 0xff0d, 0xff0d,
+      0x4b1,  // the legacy kana keysym, which keymaps with kana carry
+      0x100ff71, 0x1003042, 0xff09,
+  };
+  EXPECT_EQ(keysyms, expected);
+  // A character on no key has no keysym; the control characters a text carries are their keys.
+  EXPECT_EQ(CharacterKeysym(U'\x01'), 0U);
+  EXPECT_EQ(CharacterKeysym(static_cast<char32_t>(0xDC00)), 0U);
+  EXPECT_EQ(CharacterKeysym(U'\t'), 0xff09U);
+  EXPECT_EQ(CharacterKeysym(U'\b'), 0xff08U);
 }
 
 }  // namespace

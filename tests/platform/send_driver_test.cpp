@@ -99,17 +99,37 @@ TEST(SendDriver, AStrokeOnNoKeyFailsTheSendBeforeTheTyperIsAsked) {
   EXPECT_EQ(typer.Logged(), "");
 }
 
-TEST(SendPlan, CrLfIsOneEnterAndCharactersGetTheirKeysyms) {
+TEST(SendPlan, CrLfIsOneEnterControlCharactersAreTheirKeysAndTheRestStayCharacters) {
   const SendPlan plan = PlanSend({KeyStroke::Char(U'a'), KeyStroke::Char(U'\r'), KeyStroke::Char(U'\n'),
-                                  KeyStroke::Char(U'\n'), KeyStroke::Char(U'ア'), KeyStroke::Char(U'ｱ'),
-                                  KeyStroke::Char(U'あ'), KeyStroke::Named(NamedKey::Tab, kShiftBit)});
+                                  KeyStroke::Char(U'\n'), KeyStroke::Char(U'\t', kCtrlBit), KeyStroke::Char(U'\b'),
+                                  KeyStroke::Char(U'あ'), KeyStroke::Char(U'\U0001F600'),
+                                  KeyStroke::Named(NamedKey::Tab, kShiftBit)});
   ASSERT_TRUE(plan.error.empty()) << plan.error;
+  const auto character = [](char32_t c, std::size_t stroke) {
+    return PlannedKey{false, c, NamedKey::Backspace, kNoModifier, stroke};
+  };
+  const auto named = [](NamedKey key, std::uint8_t modifiers, std::size_t stroke) {
+    return PlannedKey{true, 0, key, modifiers, stroke};
+  };
   const std::vector<PlannedKey> expected = {
-      {0x61, kNoModifier, 0},    {0xff0d, kNoModifier, 1},     {0xff0d, kNoModifier, 3},
-      {0x4b1, kNoModifier, 4},   // the legacy kana keysym, which keymaps with kana carry
-      {0x100ff71, kNoModifier, 5}, {0x1003042, kNoModifier, 6}, {0xff09, kShiftBit, 7},
+      character(U'a', 0),
+      named(NamedKey::Enter, kNoModifier, 1),  // CR LF, once
+      named(NamedKey::Enter, kNoModifier, 3),
+      named(NamedKey::Tab, kCtrlBit, 4),
+      named(NamedKey::Backspace, kNoModifier, 5),
+      character(U'あ', 6),
+      character(U'\U0001F600', 7),
+      named(NamedKey::Tab, kShiftBit, 8),
   };
   EXPECT_EQ(plan.keys, expected);
+}
+
+TEST(SendPlan, ACharacterOnNoKeyIsRefusedWithTheStroke) {
+  for (char32_t c : {U'\x01', U'\x1b', U'\x7f', U'\x85', static_cast<char32_t>(0xD800), static_cast<char32_t>(0x110000)}) {
+    const SendPlan plan = PlanSend({KeyStroke::Char(U'a'), KeyStroke::Char(c)});
+    EXPECT_TRUE(plan.keys.empty()) << static_cast<std::uint32_t>(c);
+    EXPECT_FALSE(plan.error.empty()) << static_cast<std::uint32_t>(c);
+  }
 }
 
 }  // namespace

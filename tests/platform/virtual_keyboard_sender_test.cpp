@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include "platform/background_key_sender.h"
+#include "platform/keysyms.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/utf8.h"
 #include "platform/wayland/virtual_keyboard_sender.h"
@@ -466,7 +467,7 @@ TEST(VirtualKeyboardKeycodes, TextStaysOffEditingAndControlCodesAndNamedKeysHave
       const bool shifted = part.shifted[i - part.begin];
       const std::uint32_t typedKeysym =
           !shifted ? key->keysym : key->shiftedKeysym != 0 ? key->shiftedKeysym : xkb_keysym_to_upper(key->keysym);
-      EXPECT_EQ(typedKeysym, plan.keys[i].keysym) << i;
+      EXPECT_EQ(typedKeysym, PlannedKeysym(plan.keys[i])) << i;
     }
     for (const VirtualKey& key : part.keys) {
       const bool isNamed = key.keysym >= 0xff00 && key.keysym <= 0xffff;

@@ -6,11 +6,24 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
+// The system's own file facility, which the tests that need real files use.
+#ifdef _WIN32
+#include "platform/win32/win32_file_system.h"
+namespace brellix::testing {
+using SystemFileSystem = Win32FileSystem;
+}
+#else
 #include "platform/posix/posix_file_system.h"
+namespace brellix::testing {
+using SystemFileSystem = PosixFileSystem;
+}
+#endif
 
 namespace brellix::testing {
 
@@ -43,8 +56,15 @@ inline Bytes LongestDoubleByteText() {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brellix-store-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    // A name no other folder has (create_directory makes it only when it is new).
+    std::random_device seed;
+    std::mt19937 names(seed());
+    for (;;) {
+      path_ = std::filesystem::temp_directory_path() / ("brellix-store-" + std::to_string(names()));
+      std::error_code error;
+      if (std::filesystem::create_directory(path_, error)) break;
+      if (error) throw std::filesystem::filesystem_error("no temporary folder", path_, error);
+    }
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -71,7 +91,7 @@ inline Bytes ReadBytes(const std::string& path) {
 
 // The real file facility, with the program's folder put where the test wants it
 // and a configuration folder of the test's own ("" when none is given: unknown).
-class FolderFileSystem : public PosixFileSystem {
+class FolderFileSystem : public SystemFileSystem {
  public:
   explicit FolderFileSystem(std::string folder, std::string config = {})
       : folder_(std::move(folder)), config_(std::move(config)) {}

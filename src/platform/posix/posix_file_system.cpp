@@ -162,41 +162,23 @@ int CopyTail(int oldFd, int newFd, off_t from, off_t size) {
   return ::ftruncate(newFd, size) == 0 ? 0 : errno;
 }
 
-// The reader of a regular file, buffered so that many small reads stay cheap.
-class PosixReader : public FileReader {
+// The reader of a regular file.
+class PosixReader : public BufferedFileReader {
  public:
-  PosixReader(Descriptor file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
-  std::uint64_t Size() const override { return size_; }
-  bool Read(std::size_t count, std::vector<std::uint8_t>& out) override {
-    while (count > 0) {
-      if (pos_ == buffer_.size()) {
-        buffer_.resize(kReadChunk);
-        pos_ = 0;
-        ssize_t n = 0;
-        do {
-          n = ::read(file_.get(), buffer_.data(), buffer_.size());
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-          buffer_.clear();
-          return false;
-        }
-        buffer_.resize(static_cast<std::size_t>(n));
-        if (n == 0) return true;  // the end of the file
-      }
-      const std::size_t n = std::min(count, buffer_.size() - pos_);
-      out.insert(out.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                 buffer_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
-      pos_ += n;
-      count -= n;
-    }
-    return true;
+  PosixReader(Descriptor file, std::uint64_t size) : BufferedFileReader(size), file_(std::move(file)) {}
+
+ protected:
+  std::optional<std::size_t> ReadChunk(std::uint8_t* chunk) override {
+    ssize_t n = 0;
+    do {
+      n = ::read(file_.get(), chunk, kChunk);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return std::nullopt;
+    return static_cast<std::size_t>(n);
   }
 
  private:
   Descriptor file_;
-  std::uint64_t size_;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t pos_ = 0;
 };
 
 // Writes the new contents of the file into a temporary file beside the file the

@@ -2,12 +2,10 @@
 
 #include <QCoreApplication>
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusServiceWatcher>
 #include <QIcon>
 #include <QString>
+
+#include "platform/qt/qt_status_items.h"
 
 namespace brellix {
 namespace {
@@ -15,23 +13,6 @@ namespace {
 // How often the icon checks that its X tray is still there: Qt gives no signal
 // when the tray goes.
 constexpr int kHostCheckMs = 250;
-
-const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
-
-bool WatcherRunning() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  return bus.isConnected() && bus.interface()->isServiceRegistered(kWatcherService);
-}
-
-// True when the session bus has a status-item host (a StatusNotifierWatcher with
-// a host registered): Qt then makes its tray icons D-Bus status items.
-bool StatusItemHostRunning() {
-  if (!WatcherRunning()) return false;
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  QDBusInterface watcher(kWatcherService, kWatcherPath, kWatcherService, bus);
-  return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
-}
 
 }  // namespace
 
@@ -54,9 +35,7 @@ QtNotificationIcon::QtNotificationIcon() : statusItem_(StatusItemHostRunning()),
             Qt::QueuedConnection);
     icon_.setContextMenu(&statusItemMenu_);
     // The item lives as long as the watcher of its host: the bus tells when that ends.
-    auto* watcher = new QDBusServiceWatcher(kWatcherService, QDBusConnection::sessionBus(),
-                                            QDBusServiceWatcher::WatchForUnregistration, this);
-    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &QtNotificationIcon::CheckHost);
+    WatchStatusItemHost(this, [this] { CheckHost(); });
   }
   hostCheck_.setInterval(kHostCheckMs);
   connect(&hostCheck_, &QTimer::timeout, this, &QtNotificationIcon::CheckHost);
@@ -70,7 +49,7 @@ QtNotificationIcon::~QtNotificationIcon() {
 bool QtNotificationIcon::Available() {
   // A status item lives as long as the watcher of its host; Qt would also count
   // an X tray that the item is not in.
-  return statusItem_ ? WatcherRunning() : QSystemTrayIcon::isSystemTrayAvailable();
+  return statusItem_ ? StatusItemWatcherRunning() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void QtNotificationIcon::Add(const std::string& picture, const std::string& tip) {

@@ -6,15 +6,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
-#include <QStringList>
 #include <QVBoxLayout>
-#include <QVariantMap>
 #include <QWidget>
 
 #include "platform/qt/qt_modal_boxes.h"
@@ -45,19 +41,6 @@ NotePicture Picture(QWidget& window) {
 }
 
 }  // namespace
-
-bool QtDesktopNotifications::Notify(const std::string& title, const std::string& text) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
-                                     QStringLiteral("/org/freedesktop/Notifications"),
-                                     QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-  call << QStringLiteral("Brellix") << 0u << QStringLiteral("org.brellix.Brellix") << QString::fromStdString(title)
-       << DisplayText(text) << QStringList() << QVariantMap() << static_cast<int>(life_.count());
-  // A bus without the service answers with an error, which nobody waits for.
-  return bus.send(call);
-}
 
 QtPassingMessages::QtPassingMessages(DesktopNotifications* desktop, std::chrono::milliseconds life,
                                      PassingNoteDesktop* note)

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/end_request.h"
+#include "platform/keysyms.h"
 #include "platform/posix/system_clock.h"
 
 namespace brellix {
@@ -176,7 +177,7 @@ struct PortalKeySender::Impl final : KeyTyper {
     // Every key is checked before the first goes down, so a send is typed whole or not at all.
     if (Reason reason = keymap->Refresh(); !reason.empty()) return reason;
     for (const PlannedKey& key : planned) {
-      if (!keymap->Holds(key.keysym)) {
+      if (!keymap->Holds(PlannedKeysym(key))) {
         return BRELLIX_REASON("brellix::Reason", "デスクトップのキー配列にない文字のため、ﾎﾟｰﾀﾙでは入力できません: %1")
             .With(DescribeStroke(strokes[key.stroke]));
       }
@@ -196,7 +197,7 @@ struct PortalKeySender::Impl final : KeyTyper {
     return Type(keysym, down ? kKeyPressed : kKeyReleased);
   }
   Reason Key(std::size_t index, std::uint8_t) override {
-    const std::uint32_t keysym = keys[index].keysym;
+    const std::uint32_t keysym = PlannedKeysym(keys[index]);
     // The compositor presses the level's modifier (Shift for a capital) with
     // the key and releases it with the key: both are modifier changes.
     const bool levelled = keymap->OnUpperLevel(keysym);

@@ -45,6 +45,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/keysyms.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/system_clock.h"
 #include "platform/send_driver.h"
@@ -188,14 +189,15 @@ std::vector<KeymapPart> SplitIntoKeymaps(const std::vector<PlannedKey>& keys) {
   // in this send (a modifier around a shared key could pick its other level).
   std::set<std::uint32_t> ownKey;
   for (const PlannedKey& key : keys) {
-    const bool cased = xkb_keysym_to_upper(key.keysym) != key.keysym || xkb_keysym_to_lower(key.keysym) != key.keysym;
-    if (cased || key.modifiers != kNoModifier) ownKey.insert(key.keysym);
+    const xkb_keysym_t keysym = PlannedKeysym(key);
+    const bool cased = xkb_keysym_to_upper(keysym) != keysym || xkb_keysym_to_lower(keysym) != keysym;
+    if (cased || key.modifiers != kNoModifier) ownKey.insert(keysym);
   }
   std::vector<KeymapPart> parts;
   std::size_t usedText = textKeycodes.size();  // a first part is begun at the first key
   std::size_t freeShiftLevel = 0;              // the part's keys from here on may take a second character
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    const xkb_keysym_t keysym = keys[i].keysym;
+    const xkb_keysym_t keysym = PlannedKeysym(keys[i]);
     const std::optional<std::uint32_t> named = NamedKeycode(keysym);
     const bool shares = !named && !ownKey.contains(keysym);
     // The key and level this keysym is on in the part, if it is.

@@ -43,6 +43,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/keysyms.h"
 #include "platform/posix/system_clock.h"
 #include "platform/send_driver.h"
 #include "platform/x11/spare_keycode_cache.h"
@@ -285,8 +286,8 @@ class XTestTyper final : public KeyTyper {
     strokes_ = &strokes;
     bool needsSpare = false;
     for (const PlannedKey& key : planned) {
-      XKey x{key.keysym, LookUp(key.keysym, state.group, keptLocked), key.keysym == XK_Caps_Lock,
-             key.modifiers != kNoModifier};
+      const KeySym keysym = PlannedKeysym(key);
+      XKey x{keysym, LookUp(keysym, state.group, keptLocked), keysym == XK_Caps_Lock, key.modifiers != kNoModifier};
       needsSpare = needsSpare || !x.onLayout;
       keys_.push_back(x);
       strokeOf_.push_back(key.stroke);

@@ -1,0 +1,137 @@
+// brellix.exe under wine, keyed as a user keys it: Shift presses made through
+// XTest while Wine's notepad has the focus type into notepad, with a control
+// code on Ctrl (Shift for the next letter) and a custom code whose kana text
+// ends in {ENTER}; a second start only brings the first forward.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "store/custom_codes.h"
+#include "wine_notepad.h"
+
+namespace brellix {
+namespace {
+
+constexpr auto kTypingLimit = std::chrono::seconds(60);
+constexpr auto kWindowLimit = std::chrono::seconds(30);
+
+// The settings file beside the program: Click none, Ctrl control codes, Shift
+// characters; a press of at most 250 ms is a ton, 700 ms of silence end a code,
+// 10 ms between passes. Slower than the first-run timings, so that a loaded
+// machine's X server does not stretch a gap into the end of a code.
+constexpr std::uint8_t kSettingsFile[18] = {0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0xFA, 0, 0xBC, 0x02, 10, 0};
+constexpr const wchar_t* kTon = L"sleep 0.06 ";
+constexpr const wchar_t* kToo = L"sleep 0.5 ";
+constexpr const wchar_t* kSignGap = L"sleep 0.15 ";
+constexpr const wchar_t* kCodeGap = L"sleep 1.5 ";
+
+// The xdotool steps that key a code ("･" and "-") on a key, then end it.
+std::wstring Keyed(const std::wstring& key, const std::u32string& code) {
+  std::wstring steps;
+  for (char32_t sign : code) {
+    steps += L"keydown " + key + L" " + (sign == U'-' ? kToo : kTon) + L"keyup " + key + L" " + kSignGap;
+  }
+  return steps + kCodeGap;
+}
+
+// A copy of the program in a folder of its own, with a custom code file
+// beside it, as a user's unpacked zip holds it.
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    std::random_device seed;
+    folder_ = std::filesystem::temp_directory_path() / ("brellix-e2e-" + std::to_string(seed()));
+    std::filesystem::create_directories(folder_);
+    const std::filesystem::path built = std::filesystem::path(BRELLIX_EXE);
+    std::filesystem::copy_file(built, folder_ / "brellix.exe");
+    std::filesystem::copy_file(built.parent_path() / "wendix.hlp", folder_ / "wendix.hlp");
+    // "-･-･-･" types あいう and Enter.
+    CustomCodeTable table{{"-\uFF65-\uFF65-\uFF65"}, {"\u3042\u3044\u3046{ENTER}"}};
+    const EncodedCustomCodes file = CustomCodeFileBytes(table);
+    std::ofstream out(folder_ / "custom.dat", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+    std::ofstream settings(folder_ / "wendix.dat", std::ios::binary);
+    settings.write(reinterpret_cast<const char*>(kSettingsFile), sizeof kSettingsFile);
+  }
+  ~ProgramFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::filesystem::path Program() const { return folder_ / "brellix.exe"; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// Starts the program; its process, to be ended by the caller.
+PROCESS_INFORMATION Start(const std::filesystem::path& program, const std::wstring& arguments) {
+  std::wstring command = L"\"" + program.wstring() + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  return process;
+}
+
+// The program's main window, "Brellix", of the process; null until it shows.
+HWND AwaitMainWindow(DWORD processId) {
+  const auto deadline = std::chrono::steady_clock::now() + kWindowLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (HWND window = FindWindowW(nullptr, L"Brellix"); window != nullptr;
+         window = FindWindowExW(nullptr, window, nullptr, L"Brellix")) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      if (owner == processId && IsWindowVisible(window)) return window;
+    }
+    std::this_thread::sleep_for(testing::kNotepadPollStep);
+  }
+  return nullptr;
+}
+
+void End(PROCESS_INFORMATION& process) {
+  if (process.hProcess == nullptr) return;
+  TerminateProcess(process.hProcess, 0);
+  WaitForSingleObject(process.hProcess, 5000);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  process = {};
+}
+
+TEST(BrellixExe, KeyedOnShiftItTypesIntoTheFocusedWindowAndASecondStartOnlyBringsItForward) {
+  ProgramFolder folder;
+  testing::Notepad notepad;
+  ASSERT_TRUE(notepad.Ready());
+  PROCESS_INFORMATION program = Start(folder.Program(), L"--start");
+  ASSERT_NE(program.hProcess, nullptr);
+  ASSERT_NE(AwaitMainWindow(program.dwProcessId), nullptr);
+
+  // The focus back to notepad (the program's window took it), then the codes:
+  // "sos", Ctrl's ･･･ (Shift for the next letter), "a", the custom code.
+  ASSERT_TRUE(testing::RunXdotool(
+      L"search --sync --name Notepad windowfocus --sync %1 mousemove --window %1 60 60 click 1 sleep 0.5 " +
+      Keyed(L"shift", U"･･･") + Keyed(L"shift", U"---") + Keyed(L"shift", U"･･･") + Keyed(L"ctrl", U"･･･") +
+      Keyed(L"shift", U"･-") + Keyed(L"shift", U"-･-･-･")));
+  EXPECT_EQ(notepad.AwaitText(L"sosAあいう\r\n", kTypingLimit), L"sosAあいう\r\n");
+
+  // A second start finds the first, asks it forward and ends at once.
+  PROCESS_INFORMATION second = Start(folder.Program(), L"");
+  ASSERT_NE(second.hProcess, nullptr);
+  EXPECT_EQ(WaitForSingleObject(second.hProcess, 20000), WAIT_OBJECT_0);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(second.hProcess, &exitCode);
+  EXPECT_EQ(exitCode, 0U);
+  EXPECT_EQ(WaitForSingleObject(program.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // the first still runs
+  End(second);
+  End(program);
+}
+
+}  // namespace
+}  // namespace brellix
