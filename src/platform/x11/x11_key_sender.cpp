@@ -57,6 +57,10 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// The most keys one reading of the server's key map covers: so many share its
+// two round trips, and the send is never further ahead of the server.
+constexpr int kKeysPerReading = 16;
+
 // One key of the send on this server: a key of the layout, or a spare (keycode 0
 // until one is loaded with the keysym).
 struct XKey {
@@ -122,6 +126,7 @@ class XTestTyper final : public KeyTyper {
     locks_.emplace(display_, keyboard_.get(), state, state.locked_mods & numLockMask_, withModifiers);
     pressedBySend_.fill(false);
     lastBoundary_ = {};
+    keysSinceReading_ = kKeysPerReading;  // the first key reads
     return {};
   }
 
@@ -141,34 +146,42 @@ class XTestTyper final : public KeyTyper {
     return {};
   }
 
-  // At a key boundary: releases every modifier key that is down. The server
-  // is held from the second reading on until KeyDone, whether a modifier is
-  // down or not: no other client's request (a keyer's next press on Shift)
-  // comes between what the boundary sees and the key, which it would reach.
-  // The first reading is made with the server free, so other clients, the
-  // user's among them, get their turn at every key. A key that stays down is
-  // held on a device XTest cannot release: what was released is pressed again
-  // and the server is let go.
+  // At a key boundary: releases every modifier key that is down. A reading
+  // of the server's key map is made at the first key of a send, whenever the
+  // server has told a change of the modifiers that held keys give (a key
+  // pressed or let go on any device, the send's own modifiers too) since the
+  // last reading, after a key that had the user's modifiers kept off it, and
+  // at least every kKeysPerReading keys; the keys between go on what the last
+  // reading saw. With a reading the server is held from its second query on
+  // until KeyDone, so that no other client's request (a keyer's next press on
+  // Shift) comes between what the boundary sees and the key, which it would
+  // reach; the first query is made with the server free, so other clients,
+  // the user's among them, get their turn. A key that stays down is held on a
+  // device XTest cannot release: what was released is pressed again and the
+  // server is let go.
   bool UserModifierHeld() override {
     released_.clear();
-    grabbed_ = false;
-    lastBoundary_ = QueryKeys();  // also waits for the previous key's events
-    XGrabServer(display_);
-    lastBoundary_ = QueryKeys();
-    const std::vector<KeyCode> down = HeldModifierKeys(modifiers_.get(), lastBoundary_);
-    if (down.empty()) {
-      grabbed_ = true;
+    if (keysSinceReading_ < kKeysPerReading && watch_.HeldModifierChanges() == modifierChanges_) {
+      ++keysSinceReading_;
       return false;
     }
+    lastBoundary_ = QueryKeys();  // also waits for the previous keys' events
+    XGrabServer(display_);
+    holding_ = true;
+    lastBoundary_ = QueryKeys();
+    // Every change the server told before its answer has come with it.
+    modifierChanges_ = watch_.HeldModifierChanges();
+    keysSinceReading_ = 1;
+    const std::vector<KeyCode> down = HeldModifierKeys(modifiers_.get(), lastBoundary_);
+    if (down.empty()) return false;
     for (KeyCode keycode : down) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
     const KeyBits keys = QueryKeys();
     for (KeyCode keycode : down) {
       if (!IsDown(keys, keycode)) released_.push_back(keycode);
     }
-    if (HeldModifierKeys(modifiers_.get(), keys).empty()) {
-      grabbed_ = true;
-      return false;
-    }
+    // The next key reads again: the modifiers pressed again after this one are the user's.
+    keysSinceReading_ = kKeysPerReading;
+    if (HeldModifierKeys(modifiers_.get(), keys).empty()) return false;
     KeyDone();
     XFlush(display_);
     return true;
@@ -208,8 +221,7 @@ class XTestTyper final : public KeyTyper {
   void KeyDone() override {
     for (KeyCode modifier : released_) XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
     released_.clear();
-    if (grabbed_) XUngrabServer(display_);
-    grabbed_ = false;
+    EndHold();
     XFlush(display_);
   }
 
@@ -323,6 +335,12 @@ class XTestTyper final : public KeyTyper {
     if (const auto found = lookups_.find(key); found != lookups_.end()) return found->second;
     return lookups_[key] = FindOnLayout(keyboard_.get(), keysym, activeGroup, keptLocked,
                                         [&](KeyCode keycode) { return spares_.IsSpare(keycode); });
+  }
+
+  // Lets the server go, if the send holds it.
+  void EndHold() {
+    if (holding_) XUngrabServer(display_);
+    holding_ = false;
   }
 
   // One round trip: the key map as the server has it after every event sent so far.
@@ -468,7 +486,9 @@ class XTestTyper final : public KeyTyper {
   KeyCode keycode_ = 0;  // of the key in hand
   int spareLevel_ = 0;   // the level of the spare it is on, when it is on one
   std::vector<KeyCode> released_;  // the user's modifiers let go for the key in hand
-  bool grabbed_ = false;
+  bool holding_ = false;           // the server is held for the key in hand
+  int keysSinceReading_ = 0;       // the keys whose boundary the last reading covers
+  std::uint64_t modifierChanges_ = 0;  // the changes of held modifiers told before the last reading
   KeyBits lastBoundary_{};
   std::array<bool, 256> pressedBySend_{};
 };
