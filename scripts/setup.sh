@@ -21,8 +21,10 @@ run_packages=(
 
 # The tests: GoogleTest, the fuzzing compiler, private X desktops with a target
 # terminal and a tray, the installed-program checks, and the Wayland desktops
-# (sway with grim for screenshots, kwin, GNOME) with their portals, and the
-# input methods with Mozc under a GTK window.
+# (sway with grim for screenshots, kwin, GNOME) with their portals, the
+# input methods with Mozc under a GTK window, and LibreOffice Writer in its
+# GTK windows with xclip to read its text (Writer takes keys its own way: a
+# BackSpace is applied after the characters that follow it closely).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -32,6 +34,7 @@ test_packages=(
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   gnome-shell xdg-desktop-portal-gnome at-spi2-core python3-gi gir1.2-atspi-2.0
   fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 ibus ibus-mozc ibus-gtk3 mozc-server gir1.2-gtk-3.0
+  libreoffice-writer libreoffice-gtk3 xclip
 )
 
 packages=("${run_packages[@]}")

@@ -57,6 +57,13 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// How long a key that types a character waits after a key that types none
+// (BackSpace, a cursor key, Tab) before it: LibreOffice Writer, in its GTK
+// windows, applies such a key only after the characters that come within a
+// few milliseconds of it (3 ms was enough there, 2 ms not), so a voiced
+// mark's BackSpace took the voiced kana away instead of the plain one.
+constexpr milliseconds kPauseAfterKeyWithoutCharacter{30};
+
 // The most keys one reading of the server's key map covers: so many share its
 // two round trips, and the send is never further ahead of the server.
 constexpr int kKeysPerReading = 16;
@@ -68,7 +75,15 @@ struct XKey {
   std::optional<LayoutKey> onLayout;  // nothing: typed through a spare keycode
   bool isCapsLock = false;
   bool withModifiers = false;  // the stroke holds modifiers of its own
+  bool typesCharacter = true;  // not a key such as BackSpace, a cursor key or Tab, nor a Ctrl or Alt stroke
 };
+
+// Whether a key types a character: its keysym is not one of the function and
+// cursor keys (and the ISO keys beside them), and neither Ctrl nor Alt is held.
+bool TypesCharacter(std::uint32_t keysym, std::uint8_t modifiers) {
+  const bool functionKey = keysym >= 0xFE00 && keysym <= 0xFFFF;
+  return !functionKey && (modifiers & (kCtrlBit | kAltBit)) == 0;
+}
 
 // The key type that gives four levels by Shift and one more real modifier
 // (the layout's level three); nothing when the keymap has none.
@@ -131,6 +146,11 @@ class XTestTyper final : public KeyTyper {
   }
 
   Reason Ready(std::size_t index) override {
+    if (index > 0 && keys_[index].typesCharacter && !keys_[index - 1].typesCharacter) {
+      // From the moment the server has the key before.
+      XSync(display_, False);
+      std::this_thread::sleep_for(kPauseAfterKeyWithoutCharacter);
+    }
     if (keys_[index].onLayout) {
       keycode_ = keys_[index].onLayout->keycode;
       return {};
@@ -298,7 +318,7 @@ class XTestTyper final : public KeyTyper {
     bool needsSpare = false;
     for (const PlannedKey& key : planned) {
       XKey x{key.keysym, LookUp(key.keysym, state.group, keptLocked), key.keysym == XK_Caps_Lock,
-             key.modifiers != kNoModifier};
+             key.modifiers != kNoModifier, TypesCharacter(key.keysym, key.modifiers)};
       needsSpare = needsSpare || !x.onLayout;
       keys_.push_back(x);
       strokeOf_.push_back(key.stroke);
