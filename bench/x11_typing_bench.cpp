@@ -45,8 +45,25 @@ struct Figures {
   std::size_t lost;
 };
 
+// Waits until nothing has arrived for half a second (ten seconds at most): a
+// typist that lost characters may still be delivering keys, which would land
+// in the next run.
+void WaitUntilQuiet(Desktop& desktop) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  std::string before = desktop.Received();
+  auto since = Clock::now();
+  while (Clock::now() - since < std::chrono::milliseconds(500) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (const std::string now = desktop.Received(); now != before) {
+      before = now;
+      since = Clock::now();
+    }
+  }
+}
+
 template <typename TypeIt>
 Figures Measure(Desktop& desktop, const std::string& text, TypeIt type) {
+  WaitUntilQuiet(desktop);
   desktop.ClearReceived();
   const auto start = Clock::now();
   type();
