@@ -89,13 +89,7 @@ void CompareThroughput(const char* name, Desktop& desktop, brellix::KeySender& s
     const auto typeTheirs = [&] {
       xdotool = Measure(desktop, text, [&] { desktop.Run({"xdotool", "type", "--delay", "0", text}); });
     };
-    if (run % 2 == 0) {
-      typeOurs();
-      typeTheirs();
-    } else {
-      typeTheirs();
-      typeOurs();
-    }
+    brellix::bench::InTurn(run, typeOurs, typeTheirs);
     const auto characters = static_cast<double>(CountCharacters(text));
     ourMs.push_back(ours.seconds * 1000);
     theirMs.push_back(xdotool.seconds * 1000);

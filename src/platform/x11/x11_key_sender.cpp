@@ -22,8 +22,11 @@
 // and locks are LockStateGuard's; modifier keys down at each key boundary are
 // released through XTest before the key and pressed again right after it, so
 // a modifier the user lets go or presses during a long send is followed key by
+// key: the server tells every change of them, so the key map is read again
+// only then (and at a send's first key, and every few keys), not at every
 // key. A modifier held on a device XTest cannot release is left to the
-// driver's wait for the user. After the send, every key the send pressed and
+// driver's wait for the user. A character typed right after a key that types
+// none (BackSpace, a cursor key) waits a little, as some applications need. After the send, every key the send pressed and
 // that is down without the user having held it is released, judged on the key
 // map the server gives.
 //
