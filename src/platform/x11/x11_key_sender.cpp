@@ -67,9 +67,15 @@ using std::chrono::milliseconds;
 // mark's BackSpace took the voiced kana away instead of the plain one.
 constexpr milliseconds kPauseAfterKeyWithoutCharacter{30};
 
-// The most keys one reading of the server's key map covers: so many share its
-// two round trips, and the send is never further ahead of the server.
+// The most keys one reading of the server's key map covers, under one hold of
+// the server: so many share its two round trips, other clients wait for at
+// most so many keys (a few tenths of a millisecond), and the send is never
+// further ahead of the server.
 constexpr int kKeysPerReading = 16;
+// The first keys of a send are read one by one, each under a hold of its own,
+// so that the server is free between them: a send of a few keys (a Morse
+// letter, a mark's join) costs what it did, and the user's turn comes at each.
+constexpr std::size_t kKeysReadOneByOne = 8;
 
 // One key of the send on this server: a key of the layout, or a spare (keycode 0
 // until one is loaded with the keysym).
@@ -144,13 +150,15 @@ class XTestTyper final : public KeyTyper {
     locks_.emplace(display_, keyboard_.get(), state, state.locked_mods & numLockMask_, withModifiers);
     pressedBySend_.fill(false);
     lastBoundary_ = {};
-    keysSinceReading_ = kKeysPerReading;  // the first key reads
+    keysSinceReading_ = keysPerReading_ = 1;  // the first key reads
     return {};
   }
 
   Reason Ready(std::size_t index) override {
+    index_ = index;
     if (index > 0 && keys_[index].typesCharacter && !keys_[index - 1].typesCharacter) {
-      // From the moment the server has the key before.
+      // From the moment the server has the key before, with the server free.
+      EndReading();
       XSync(display_, False);
       std::this_thread::sleep_for(kPauseAfterKeyWithoutCharacter);
     }
@@ -158,7 +166,8 @@ class XTestTyper final : public KeyTyper {
       keycode_ = keys_[index].onLayout->keycode;
       return {};
     }
-    // Loaded (and rested, if need be) before the boundary holds the server.
+    // Loaded (and rested, if need be) with the server free.
+    if (!spares_.Holding(Character(keys_[index]))) EndReading();
     const std::optional<SpareKeycodeCache::Spare> spare = SpareFor(index);
     if (!spare) {
       return BRELLIX_REASON("brellix::Reason", "配列にない文字を空きキーコードに割り当てられません: %1")
@@ -170,31 +179,34 @@ class XTestTyper final : public KeyTyper {
   }
 
   // At a key boundary: releases every modifier key that is down. A reading
-  // of the server's key map is made at the first key of a send, whenever the
-  // server has told a change of the modifiers that held keys give (a key
-  // pressed or let go on any device, the send's own modifiers too) since the
-  // last reading, after a key that had the user's modifiers kept off it, and
-  // at least every kKeysPerReading keys; the keys between go on what the last
-  // reading saw. With a reading the server is held from its second query on
-  // until KeyDone, so that no other client's request (a keyer's next press on
-  // Shift) comes between what the boundary sees and the key, which it would
-  // reach; the first query is made with the server free, so other clients,
-  // the user's among them, get their turn. A key that stays down is held on a
-  // device XTest cannot release: what was released is pressed again and the
-  // server is let go.
+  // of the server's key map is made at each of a send's first
+  // kKeysReadOneByOne keys, then every kKeysPerReading keys, and sooner when
+  // the server has told a change of the modifiers that held keys give (a key
+  // pressed or let go on any device, the send's own modifiers too) or the
+  // user's modifiers were kept off the key before; the keys between go on
+  // what the reading saw. The server is held from the reading's second query
+  // until the last key it covers is done, so that no other client's request
+  // (a keyer's next press on Shift) comes between what the boundary sees and
+  // the keys, which it would reach; the first query is made with the server
+  // free, so other clients, the user's among them, get their turn. A key
+  // that stays down is held on a device XTest cannot release: what was
+  // released is pressed again and the server is let go.
   bool UserModifierHeld() override {
     released_.clear();
-    if (keysSinceReading_ < kKeysPerReading && watch_.HeldModifierChanges() == modifierChanges_) {
+    if (keysSinceReading_ < keysPerReading_ && watch_.HeldModifierChanges() == modifierChanges_) {
       ++keysSinceReading_;
       return false;
     }
+    EndHold();
     lastBoundary_ = QueryKeys();  // also waits for the previous keys' events
     XGrabServer(display_);
     holding_ = true;
     lastBoundary_ = QueryKeys();
-    // Every change the server told before its answer has come with it.
-    modifierChanges_ = watch_.HeldModifierChanges();
+    // Every change the server told before its answer has come with it; one
+    // after it is the next keys' to see.
+    modifierChanges_ = watch_.HeldModifierChangesBeforeReply();
     keysSinceReading_ = 1;
+    keysPerReading_ = index_ < kKeysReadOneByOne ? 1 : kKeysPerReading;
     const std::vector<KeyCode> down = HeldModifierKeys(modifiers_.get(), lastBoundary_);
     if (down.empty()) return false;
     for (KeyCode keycode : down) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
@@ -203,7 +215,7 @@ class XTestTyper final : public KeyTyper {
       if (!IsDown(keys, keycode)) released_.push_back(keycode);
     }
     // The next key reads again: the modifiers pressed again after this one are the user's.
-    keysSinceReading_ = kKeysPerReading;
+    keysPerReading_ = 1;
     if (HeldModifierKeys(modifiers_.get(), keys).empty()) return false;
     KeyDone();
     XFlush(display_);
@@ -238,17 +250,19 @@ class XTestTyper final : public KeyTyper {
     return {};
   }
 
-  // The user's modifiers are theirs again between keys. The key goes out
-  // now: left in the buffer until the next key's boundary, it took a Shift
-  // the user pressed after seeing the keys before it arrive.
+  // The user's modifiers are theirs again between keys, and the server once
+  // the last key of a reading is done. The key goes out now: left in the
+  // buffer until the next key's boundary, it took a Shift the user pressed
+  // after seeing the keys before it arrive.
   void KeyDone() override {
     for (KeyCode modifier : released_) XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
     released_.clear();
-    EndHold();
+    if (keysSinceReading_ >= keysPerReading_) EndHold();
     XFlush(display_);
   }
 
   Reason End() override {
+    EndHold();
     locks_.reset();
     ReleaseLeftDown();
     const int code = trap_->Caught();
@@ -364,6 +378,12 @@ class XTestTyper final : public KeyTyper {
   void EndHold() {
     if (holding_) XUngrabServer(display_);
     holding_ = false;
+  }
+
+  // Lets the server go before a wait; the next key reads afresh.
+  void EndReading() {
+    EndHold();
+    keysSinceReading_ = keysPerReading_;
   }
 
   // One round trip: the key map as the server has it after every event sent so far.
@@ -511,6 +531,8 @@ class XTestTyper final : public KeyTyper {
   std::vector<KeyCode> released_;  // the user's modifiers let go for the key in hand
   bool holding_ = false;           // the server is held for the key in hand
   int keysSinceReading_ = 0;       // the keys whose boundary the last reading covers
+  int keysPerReading_ = 1;         // how many it may cover
+  std::size_t index_ = 0;          // the key in hand
   std::uint64_t modifierChanges_ = 0;  // the changes of held modifiers told before the last reading
   KeyBits lastBoundary_{};
   std::array<bool, 256> pressedBySend_{};

@@ -98,6 +98,17 @@ std::uint64_t MappingWatch::HeldModifierChanges() {
   return impl_->heldModifierChanges;
 }
 
+std::uint64_t MappingWatch::HeldModifierChangesBeforeReply() {
+  Display* display = impl_->display;
+  // What Xlib has read while waiting for the reply; nothing more from the socket.
+  while (XEventsQueued(display, QueuedAlready) > 0) {
+    XEvent event{};
+    XNextEvent(display, &event);
+    impl_->Consider(event);
+  }
+  return impl_->heldModifierChanges;
+}
+
 void MappingWatch::ExpectOwnSymbolChange(int first, int count) {
   // Notices of changes made before this one have been read first.
   Generation();
