@@ -22,13 +22,13 @@
 // and locks are LockStateGuard's; modifier keys down at each key boundary are
 // released through XTest before the key and pressed again right after it, so
 // a modifier the user lets go or presses during a long send is followed key by
-// key: the server tells every change of them, so the key map is read again
-// only then (and at a send's first key, and every few keys), not at every
-// key. A modifier held on a device XTest cannot release is left to the
-// driver's wait for the user. A character typed right after a key that types
-// none (BackSpace, a cursor key) waits a little, as some applications need. After the send, every key the send pressed and
-// that is down without the user having held it is released, judged on the key
-// map the server gives.
+// key: the server tells every change of them, so past a send's first keys the
+// key map is read only then and every few keys, not at every key. A modifier
+// held on a device XTest cannot release is left to the driver's wait for the
+// user. A character right after a key that types none (BackSpace, a cursor
+// key) waits a little, as some applications need. After the send, every key
+// the send pressed and that is down without the user having held it is
+// released, judged on the key map the server gives.
 //
 // The send returns after a key-map query: the X server has processed every
 // event, and the key events are queued for the focused client.
@@ -529,7 +529,7 @@ class XTestTyper final : public KeyTyper {
   KeyCode keycode_ = 0;  // of the key in hand
   int spareLevel_ = 0;   // the level of the spare it is on, when it is on one
   std::vector<KeyCode> released_;  // the user's modifiers let go for the key in hand
-  bool holding_ = false;           // the server is held for the key in hand
+  bool holding_ = false;           // the server is held for the keys of the last reading
   int keysSinceReading_ = 0;       // the keys whose boundary the last reading covers
   int keysPerReading_ = 1;         // how many it may cover
   std::size_t index_ = 0;          // the key in hand
