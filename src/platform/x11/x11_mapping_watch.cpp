@@ -34,6 +34,15 @@ struct MappingWatch::Impl {
     return std::find(ownChanges.begin(), ownChanges.end(), std::pair{first, count}) != ownChanges.end();
   }
 
+  // Takes in the events XEventsQueued finds in the given mode.
+  void ReadQueued(int mode) {
+    while (XEventsQueued(display, mode) > 0) {
+      XEvent event{};
+      XNextEvent(display, &event);
+      Consider(event);
+    }
+  }
+
   void Consider(const XEvent& event) {
     if (xkbEventBase >= 0 && event.type == xkbEventBase) {
       const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
@@ -81,13 +90,8 @@ MappingWatch::~MappingWatch() = default;
 bool MappingWatch::HasXkb() const { return impl_->xkbEventBase >= 0; }
 
 std::uint64_t MappingWatch::Generation() {
-  Display* display = impl_->display;
-  // Reads what has arrived on the socket without waiting and without a round trip.
-  while (XEventsQueued(display, QueuedAfterReading) > 0) {
-    XEvent event{};
-    XNextEvent(display, &event);
-    impl_->Consider(event);
-  }
+  // What has arrived on the socket, without waiting and without a round trip.
+  impl_->ReadQueued(QueuedAfterReading);
   return impl_->generation;
 }
 
@@ -99,13 +103,8 @@ std::uint64_t MappingWatch::HeldModifierChanges() {
 }
 
 std::uint64_t MappingWatch::HeldModifierChangesBeforeReply() {
-  Display* display = impl_->display;
   // What Xlib has read while waiting for the reply; nothing more from the socket.
-  while (XEventsQueued(display, QueuedAlready) > 0) {
-    XEvent event{};
-    XNextEvent(display, &event);
-    impl_->Consider(event);
-  }
+  impl_->ReadQueued(QueuedAlready);
   return impl_->heldModifierChanges;
 }
 
