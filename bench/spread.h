@@ -16,6 +16,19 @@ inline Spread SpreadOf(std::vector<double> values) {
   return {values.front(), n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.back()};
 }
 
+// Runs two typists in turn, the first one first on even runs, so that neither
+// always comes after the other.
+template <typename First, typename Second>
+void InTurn(int run, const First& first, const Second& second) {
+  if (run % 2 == 0) {
+    first();
+    second();
+  } else {
+    second();
+    first();
+  }
+}
+
 // One line: what, then min, median and max with the given decimals.
 inline void PrintSpread(const char* what, const std::vector<double>& values, int decimals) {
   const Spread s = SpreadOf(values);

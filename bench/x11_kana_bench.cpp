@@ -114,13 +114,7 @@ void Compare(const char* name, const Target& target, Desktop& desktop, brellix::
     const auto typeTheirs = [&] {
       xdotool.push_back(Measure(target, text, [&] { desktop.Run({"xdotool", "type", text}); }));
     };
-    if (run % 2 == 0) {
-      typeOurs();
-      typeTheirs();
-    } else {
-      typeTheirs();
-      typeOurs();
-    }
+    brellix::bench::InTurn(run, typeOurs, typeTheirs);
   }
   Report(name, ours, xdotool);
 }

@@ -1,23 +1,30 @@
 // Typing into xterm, in one run:
 // - throughput: our XTest sender beside `xdotool type --delay 0`, for a
-//   1000-character ASCII text and a 200-character kana text, in characters per
-//   second (until the last character has arrived) and characters lost;
+//   1000-character ASCII text and a 200-character kana text, interleaved
+//   over several runs (the order turned each run): the time until the last
+//   character has arrived, min, median and max, our time as a share of
+//   xdotool's in the same run, and characters lost;
 // - one-character sends: a kana already on a spare keycode beside an ASCII
 //   letter, the time each send takes to return;
 // - the real keying loop keying 200 letters (±12 % jitter) at each speed from 20
 //   to 240 WPM, through the harness's Morse player, and at 40 WPM a custom code
 //   for a kana between letters: characters right out of 200.
+//
+//   x11_typing_bench [runs] [throughput]   (default 5 runs; "throughput": the first table alone)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 #include <string>
 #include <thread>
 
 #include "engine/key_sequence.h"
 #include "harness.h"
+#include "spread.h"
 #include "platform/x11/x11_session.h"
 #include "typing_texts.h"
 #include "x11_keying_rig.h"
@@ -31,20 +38,76 @@ using brellix::bench::CharactersLost;
 using brellix::bench::CountCharacters;
 using brellix::bench::KanaText;
 
+using brellix::bench::PrintSpread;
+
 struct Figures {
-  double charsPerSecond;
+  double seconds;
   std::size_t lost;
 };
 
+// Waits until nothing has arrived for half a second (ten seconds at most): a
+// typist that lost characters may still be delivering keys, which would land
+// in the next run.
+void WaitUntilQuiet(Desktop& desktop) {
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  std::string before = desktop.Received();
+  auto since = Clock::now();
+  while (Clock::now() - since < std::chrono::milliseconds(500) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (const std::string now = desktop.Received(); now != before) {
+      before = now;
+      since = Clock::now();
+    }
+  }
+}
+
 template <typename TypeIt>
 Figures Measure(Desktop& desktop, const std::string& text, TypeIt type) {
+  WaitUntilQuiet(desktop);
   desktop.ClearReceived();
   const auto start = Clock::now();
   type();
   desktop.WaitForReceived(text, std::chrono::seconds(60));
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // stragglers
-  return {static_cast<double>(CountCharacters(text)) / seconds, CharactersLost(text, desktop.Received())};
+  return {seconds, CharactersLost(text, desktop.Received())};
+}
+
+// One text typed by us and by xdotool in turn, `runs` times, the order turned
+// each run; the spares are given back after each of our sends, as a pause in
+// keying would, so that each of our runs starts alike.
+void CompareThroughput(const char* name, Desktop& desktop, brellix::KeySender& sender, const std::string& text,
+                       int runs) {
+  std::vector<double> ourMs, theirMs, share, ourRate, theirRate, ourLost, theirLost;
+  for (int run = 0; run < runs; ++run) {
+    Figures ours{};
+    Figures xdotool{};
+    const auto typeOurs = [&] {
+      ours = Measure(desktop, text, [&] { brellix::SendKeys(sender, text); });
+      sender.KeyingStopped();
+    };
+    const auto typeTheirs = [&] {
+      xdotool = Measure(desktop, text, [&] { desktop.Run({"xdotool", "type", "--delay", "0", text}); });
+    };
+    brellix::bench::InTurn(run, typeOurs, typeTheirs);
+    const auto characters = static_cast<double>(CountCharacters(text));
+    ourMs.push_back(ours.seconds * 1000);
+    theirMs.push_back(xdotool.seconds * 1000);
+    share.push_back(ours.seconds / xdotool.seconds);
+    ourRate.push_back(characters / ours.seconds);
+    theirRate.push_back(characters / xdotool.seconds);
+    ourLost.push_back(static_cast<double>(ours.lost));
+    theirLost.push_back(static_cast<double>(xdotool.lost));
+  }
+  std::printf("%s, %d runs                   min     median        max\n", name, runs);
+  PrintSpread("brellix ms", ourMs, 1);
+  PrintSpread("xdotool ms", theirMs, 1);
+  PrintSpread("brellix / xdotool time", share, 3);
+  PrintSpread("brellix chars/s", ourRate, 0);
+  PrintSpread("xdotool chars/s", theirRate, 0);
+  PrintSpread("brellix lost", ourLost, 0);
+  PrintSpread("xdotool lost", theirLost, 0);
+  std::fflush(stdout);
 }
 
 // Time per send in microseconds, median and mean, of one-character sends.
@@ -142,7 +205,9 @@ std::size_t KeyAt(Desktop& desktop, brellix::X11Session& session, int wpm, bool 
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const bool throughputOnly = argc > 2 && std::strcmp(argv[2], "throughput") == 0;
   Desktop desktop;
   auto opened = brellix::X11Session::Open(desktop.DisplayName());
   if (!opened.session) {
@@ -150,15 +215,9 @@ int main() {
     return 1;
   }
   brellix::KeySender& sender = opened.session->Sender();
-  std::printf("%-28s %12s %8s\n", "text / typist", "chars/s", "lost");
-  for (const auto& [name, text] : {std::pair{"ASCII 1000", AsciiText(1000)}, std::pair{"kana 200", KanaText(200)}}) {
-    const Figures ours = Measure(desktop, text, [&] { brellix::SendKeys(sender, text); });
-    const Figures xdotool =
-        Measure(desktop, text, [&] { desktop.Run({"xdotool", "type", "--delay", "0", text}); });
-    std::printf("%-28s %12.0f %8zu\n", (std::string(name) + " / brellix").c_str(), ours.charsPerSecond, ours.lost);
-    std::printf("%-28s %12.0f %8zu\n", (std::string(name) + " / xdotool").c_str(), xdotool.charsPerSecond,
-                xdotool.lost);
-  }
+  CompareThroughput("ASCII 1000", desktop, sender, AsciiText(1000), runs);
+  CompareThroughput("kana 200", desktop, sender, KanaText(200), runs);
+  if (throughputOnly) return 0;
 
   // A kana already on a spare beside an ASCII letter, one character per send, alternating.
   std::this_thread::sleep_for(std::chrono::seconds(1));  // what xdotool lost may still come

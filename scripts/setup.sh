@@ -26,9 +26,12 @@ run_packages=(
 
 # The tests: GoogleTest, the fuzzing compiler, private X desktops with a target
 # terminal and a tray, the installed-program checks, and the Wayland desktops
-# (sway with grim for screenshots, kwin, GNOME) with their portals, and the
-# input methods with Mozc under a GTK window. openbox: a window manager that
-# drops a hidden window's states, as the passing note's test needs.
+# (sway with grim for screenshots, kwin, GNOME) with their portals, the
+# input methods with Mozc under a GTK window, and LibreOffice Writer in its
+# GTK windows with xclip to read its text (Writer takes keys its own way: a
+# BackSpace is applied after the characters that follow it closely). openbox:
+# a window manager that drops a hidden window's states, as the passing note's
+# test needs.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -39,6 +42,7 @@ test_packages=(
   gnome-shell xdg-desktop-portal-gnome at-spi2-core python3-gi gir1.2-atspi-2.0
   pulseaudio  # a sound server of the sound tests' own, with a null sink
   fcitx5 fcitx5-mozc fcitx5-frontend-gtk3 ibus ibus-mozc ibus-gtk3 mozc-server gir1.2-gtk-3.0
+  libreoffice-writer libreoffice-gtk3 xclip
 )
 
 # The Windows build and its tests: the mingw-w64 cross compiler (the posix-threads

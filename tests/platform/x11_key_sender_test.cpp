@@ -4,6 +4,7 @@
 // After gtest: Xlib's None macro would clash with a name inside it.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -240,6 +241,36 @@ TEST_F(KeySenderTest, KeyMapAfterASendShowsOnlyWhatTheUserStillHolds) {
     }
     EXPECT_FALSE(desktop_.AnyKeyDown());
   }
+}
+
+// Another client's Shift (a keyer's next press, as the harness plays it)
+// pressed at any moment around sends of one letter and of twenty never turns
+// a letter into a capital: at a send's first key it cannot come between the
+// reading of the key map and the key, and later keys follow the server's
+// notice of it. Without the server held for that first key, 1 in 200 to 300
+// letters here came as capitals (33 to 45 of some 9,600).
+TEST_F(KeySenderTest, AnotherClientsShiftPressedAroundSendsReachesNoLetter) {
+  std::size_t letters = 0;
+  std::size_t capitals = 0;
+  for (int press = 0; press < 100; ++press) {
+    desktop_.ClearReceived();
+    e2e::Hold hold = desktop_.HoldFor(Source::ShiftLeft, 2, 0);
+    // Sends go on over the time the helper takes to start and press.
+    const auto start = std::chrono::steady_clock::now();
+    std::string typed;
+    for (int send = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(8); ++send) {
+      const std::string text = send % 4 == 3 ? std::string(20, 'e') : "e";
+      ASSERT_TRUE(Type(text).ok);
+      typed += text;
+    }
+    hold.Wait();
+    const std::string got = ReceivedAtLeast(desktop_, typed.size());
+    EXPECT_EQ(got.size(), typed.size());
+    letters += got.size();
+    capitals += static_cast<std::size_t>(std::count(got.begin(), got.end(), 'E'));
+  }
+  EXPECT_EQ(capitals, 0U) << "of " << letters;
+  EXPECT_FALSE(desktop_.AnyKeyDown());
 }
 
 // Once a character is on a spare keycode, sending it costs what an ASCII send

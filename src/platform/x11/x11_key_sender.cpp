@@ -22,10 +22,13 @@
 // and locks are LockStateGuard's; modifier keys down at each key boundary are
 // released through XTest before the key and pressed again right after it, so
 // a modifier the user lets go or presses during a long send is followed key by
-// key. A modifier held on a device XTest cannot release is left to the
-// driver's wait for the user. After the send, every key the send pressed and
-// that is down without the user having held it is released, judged on the key
-// map the server gives.
+// key: the server tells every change of them, so past a send's first keys the
+// key map is read only then and every few keys, not at every key. A modifier
+// held on a device XTest cannot release is left to the driver's wait for the
+// user. A character right after a key that types none (BackSpace, a cursor
+// key) waits a little, as some applications need. After the send, every key
+// the send pressed and that is down without the user having held it is
+// released, judged on the key map the server gives.
 //
 // The send returns after a key-map query: the X server has processed every
 // event, and the key events are queued for the focused client.
@@ -58,6 +61,23 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// How long a key that types a character waits after a key that types none
+// (BackSpace, a cursor key, Tab) before it: LibreOffice Writer, in its GTK
+// windows, applies such a key only after the characters that come within a
+// few milliseconds of it (3 ms was enough there, 2 ms not), so a voiced
+// mark's BackSpace took the voiced kana away instead of the plain one.
+constexpr milliseconds kPauseAfterKeyWithoutCharacter{30};
+
+// The most keys one reading of the server's key map covers, under one hold of
+// the server: so many share its two round trips, other clients wait for at
+// most so many keys (a few tenths of a millisecond), and the send is never
+// further ahead of the server.
+constexpr int kKeysPerReading = 16;
+// The first keys of a send are read one by one, each under a hold of its own,
+// so that the server is free between them: a send of a few keys (a Morse
+// letter, a mark's join) costs what it did, and the user's turn comes at each.
+constexpr std::size_t kKeysReadOneByOne = 8;
+
 // One key of the send on this server: a key of the layout, or a spare (keycode 0
 // until one is loaded with the keysym).
 struct XKey {
@@ -65,7 +85,15 @@ struct XKey {
   std::optional<LayoutKey> onLayout;  // nothing: typed through a spare keycode
   bool isCapsLock = false;
   bool withModifiers = false;  // the stroke holds modifiers of its own
+  bool typesCharacter = true;  // not a key such as BackSpace, a cursor key or Tab, nor a Ctrl or Alt stroke
 };
+
+// Whether a key types a character: its keysym is not one of the function and
+// cursor keys (and the ISO keys beside them), and neither Ctrl nor Alt is held.
+bool TypesCharacter(std::uint32_t keysym, std::uint8_t modifiers) {
+  const bool functionKey = keysym >= 0xFE00 && keysym <= 0xFFFF;
+  return !functionKey && (modifiers & (kCtrlBit | kAltBit)) == 0;
+}
 
 // The key type that gives four levels by Shift and one more real modifier
 // (the layout's level three); nothing when the keymap has none.
@@ -123,15 +151,24 @@ class XTestTyper final : public KeyTyper {
     locks_.emplace(display_, keyboard_.get(), state, state.locked_mods & numLockMask_, withModifiers);
     pressedBySend_.fill(false);
     lastBoundary_ = {};
+    keysSinceReading_ = keysPerReading_ = 1;  // the first key reads
     return {};
   }
 
   Reason Ready(std::size_t index) override {
+    index_ = index;
+    if (index > 0 && keys_[index].typesCharacter && !keys_[index - 1].typesCharacter) {
+      // From the moment the server has the key before, with the server free.
+      EndReading();
+      XSync(display_, False);
+      std::this_thread::sleep_for(kPauseAfterKeyWithoutCharacter);
+    }
     if (keys_[index].onLayout) {
       keycode_ = keys_[index].onLayout->keycode;
       return {};
     }
-    // Loaded (and rested, if need be) before the boundary holds the server.
+    // Loaded (and rested, if need be) with the server free.
+    if (!spares_.Holding(Character(keys_[index]))) EndReading();
     const std::optional<SpareKeycodeCache::Spare> spare = SpareFor(index);
     if (!spare) {
       return BRELLIX_REASON("brellix::Reason", "配列にない文字を空きキーコードに割り当てられません: %1")
@@ -142,34 +179,45 @@ class XTestTyper final : public KeyTyper {
     return {};
   }
 
-  // At a key boundary: releases every modifier key that is down. The server
-  // is held from the second reading on until KeyDone, whether a modifier is
-  // down or not: no other client's request (a keyer's next press on Shift)
-  // comes between what the boundary sees and the key, which it would reach.
-  // The first reading is made with the server free, so other clients, the
-  // user's among them, get their turn at every key. A key that stays down is
-  // held on a device XTest cannot release: what was released is pressed again
-  // and the server is let go.
+  // At a key boundary: releases every modifier key that is down. A reading
+  // of the server's key map is made at each of a send's first
+  // kKeysReadOneByOne keys, then every kKeysPerReading keys, and sooner when
+  // the server has told a change of the modifiers that held keys give (a key
+  // pressed or let go on any device, the send's own modifiers too) or the
+  // user's modifiers were kept off the key before; the keys between go on
+  // what the reading saw. The server is held from the reading's second query
+  // until the last key it covers is done, so that no other client's request
+  // (a keyer's next press on Shift) comes between what the boundary sees and
+  // the keys, which it would reach; the first query is made with the server
+  // free, so other clients, the user's among them, get their turn. A key
+  // that stays down is held on a device XTest cannot release: what was
+  // released is pressed again and the server is let go.
   bool UserModifierHeld() override {
     released_.clear();
-    grabbed_ = false;
-    lastBoundary_ = QueryKeys();  // also waits for the previous key's events
-    XGrabServer(display_);
-    lastBoundary_ = QueryKeys();
-    const std::vector<KeyCode> down = HeldModifierKeys(modifiers_.get(), lastBoundary_);
-    if (down.empty()) {
-      grabbed_ = true;
+    if (keysSinceReading_ < keysPerReading_ && watch_.HeldModifierChanges() == modifierChanges_) {
+      ++keysSinceReading_;
       return false;
     }
+    EndHold();
+    lastBoundary_ = QueryKeys();  // also waits for the previous keys' events
+    XGrabServer(display_);
+    holding_ = true;
+    lastBoundary_ = QueryKeys();
+    // Every change the server told before its answer has come with it; one
+    // after it is the next keys' to see.
+    modifierChanges_ = watch_.HeldModifierChangesBeforeReply();
+    keysSinceReading_ = 1;
+    keysPerReading_ = index_ < kKeysReadOneByOne ? 1 : kKeysPerReading;
+    const std::vector<KeyCode> down = HeldModifierKeys(modifiers_.get(), lastBoundary_);
+    if (down.empty()) return false;
     for (KeyCode keycode : down) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
     const KeyBits keys = QueryKeys();
     for (KeyCode keycode : down) {
       if (!IsDown(keys, keycode)) released_.push_back(keycode);
     }
-    if (HeldModifierKeys(modifiers_.get(), keys).empty()) {
-      grabbed_ = true;
-      return false;
-    }
+    // The next key reads again: the modifiers pressed again after this one are the user's.
+    keysPerReading_ = 1;
+    if (HeldModifierKeys(modifiers_.get(), keys).empty()) return false;
     KeyDone();
     XFlush(display_);
     return true;
@@ -203,18 +251,19 @@ class XTestTyper final : public KeyTyper {
     return {};
   }
 
-  // The user's modifiers are theirs again between keys. The key goes out
-  // now: left in the buffer until the next key's boundary, it took a Shift
-  // the user pressed after seeing the keys before it arrive.
+  // The user's modifiers are theirs again between keys, and the server once
+  // the last key of a reading is done. The key goes out now: left in the
+  // buffer until the next key's boundary, it took a Shift the user pressed
+  // after seeing the keys before it arrive.
   void KeyDone() override {
     for (KeyCode modifier : released_) XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
     released_.clear();
-    if (grabbed_) XUngrabServer(display_);
-    grabbed_ = false;
+    if (keysSinceReading_ >= keysPerReading_) EndHold();
     XFlush(display_);
   }
 
   Reason End() override {
+    EndHold();
     locks_.reset();
     ReleaseLeftDown();
     const int code = trap_->Caught();
@@ -287,7 +336,8 @@ class XTestTyper final : public KeyTyper {
     bool needsSpare = false;
     for (const PlannedKey& key : planned) {
       const KeySym keysym = PlannedKeysym(key);
-      XKey x{keysym, LookUp(keysym, state.group, keptLocked), keysym == XK_Caps_Lock, key.modifiers != kNoModifier};
+      XKey x{keysym, LookUp(keysym, state.group, keptLocked), keysym == XK_Caps_Lock, key.modifiers != kNoModifier,
+             TypesCharacter(keysym, key.modifiers)};
       needsSpare = needsSpare || !x.onLayout;
       keys_.push_back(x);
       strokeOf_.push_back(key.stroke);
@@ -324,6 +374,18 @@ class XTestTyper final : public KeyTyper {
     if (const auto found = lookups_.find(key); found != lookups_.end()) return found->second;
     return lookups_[key] = FindOnLayout(keyboard_.get(), keysym, activeGroup, keptLocked,
                                         [&](KeyCode keycode) { return spares_.IsSpare(keycode); });
+  }
+
+  // Lets the server go, if the send holds it.
+  void EndHold() {
+    if (holding_) XUngrabServer(display_);
+    holding_ = false;
+  }
+
+  // Lets the server go before a wait; the next key reads afresh.
+  void EndReading() {
+    EndHold();
+    keysSinceReading_ = keysPerReading_;
   }
 
   // One round trip: the key map as the server has it after every event sent so far.
@@ -469,7 +531,11 @@ class XTestTyper final : public KeyTyper {
   KeyCode keycode_ = 0;  // of the key in hand
   int spareLevel_ = 0;   // the level of the spare it is on, when it is on one
   std::vector<KeyCode> released_;  // the user's modifiers let go for the key in hand
-  bool grabbed_ = false;
+  bool holding_ = false;           // the server is held for the keys of the last reading
+  int keysSinceReading_ = 0;       // the keys whose boundary the last reading covers
+  int keysPerReading_ = 1;         // how many it may cover
+  std::size_t index_ = 0;          // the key in hand
+  std::uint64_t modifierChanges_ = 0;  // the changes of held modifiers told before the last reading
   KeyBits lastBoundary_{};
   std::array<bool, 256> pressedBySend_{};
 };

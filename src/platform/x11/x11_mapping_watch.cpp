@@ -26,6 +26,7 @@ struct MappingWatch::Impl {
   int xkbEventBase = -1;
   std::uint64_t generation = 0;
   std::uint64_t symbolChanges = 0;
+  std::uint64_t heldModifierChanges = 0;
   std::deque<std::pair<int, int>> ownChanges;  // first keycode, count
 
   // True when the range is one announced as our own.
@@ -33,9 +34,22 @@ struct MappingWatch::Impl {
     return std::find(ownChanges.begin(), ownChanges.end(), std::pair{first, count}) != ownChanges.end();
   }
 
+  // Takes in the events XEventsQueued finds in the given mode.
+  void ReadQueued(int mode) {
+    while (XEventsQueued(display, mode) > 0) {
+      XEvent event{};
+      XNextEvent(display, &event);
+      Consider(event);
+    }
+  }
+
   void Consider(const XEvent& event) {
     if (xkbEventBase >= 0 && event.type == xkbEventBase) {
       const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+      if (xkb.any.xkb_type == XkbStateNotify) {
+        if ((xkb.state.changed & XkbModifierBaseMask) != 0) ++heldModifierChanges;
+        return;
+      }
       if (xkb.any.xkb_type == XkbMapNotify || xkb.any.xkb_type == XkbNewKeyboardNotify) ++symbolChanges;
       if (xkb.any.xkb_type == XkbMapNotify && (xkb.map.changed & XkbKeySymsMask) != 0 &&
           IsOwn(xkb.map.first_key_sym, xkb.map.num_key_syms)) {
@@ -66,6 +80,8 @@ MappingWatch::MappingWatch(Display* display) : impl_(std::make_unique<Impl>()) {
     // a core MappingNotify, which every client gets.
     XkbSelectEvents(display, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
                     XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+    // A modifier key pressed or let go, on any device; not latches, locks or groups.
+    XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbModifierBaseMask, XkbModifierBaseMask);
   }
 }
 
@@ -74,17 +90,23 @@ MappingWatch::~MappingWatch() = default;
 bool MappingWatch::HasXkb() const { return impl_->xkbEventBase >= 0; }
 
 std::uint64_t MappingWatch::Generation() {
-  Display* display = impl_->display;
-  // Reads what has arrived on the socket without waiting and without a round trip.
-  while (XEventsQueued(display, QueuedAfterReading) > 0) {
-    XEvent event{};
-    XNextEvent(display, &event);
-    impl_->Consider(event);
-  }
+  // What has arrived on the socket, without waiting and without a round trip.
+  impl_->ReadQueued(QueuedAfterReading);
   return impl_->generation;
 }
 
 std::uint64_t MappingWatch::SymbolChanges() const { return impl_->symbolChanges; }
+
+std::uint64_t MappingWatch::HeldModifierChanges() {
+  Generation();
+  return impl_->heldModifierChanges;
+}
+
+std::uint64_t MappingWatch::HeldModifierChangesBeforeReply() {
+  // What Xlib has read while waiting for the reply; nothing more from the socket.
+  impl_->ReadQueued(QueuedAlready);
+  return impl_->heldModifierChanges;
+}
 
 void MappingWatch::ExpectOwnSymbolChange(int first, int count) {
   // Notices of changes made before this one have been read first.

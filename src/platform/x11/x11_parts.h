@@ -30,6 +30,14 @@ class MappingWatch {
   // How many changes of key symbols, the program's own announced ones included,
   // the events read so far told (read by Generation, so no event is read here).
   std::uint64_t SymbolChanges() const;
+  // Reads the events already received (no round trip) and returns how many
+  // changes of the modifiers that held keys give (Shift, Ctrl, Alt... down
+  // or up, on any device, the program's own keys too) have been seen so far.
+  std::uint64_t HeldModifierChanges();
+  // The same over the events that came before the last reply alone (those
+  // Xlib has already read), so that a change the server made after it is
+  // not counted with it.
+  std::uint64_t HeldModifierChangesBeforeReply();
   // Whether the server has the XKB extension (its keymap notices come only then).
   bool HasXkb() const;
   // Announces a key-symbol change this program is about to make itself, over
