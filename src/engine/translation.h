@@ -34,6 +34,13 @@ inline constexpr std::int16_t kSendingOnOffRequest = 1;
 // Applies a finished control code; returns 1 for the sending on/off request, else 0.
 std::int16_t ApplyControlCode(modMorse& data, const std::string& code);
 
+// Whether a finished character code does something though it types nothing:
+// DO and SN, which switch the keying mode.
+bool IsModeSwitchCode(std::string_view code);
+
+// Whether ApplyControlCode acts on a finished control code.
+bool IsControlCode(std::string_view code);
+
 // International mode again, no kana before: at the start and end of keying.
 // Rebuilds the status line when wabun mode was on.
 void ResetKeyingMode(modMorse& data);
