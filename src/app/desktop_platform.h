@@ -1,7 +1,7 @@
 #pragma once
 // The platform the program runs on, made once at start for the chosen kind:
 // the key-state sampler, the key sender, the clock and pause, the name of the
-// desktop session, and what readies keying at each Menu_Start.
+// desktop session, what readies keying at each Menu_Start, and the sound of keying.
 
 #include <memory>
 #include <string>
@@ -12,6 +12,7 @@
 #include "platform/key_sender.h"
 #include "platform/key_state.h"
 #include "platform/keying_preparation.h"
+#include "platform/pulse/pulse_tone_player.h"
 
 #include "platform/reason.h"
 
@@ -39,6 +40,11 @@ class DesktopPlatform : public KeyingPreparation {
   virtual Pause& PassPause() = 0;
   // The session part of the single-instance names.
   virtual std::string SessionKey() const = 0;
+  // The sidetone and the cues, through the user's sound server on X11 and Wayland alike.
+  TonePlayer& Tones() { return tones_; }
+
+ private:
+  PulseTonePlayer tones_{"Brellix"};
 };
 
 }  // namespace brellix

@@ -162,6 +162,7 @@ int main(int argc, char* argv[]) {
                      &brellix::frmMorse::BringForward);
   }
   window.SetKeyingPreparation(&io);
+  window.SetTonePlayer(&io.Tones());
   brellix::CloseOnTerminationSignals(window);
   window.Load();
   window.SetAddCodeDialogOpener(brellix::AddCodeDialogOpener(window, data.customCodes, files, boxes));
