@@ -154,7 +154,7 @@ int main(int argc, char* argv[]) {
                                           io.Sender(), boxes, messages},
                 files, help, tray});
   brellix::PlugInOptionDialog(window, data, {io.Sampler(), io.TickClock(), io.PassPause(), pump}, files, boxes,
-                              &io);
+                              &io, &io.Tones());
   QObject::connect(&window, &brellix::frmMorse::unloaded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
   if (instance) {
