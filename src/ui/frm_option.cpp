@@ -272,17 +272,19 @@ void frmOption::CmdOK() {
   chosen.Wait = static_cast<std::int16_t>(ShownNumber(txtWait));
   ExtraSettings extras = data_.extras;
   extras.AdaptiveTiming = chkAdaptive->isChecked();
+  // On failure the dialog stays as the user set it, to try again or cancel.
+  if (KeepSettings(data_, chosen, extras, io_.files, io_.boxes, tr(kCaption))) accept();
+}
+
+bool KeepSettings(modMorse& data, const Settings& settings, const ExtraSettings& extras, FileSystem& files,
+                  ModalBoxes& boxes, const QString& caption) {
   // Both files or neither; the program holds what the files hold.
-  const SettingsKept kept = SaveAllSettings(chosen, data_.extras, extras, io_.files);
-  if (kept.settings) data_.settings = chosen;
-  if (kept.extras) data_.extras = *kept.extras;
-  if (!kept.reason.empty()) {
-    // The dialog stays as the user set it, to try again or cancel.
-    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(kept.reason),
-                          MessageButtons::Ok);
-    return;
-  }
-  accept();
+  const SettingsKept kept = SaveAllSettings(settings, data.extras, extras, files);
+  if (kept.settings) data.settings = settings;
+  if (kept.extras) data.extras = *kept.extras;
+  if (kept.reason.empty()) return true;
+  boxes.ShowMessage(MessageIcon::Warning, caption.toStdString(), ReasonString(kept.reason), MessageButtons::Ok);
+  return false;
 }
 
 void frmOption::CmdDefault() {

@@ -135,6 +135,12 @@ class frmOption : public QDialog, public IntervalTestWindow {
   QPushButton* cmdSound = nullptr;  // opens frmSound, the settings of what keying sounds and shows
 };
 
+// The OK of the settings dialogs: keeps both records in their files, or neither,
+// and the program holds what the files hold; when not all was kept, a box with
+// the dialog's caption says why, and false is returned so the dialog stays open.
+bool KeepSettings(modMorse& data, const Settings& settings, const ExtraSettings& extras, FileSystem& files,
+                  ModalBoxes& boxes, const QString& caption);
+
 // Plugs the options dialog into the main window's Menu_Option: shown modally,
 // asking for help through the main window, gone once it has closed.
 // `preparation`, when given, readies the key sources before each interval test;

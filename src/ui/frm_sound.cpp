@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/qt_language.h"
-#include "store/all_settings.h"
+#include "ui/frm_option.h"
 
 namespace brellix {
 namespace {
@@ -143,14 +143,7 @@ void frmSound::CmdOK() {
   extras.LetterSound = chkLetterSound->isChecked();
   extras.TypedLine = chkTypedLine->isChecked();
   // Both files or neither, as the options dialog keeps them; wendix.dat as the program holds it.
-  const SettingsKept kept = SaveAllSettings(data_.settings, data_.extras, extras, io_.files);
-  if (kept.extras) data_.extras = *kept.extras;
-  if (!kept.reason.empty()) {
-    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(kept.reason),
-                          MessageButtons::Ok);
-    return;
-  }
-  accept();
+  if (KeepSettings(data_, data_.settings, extras, io_.files, io_.boxes, tr(kCaption))) accept();
 }
 
 }  // namespace brellix
