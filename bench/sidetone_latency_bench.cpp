@@ -76,8 +76,16 @@ class NotingSampler final : public brellix::KeyStateSampler {
 
 // The first heard sample recorded at or after `from`, and the last of its tone.
 std::optional<std::pair<std::size_t, std::size_t>> ToneAfter(const Recording& r, Clock::time_point from) {
-  std::size_t i = 0;
-  while (i < r.samples.size() && r.TimeOf(i) < from) ++i;
+  // The recorded times rise with the index: the first sample at `from`, by halves.
+  std::size_t i = 0, past = r.samples.size();
+  while (i < past) {
+    const std::size_t middle = i + (past - i) / 2;
+    if (r.TimeOf(middle) < from) {
+      i = middle + 1;
+    } else {
+      past = middle;
+    }
+  }
   while (i < r.samples.size() && std::abs(static_cast<int>(r.samples[i])) <= kHeard) ++i;
   if (i == r.samples.size()) return std::nullopt;
   const std::size_t first = i;
