@@ -33,6 +33,7 @@
 #include "platform/pulse/pulse_tone_player.h"
 #include "platform/x11/x11_session.h"
 #include "sound_server.h"
+#include "x11_keying_rig.h"
 
 namespace {
 
@@ -100,25 +101,6 @@ std::optional<std::pair<std::size_t, std::size_t>> ToneAfter(const Recording& r,
   }
   return std::make_pair(first, last);
 }
-
-// The loop's window, running until the presses are done.
-class UntilDone final : public brellix::KeyingWindow {
- public:
-  explicit UntilDone(const std::atomic<bool>& done) : done_(done) {}
-  bool Running() const override { return running_ && !done_; }
-  void SetRunning(bool running) override { running_ = running; }
-  std::string CodeCaption() const override { return code_; }
-  void SetCodeCaption(const std::string& caption) override { code_ = caption; }
-  std::string KeyCaption() const override { return key_; }
-  void SetKeyCaption(const std::string& caption) override { key_ = caption; }
-  void UpdateStateIcon(bool) override {}
-
- private:
-  const std::atomic<bool>& done_;
-  bool running_ = false;
-  std::string code_;
-  std::string key_;
-};
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -230,7 +212,8 @@ int main(int argc, char** argv) {
     presses = KeyPresses(desktop.DisplayName(), count);
     done = true;
   });
-  UntilDone window(done);
+  // Until the presses are done; an hour at most.
+  brellix::bench::DeadlineWindow window(Clock::now() + std::chrono::hours(1), &done);
   brellix::RunKeyingLoop(data, window, {sampler, clock, pause, pump, opened.session->Sender(), boxes, messages},
                          &feedback);
   presser.join();
