@@ -6,11 +6,15 @@
 // release. Beside it, the reference: ToneOn and ToneOff called straight on the
 // player, heard the same way, which is the share of the player, the server and
 // the monitor's recording. Times at the monitor are its blocks' read times.
+// The loop runs twice, the sidetone off and then on, each with the process's CPU
+// time per second.
 //
 //   sidetone_latency_bench [presses (100)]
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -100,6 +104,12 @@ std::optional<std::pair<std::size_t, std::size_t>> ToneAfter(const Recording& r,
     }
   }
   return std::make_pair(first, last);
+}
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -192,32 +202,47 @@ int main(int argc, char** argv) {
     Report("reference, ToneOn/ToneOff called straight", recorder.Stop(), calls, {});
   }
 
-  // The keying loop at Wait 10, Shift keying characters, the sidetone on.
-  brellix::modMorse data;
-  data.settings = brellix::Settings{brellix::kRoleNone, brellix::kRoleExtended, brellix::kRoleInput, 100, 200, 10};
-  data.extras.Sidetone = true;
-  brellix::PulseTonePlayer player("Brellix");
-  brellix::RecordingPassingMessages messages;
-  brellix::ChosenFeedback feedback(data.extras, &player, messages, {});
-  NotingSampler sampler(opened.session->Sampler());
-  brellix::SystemClock clock;
-  brellix::SystemPause pause;
-  brellix::RecordingEventPump pump;
-  brellix::RecordingModalBoxes boxes;
-  std::atomic<bool> done{false};
-  brellix::testing::MonitorRecorder recorder(server, brellix::kPulseSampleRate);
-  std::vector<Press> presses;
-  std::thread presser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the loop has opened the stream
-    presses = KeyPresses(desktop.DisplayName(), count);
-    done = true;
-  });
-  // Until the presses are done; an hour at most.
-  brellix::bench::DeadlineWindow window(Clock::now() + std::chrono::hours(1), &done);
-  brellix::RunKeyingLoop(data, window, {sampler, clock, pause, pump, opened.session->Sender(), boxes, messages},
-                         &feedback);
-  presser.join();
-  Report("keying loop at Wait 10, sidetone on", recorder.Stop(), presses, sampler.Seen());
-  if (!messages.shown().empty()) std::printf("messages shown: %zu\n", messages.shown().size());
+  // The keying loop at Wait 10, Shift keying characters: the sidetone off, then on.
+  // The CPU time is the whole process's (loop, player, presses and recording alike).
+  for (const bool sidetone : {false, true}) {
+    brellix::modMorse data;
+    data.settings = brellix::Settings{brellix::kRoleNone, brellix::kRoleExtended, brellix::kRoleInput, 100, 200, 10};
+    data.extras.Sidetone = sidetone;
+    brellix::PulseTonePlayer player("Brellix");
+    brellix::RecordingPassingMessages messages;
+    brellix::ChosenFeedback feedback(data.extras, &player, messages, {});
+    NotingSampler sampler(opened.session->Sampler());
+    brellix::SystemClock clock;
+    brellix::SystemPause pause;
+    brellix::RecordingEventPump pump;
+    brellix::RecordingModalBoxes boxes;
+    std::atomic<bool> done{false};
+    brellix::testing::MonitorRecorder recorder(server, brellix::kPulseSampleRate);
+    std::vector<Press> presses;
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto start = Clock::now();
+    std::thread presser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the loop has opened the stream
+      presses = KeyPresses(desktop.DisplayName(), count);
+      done = true;
+    });
+    // Until the presses are done; an hour at most.
+    brellix::bench::DeadlineWindow window(Clock::now() + std::chrono::hours(1), &done);
+    brellix::RunKeyingLoop(data, window, {sampler, clock, pause, pump, opened.session->Sender(), boxes, messages},
+                           &feedback);
+    presser.join();
+    const double cpuMsPerSecond =
+        (ProcessCpuSeconds() - cpuBefore) * 1000 / std::chrono::duration<double>(Clock::now() - start).count();
+    const Recording recording = recorder.Stop();
+    if (sidetone) {
+      Report("keying loop at Wait 10, sidetone on", recording, presses, sampler.Seen());
+    } else {
+      std::printf("keying loop at Wait 10, sidetone off: %s\n",
+                  ToneAfter(recording, start) ? "a tone was heard" : "nothing heard");
+    }
+    std::printf("  process CPU while keying           %7.2f ms/s (sidetone %s)\n", cpuMsPerSecond,
+                sidetone ? "on" : "off");
+    if (!messages.shown().empty()) std::printf("messages shown: %zu\n", messages.shown().size());
+  }
   return 0;
 }
