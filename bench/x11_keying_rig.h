@@ -2,6 +2,7 @@
 // The real keying loop on a real X11 session for the benchmarks: the session's
 // sampler and sender, the system clock and pause, and a window that keeps only
 // its captions and ends the run at a deadline.
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -16,8 +17,12 @@ namespace brellix::bench {
 
 class DeadlineWindow final : public KeyingWindow {
  public:
-  explicit DeadlineWindow(std::chrono::steady_clock::time_point deadline) : deadline_(deadline) {}
-  bool Running() const override { return running_ && std::chrono::steady_clock::now() < deadline_; }
+  // `stop`, when given, ends the run too once it is set.
+  explicit DeadlineWindow(std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* stop = nullptr)
+      : deadline_(deadline), stop_(stop) {}
+  bool Running() const override {
+    return running_ && std::chrono::steady_clock::now() < deadline_ && (stop_ == nullptr || !*stop_);
+  }
   void SetRunning(bool running) override { running_ = running; }
   std::string CodeCaption() const override { return code_; }
   void SetCodeCaption(const std::string& caption) override { code_ = caption; }
@@ -27,6 +32,7 @@ class DeadlineWindow final : public KeyingWindow {
 
  private:
   std::chrono::steady_clock::time_point deadline_;
+  const std::atomic<bool>* stop_;
   bool running_ = false;
   std::string code_;
   std::string key_;

@@ -560,6 +560,20 @@ Mend or remove the file, then save again.
         <source>キー配列にない文字は修飾キーと一緒に入力できません: %1</source>
         <translation>A character that is not on the keyboard layout cannot be typed with a modifier key: %1</translation>
     </message>
+    <message>
+        <source>音</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>音を出せません。音なしで入力を続けます。<byte value="xd"/>
+%1</source>
+        <translation>Sound cannot be played. Keying goes on without sound.<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>この環境ではまだ音を出せません。</source>
+        <translation>Brellix cannot play sound here yet.</translation>
+    </message>
 </context>
 <context>
     <name>brellix::frmAddCode</name>
@@ -726,6 +740,10 @@ The window stays shown instead of going into the tray.</translation>
         <source>ﾊﾞｰｼﾞｮﾝ情報(&amp;V)</source>
         <translation>&amp;Version</translation>
     </message>
+    <message>
+        <source>入力した文字: %1</source>
+        <translation>Typed: %1</translation>
+    </message>
 </context>
 <context>
     <name>brellix::frmOption</name>
@@ -823,6 +841,49 @@ The window stays shown instead of going into the tray.</translation>
         <source>拡張</source>
         <comment>the role of keying control codes</comment>
         <translation>Ext.</translation>
+    </message>
+    <message>
+        <source>音と表示(&amp;F)</source>
+        <translation>&amp;Feedback</translation>
+    </message>
+</context>
+<context>
+    <name>brellix::frmSound</name>
+    <message>
+        <source>音と表示</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>押している間、音を鳴らす(&amp;S)</source>
+        <translation>&amp;Sidetone while a key is down</translation>
+    </message>
+    <message>
+        <source>符号の終わりに音を鳴らす(&amp;L)</source>
+        <translation>A sound at the end of each &amp;letter</translation>
+    </message>
+    <message>
+        <source>入力した文字をﾋﾝﾄに表示する(&amp;T)</source>
+        <translation>Show what was &amp;typed in the tooltip</translation>
+    </message>
+    <message>
+        <source>試聴(&amp;E)</source>
+        <translation>T&amp;est</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ(&amp;N)</source>
+        <translation>Ca&amp;ncel</translation>
+    </message>
+    <message>
+        <source>高さ(&amp;P)</source>
+        <translation>&amp;Pitch</translation>
+    </message>
+    <message>
+        <source>音量(&amp;V)</source>
+        <translation>&amp;Volume</translation>
     </message>
 </context>
 </TS>

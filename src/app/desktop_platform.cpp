@@ -14,6 +14,7 @@
 #include "platform/wayland/portal_key_sender.h"
 #include "platform/wayland/virtual_keyboard_sender.h"
 #include "platform/posix/system_clock.h"
+#include "platform/pulse/pulse_tone_player.h"
 #include "platform/x11/x11_note_desktop.h"
 #include "platform/x11/x11_session.h"
 
@@ -233,5 +234,7 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind kind, EventPump& 
   ChooseQtPlatform("wayland");
   return {std::make_unique<WaylandPlatform>(pump, display), {}};
 }
+
+std::unique_ptr<TonePlayer> MakeDesktopTonePlayer() { return std::make_unique<PulseTonePlayer>("Brellix"); }
 
 }  // namespace brellix

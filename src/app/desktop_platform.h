@@ -1,7 +1,7 @@
 #pragma once
 // The platform the program runs on, made once at start for the chosen kind:
 // the key-state sampler, the key sender, the clock and pause, the name of the
-// desktop session, and what readies keying at each Menu_Start.
+// desktop session, what readies keying at each Menu_Start, and the sound of keying.
 
 #include <memory>
 #include <string>
@@ -13,10 +13,14 @@
 #include "platform/key_state.h"
 #include "platform/keying_preparation.h"
 #include "platform/passing_messages.h"
+#include "platform/tone_player.h"
 
 #include "platform/reason.h"
 
 namespace brellix {
+
+// The desktop family's tone player: the user's sound server on Linux.
+std::unique_ptr<TonePlayer> MakeDesktopTonePlayer();
 
 class DesktopPlatform : public KeyingPreparation {
  public:
@@ -47,6 +51,11 @@ class DesktopPlatform : public KeyingPreparation {
   // at once; safe from any thread. False where Qt ends it through exit() (X11),
   // which runs the exit handlers.
   virtual bool DisplayGone() const = 0;
+  // The sidetone and the cues, through the user's sound server on X11 and Wayland alike.
+  TonePlayer& Tones() { return *tones_; }
+
+ private:
+  std::unique_ptr<TonePlayer> tones_ = MakeDesktopTonePlayer();
 };
 
 }  // namespace brellix

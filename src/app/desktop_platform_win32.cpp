@@ -11,6 +11,17 @@
 namespace brellix {
 namespace {
 
+// No sound yet on Windows: a user who turns a sound on is told once a run, and
+// keying goes on in silence.
+class SilentTonePlayer final : public TonePlayer {
+ public:
+  Reason Open() override { return BRELLIX_REASON("brellix::Reason", "この環境ではまだ音を出せません。"); }
+  void ToneOn(std::uint16_t, std::uint8_t) override {}
+  void ToneOff() override {}
+  void Cue(LetterCue, std::uint8_t) override {}
+  void Close() override {}
+};
+
 class Win32Platform final : public DesktopPlatform {
  public:
   Win32Platform() : sender_(clock_, pause_, [] { return EndRequested(); }) {}
@@ -38,5 +49,7 @@ class Win32Platform final : public DesktopPlatform {
 DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind, EventPump&) {
   return {std::make_unique<Win32Platform>(), {}};
 }
+
+std::unique_ptr<TonePlayer> MakeDesktopTonePlayer() { return std::make_unique<SilentTonePlayer>(); }
 
 }  // namespace brellix

@@ -190,7 +190,7 @@ int main(int argc, char* argv[]) {
                                           io.Sender(), boxes, messages},
                 files, help, tray});
   brellix::PlugInOptionDialog(window, data, {io.Sampler(), io.TickClock(), io.PassPause(), pump}, files, boxes,
-                              &io);
+                              &io, &io.Tones());
   QObject::connect(&window, &brellix::frmMorse::unloaded, &app, &QApplication::quit,
                    Qt::QueuedConnection);
 #ifdef _WIN32
@@ -202,6 +202,7 @@ int main(int argc, char* argv[]) {
   }
 #endif
   window.SetKeyingPreparation(&io);
+  window.SetTonePlayer(&io.Tones());
   terminationSignals.EndBy([&window] { window.close(); });
   window.Load();
   window.SetAddCodeDialogOpener(brellix::AddCodeDialogOpener(window, data.customCodes, files, boxes));

@@ -26,10 +26,17 @@ SignClassifier ClassifierFor(const modMorse& data) {
   return SignClassifier::For(data.extras.AdaptiveTiming, [&data] { return SettingsLimits(data.settings); });
 }
 
+// The feedback of a loop that was given none.
+KeyingFeedback kNoFeedback;
+
 }  // namespace
 
-KeyingLoop::KeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities)
-    : data_(data), window_(window), io_(facilities), classifier_(ClassifierFor(data)) {}
+KeyingLoop::KeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities, KeyingFeedback* feedback)
+    : data_(data),
+      window_(window),
+      io_(facilities),
+      feedback_(feedback != nullptr ? *feedback : kNoFeedback),
+      classifier_(ClassifierFor(data)) {}
 
 void KeyingLoop::Start() {
   window_.SetRunning(true);
@@ -44,6 +51,7 @@ void KeyingLoop::Start() {
   chord_ = false;
   classifier_ = ClassifierFor(data_);
   window_.UpdateStateIcon(inputEnabled_);
+  feedback_.KeyingStarts();
 }
 
 void KeyingLoop::Pass() {
@@ -59,6 +67,7 @@ void KeyingLoop::Pass() {
   if (inputDown || extendedDown) {
     if (!inputPressed_ && !extendedPressed_) PressSpanBegins();
     // A key typed in the span, even in its first or its last pass, makes it a chord.
+    if (typing && !chord_) feedback_.PressEnds();  // a chord sounds nothing
     chord_ = chord_ || typing;
   }
   if (inputDown) {
@@ -120,6 +129,7 @@ void KeyingLoop::Run() {
   // what it holds and the sampler stops watching the sources.
   io_.sender.KeyingStopped();
   io_.sampler.SamplingStopped();
+  feedback_.KeyingStops();
 }
 
 bool KeyingLoop::RoleDown(const KeySample& sample, std::int32_t role) const {
@@ -157,6 +167,7 @@ void KeyingLoop::PressBegins() {
   if (silentSinceSign_) spanSilence_ = timeMark_ - releaseMark_;
   silentSinceSign_ = false;
   if (!spanStart_) spanStart_ = timeMark_;
+  if (!chord_) feedback_.PressBegins();
 }
 
 void KeyingLoop::MaskModifierPress(const KeySample& sample, std::int32_t role) {
@@ -172,9 +183,11 @@ void KeyingLoop::SignEnds() {
   // The silence after a sign starts here; the next press teaches the classifier with it.
   timeMark_ = releaseMark_ = io_.clock.TickCount();
   silentSinceSign_ = true;
+  feedback_.PressEnds();
 }
 
 void KeyingLoop::ChordEnds() {
+  feedback_.PressEnds();
   inputPressed_ = false;
   extendedPressed_ = false;
   window_.SetCodeCaption(before_.codeCaption);
@@ -202,6 +215,8 @@ void KeyingLoop::FinishPendingCode() {
     // Translated even while sending is off, so armed one-shot modifiers are used up.
     keySequence_ = TranslateCode(data_, code);
     window_.SetCodeCaption("");
+    const bool matched = !keySequence_.empty() || IsModeSwitchCode(code);
+    LetterCue cue = !matched ? LetterCue::NothingMatched : inputEnabled_ ? LetterCue::Sent : LetterCue::NotSent;
     if (inputEnabled_) {
       const SendResult sent = SendKeys(io_.sender, keySequence_);
       // The keys just typed are the program's own; a press begun meanwhile is no chord for them.
@@ -215,8 +230,12 @@ void KeyingLoop::FinishPendingCode() {
                           BRELLIX_REASON("brellix::Reason", "SendKeys に失敗しました。\r\nString = %1\r\n%2")
                               .With(keySequence_)
                               .With(sent.reason));
+        cue = LetterCue::NothingMatched;
+      } else if (!keySequence_.empty()) {
+        feedback_.Typed(keySequence_);
       }
     }
+    feedback_.CodeFinished(cue);
     return;
   }
 
@@ -225,6 +244,7 @@ void KeyingLoop::FinishPendingCode() {
     io_.messages.Dismiss();
     const std::int16_t request = ApplyControlCode(data_, controlCode);
     window_.SetKeyCaption("");
+    feedback_.CodeFinished(IsControlCode(controlCode) ? LetterCue::Sent : LetterCue::NothingMatched);
     if (request == kSendingOnOffRequest) {
       inputEnabled_ = !inputEnabled_;
       window_.UpdateStateIcon(inputEnabled_);
@@ -232,8 +252,8 @@ void KeyingLoop::FinishPendingCode() {
   }
 }
 
-void RunKeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities) {
-  KeyingLoop(data, window, facilities).Run();
+void RunKeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities, KeyingFeedback* feedback) {
+  KeyingLoop(data, window, facilities, feedback).Run();
 }
 
 }  // namespace brellix

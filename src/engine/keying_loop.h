@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/keying_feedback.h"
 #include "engine/morse_data.h"
 #include "engine/sign_classifier.h"
 #include "platform/clock.h"
@@ -53,7 +54,8 @@ struct KeyingFacilities {
 
 class KeyingLoop {
  public:
-  KeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities);
+  // `feedback` hears of presses, finished codes and sends; none: nothing is told.
+  KeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities, KeyingFeedback* feedback = nullptr);
 
   // The start steps: Running on, fresh loop state, the icons show sending on.
   void Start();
@@ -99,6 +101,7 @@ class KeyingLoop {
   modMorse& data_;
   KeyingWindow& window_;
   KeyingFacilities io_;
+  KeyingFeedback& feedback_;
   bool inputEnabled_ = true;
   bool inputPressed_ = false;
   bool extendedPressed_ = false;
@@ -127,6 +130,7 @@ class KeyingLoop {
 };
 
 // Runs the keying loop until the window's Running flag is cleared.
-void RunKeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities);
+void RunKeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities,
+                   KeyingFeedback* feedback = nullptr);
 
 }  // namespace brellix

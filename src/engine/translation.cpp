@@ -98,7 +98,7 @@ std::string Prefixed(std::string_view key, bool shift, bool ctrl, bool alt) {
 
 // DO enters wabun mode and SN leaves it; true when the code is one of them.
 bool SwitchKeyingMode(KeyingMode& mode, std::string_view code) {
-  if (code != kWabunEnterCode && code != kWabunLeaveCode) return false;
+  if (!IsModeSwitchCode(code)) return false;
   mode.wabun = code == kWabunEnterCode;
   return true;
 }
@@ -193,6 +193,13 @@ std::int16_t ApplyControlCode(modMorse& data, const std::string& code) {
 }
 
 void ForgetKanaBefore(modMorse& data) { data.mode.kanaBefore.clear(); }
+
+bool IsModeSwitchCode(std::string_view code) { return code == kWabunEnterCode || code == kWabunLeaveCode; }
+
+bool IsControlCode(std::string_view code) {
+  return IsModeSwitchCode(code) || code == kAltCode || code == kCtrlCode || code == kSendingOnOffCode ||
+         code == kShiftLockCode || code == kShiftCode;
+}
 
 void ResetKeyingMode(modMorse& data) {
   const bool wasWabun = data.mode.wabun;

@@ -38,6 +38,13 @@ std::int16_t ApplyControlCode(modMorse& data, const std::string& code);
 // failed, or the user typed or clicked since): a mark keyed next joins nothing.
 void ForgetKanaBefore(modMorse& data);
 
+// Whether a finished character code does something though it types nothing:
+// DO and SN, which switch the keying mode.
+bool IsModeSwitchCode(std::string_view code);
+
+// Whether ApplyControlCode acts on a finished control code.
+bool IsControlCode(std::string_view code);
+
 // International mode again, no kana before: at the start and end of keying.
 // Rebuilds the status line when wabun mode was on.
 void ResetKeyingMode(modMorse& data);

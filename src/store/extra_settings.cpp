@@ -1,13 +1,15 @@
 #include "store/extra_settings.h"
 
+#include <array>
+#include <charconv>
 #include <string_view>
+#include <type_traits>
 
 #include "store/app_folder.h"
 
 namespace brellix {
 namespace {
 
-constexpr std::string_view kAdaptiveTimingName = "AdaptiveTiming";
 constexpr std::string_view kHeader = "# Brellix: settings beyond wendix.dat\n";
 
 // A line of the file split into its text and its end: the "\n" with one "\r"
@@ -43,6 +45,66 @@ std::optional<bool> ParseBoolean(std::string_view value) {
   return std::nullopt;
 }
 
+// The value of a number setting: decimal digits alone, from `low` to `high`.
+std::optional<std::uint16_t> ParseNumber(std::string_view value, std::uint16_t low, std::uint16_t high) {
+  unsigned number = 0;
+  const char* end = value.data() + value.size();
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  const auto [stop, error] = std::from_chars(value.data(), end, number);
+  if (error != std::errc{} || stop != end || number < low || number > high) return std::nullopt;
+  return static_cast<std::uint16_t>(number);
+}
+
+// One setting of ours: its name, its values and where the record holds it.
+struct Field {
+  std::string_view name;
+  bool boolean;  // "0" or "1"; otherwise a number from low to high
+  std::uint16_t low;
+  std::uint16_t high;
+  std::uint16_t (*get)(const ExtraSettings&);
+  void (*set)(ExtraSettings&, std::uint16_t);
+};
+
+template <auto member>
+std::uint16_t Get(const ExtraSettings& settings) {
+  return static_cast<std::uint16_t>(settings.*member);
+}
+template <auto member>
+void Set(ExtraSettings& settings, std::uint16_t value) {
+  settings.*member = static_cast<std::remove_reference_t<decltype(settings.*member)>>(value);
+}
+
+const std::array kFields = {
+    Field{"AdaptiveTiming", true, 0, 1, Get<&ExtraSettings::AdaptiveTiming>, Set<&ExtraSettings::AdaptiveTiming>},
+    Field{"Sidetone", true, 0, 1, Get<&ExtraSettings::Sidetone>, Set<&ExtraSettings::Sidetone>},
+    Field{"SidetonePitch", false, kMinSidetonePitch, kMaxSidetonePitch, Get<&ExtraSettings::SidetonePitch>,
+          Set<&ExtraSettings::SidetonePitch>},
+    Field{"SidetoneVolume", false, 0, kMaxSidetoneVolume, Get<&ExtraSettings::SidetoneVolume>,
+          Set<&ExtraSettings::SidetoneVolume>},
+    Field{"LetterSound", true, 0, 1, Get<&ExtraSettings::LetterSound>, Set<&ExtraSettings::LetterSound>},
+    Field{"TypedLine", true, 0, 1, Get<&ExtraSettings::TypedLine>, Set<&ExtraSettings::TypedLine>},
+};
+
+// Whether the record's settings are all at their defaults.
+bool HoldsOnlyDefaults(const ExtraSettings& settings) {
+  static const ExtraSettings kDefaults;
+  for (const Field& field : kFields) {
+    if (field.get(settings) != field.get(kDefaults)) return false;
+  }
+  return true;
+}
+
+std::optional<std::uint16_t> ParseField(const Field& field, std::string_view value) {
+  if (!field.boolean) return ParseNumber(value, field.low, field.high);
+  const std::optional<bool> flag = ParseBoolean(value);
+  if (!flag) return std::nullopt;
+  return static_cast<std::uint16_t>(*flag);
+}
+
+std::string FieldLine(const Field& field, const ExtraSettings& settings) {
+  return std::string(field.name) + "=" + std::to_string(field.get(settings));
+}
+
 bool IsBlankOrComment(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   return first == std::string_view::npos || text[first] == '#';
@@ -72,45 +134,46 @@ std::optional<ExtraSettings> ParseExtraSettings(std::span<const std::uint8_t> by
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
   settings.lines = LinesOf(text);
-  bool adaptiveSeen = false;
+  std::array<bool, kFields.size()> seen{};
   for (const std::string& line : settings.lines) {
     const std::string_view content = PartsOf(line).text;
     if (IsBlankOrComment(content)) continue;
     const std::size_t equals = content.find('=');
     if (equals == std::string_view::npos || equals == 0) return std::nullopt;
-    const std::optional<std::string_view> ours = ValueOf(content, kAdaptiveTimingName);
-    if (!ours) continue;  // not ours: kept as it is
-    const std::optional<bool> value = ParseBoolean(*ours);
-    if (!value || adaptiveSeen) return std::nullopt;
-    settings.AdaptiveTiming = *value;
-    adaptiveSeen = true;
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+      const std::optional<std::string_view> ours = ValueOf(content, kFields[i].name);
+      if (!ours) continue;
+      const std::optional<std::uint16_t> value = ParseField(kFields[i], *ours);
+      if (!value || seen[i]) return std::nullopt;
+      kFields[i].set(settings, *value);
+      seen[i] = true;
+    }
+    // A line of a name that is none of ours is kept as it is.
   }
   return settings;
 }
 
 std::vector<std::uint8_t> ExtraSettingsFileBytes(const ExtraSettings& settings) {
-  const std::string adaptive = std::string(kAdaptiveTimingName) + "=" + (settings.AdaptiveTiming ? "1" : "0");
-  if (settings.lines.empty()) {
-    const std::string text = std::string(kHeader) + adaptive + "\n";
-    return {text.begin(), text.end()};
-  }
-  std::string text;
-  bool written = false;
+  static const ExtraSettings kDefaults;
+  std::string text = settings.lines.empty() ? std::string(kHeader) : std::string();
+  std::array<bool, kFields.size()> written{};
   for (const std::string& line : settings.lines) {
     const LineParts parts = PartsOf(line);
-    if (ValueOf(parts.text, kAdaptiveTimingName)) {
-      text += adaptive;
+    bool ours = false;
+    for (std::size_t i = 0; i < kFields.size() && !ours; ++i) {
+      if (!ValueOf(parts.text, kFields[i].name)) continue;
+      text += FieldLine(kFields[i], settings);
       text += parts.end;
-      written = true;
-    } else {
-      text += line;
+      written[i] = ours = true;
     }
+    if (!ours) text += line;
   }
-  if (!written) {
-    const std::string_view end = NewLineEnd(settings.lines);
+  const std::string_view end = NewLineEnd(settings.lines);
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    if (written[i] || kFields[i].get(settings) == kFields[i].get(kDefaults)) continue;
     // A last line without an end of its own gets one; a lone CR there already is its start.
-    if (!text.ends_with('\n')) text += text.ends_with('\r') ? std::string_view("\n") : end;
-    text += adaptive;
+    if (!text.empty() && !text.ends_with('\n')) text += text.ends_with('\r') ? std::string_view("\n") : end;
+    text += FieldLine(kFields[i], settings);
     text += end;
   }
   return {text.begin(), text.end()};
@@ -166,7 +229,7 @@ FileResult WriteExtraSettings(const ExtraSettings& settings, FileSystem& files, 
   // The lines are the file's as it is now, not as it was read at start: what the
   // user wrote into it by hand meanwhile stays; only our settings' values change.
   std::optional<ExtraSettings> now = ReadExtraSettingsFile(files, path);
-  if (!now && !settings.AdaptiveTiming) return {};
+  if (!now && HoldsOnlyDefaults(settings)) return {};
   ExtraSettings written = settings;
   written.lines = now ? std::move(now->lines) : std::vector<std::string>{};
   const FileResult prepared = PrepareDataFolder(files, folder);

@@ -25,14 +25,32 @@ namespace brellix {
 inline constexpr char kExtraSettingsFileName[] = "brellix.ini";
 // No settings file of ours is larger; a larger one is not read.
 inline constexpr std::size_t kMaxExtraSettingsFileSize = 64 * 1024;
+// The sidetone's pitch in Hz, and its volume (which the end-of-letter cues share).
+inline constexpr std::uint16_t kMinSidetonePitch = 400;
+inline constexpr std::uint16_t kMaxSidetonePitch = 1000;
+inline constexpr std::uint16_t kDefaultSidetonePitch = 600;
+inline constexpr std::uint8_t kMaxSidetoneVolume = 100;
+inline constexpr std::uint8_t kDefaultSidetoneVolume = 50;
 
 struct ExtraSettings {
   // The ton/too limit and the character gap follow the user's own speed
   // ("AdaptiveTiming=1"); off, they are TooLength and CharGap as set.
   bool AdaptiveTiming = false;
+  // A tone sounds while a source with a role is down ("Sidetone=1"), at
+  // "SidetonePitch=" Hz and "SidetoneVolume=" (0..100). A value outside its
+  // range makes the line damaged, like any value that is no number.
+  bool Sidetone = false;
+  std::uint16_t SidetonePitch = kDefaultSidetonePitch;
+  std::uint8_t SidetoneVolume = kDefaultSidetoneVolume;
+  // A short cue when a code is finished: sent, translated while sending is off,
+  // or nothing matched ("LetterSound=1").
+  bool LetterSound = false;
+  // The last characters typed show in the window's tooltip and the
+  // notification icon's tip ("TypedLine=1").
+  bool TypedLine = false;
   // The file's lines as read, each with its own end ("\n", "\r\n", or none for
   // a last line without one): joined, they are the file byte for byte.
-  std::vector<std::string> lines;
+  std::vector<std::string> lines{};
   // The record was loaded in place of a file that exists but could not be
   // read or is damaged: that file must not be replaced by the defaults.
   bool fileUnread = false;
@@ -43,8 +61,9 @@ struct ExtraSettings {
 std::optional<ExtraSettings> ParseExtraSettings(std::span<const std::uint8_t> bytes);
 
 // The file's bytes for the record: the lines read, with the value of each setting
-// of ours written into its own line; a setting without a line gets one at the end.
-// A record read from no file gives a short file of our own.
+// of ours written into its own line; a setting without a line gets one at the end
+// when its value is not the default, so a file gains no line for a feedback the
+// user never turned on. A record read from no file gives a short file of our own.
 std::vector<std::uint8_t> ExtraSettingsFileBytes(const ExtraSettings& settings);
 
 // Fills the record from "brellix.ini" in the data folder: the defaults when there

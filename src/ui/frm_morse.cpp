@@ -44,6 +44,8 @@ constexpr int kStatePictureSize = 16;  // the pictures held by imgMinIcon and im
 const char* const kWindowCaption = "Brellix";
 const char* const kTrayTip = "Brellix";
 const char* const kWabunTrayTip = QT_TRANSLATE_NOOP("brellix::frmMorse", "Brellix 和文");  // while wabun mode is on
+// %1 the last characters typed, while TypedLine is on.
+const char* const kTypedLineTip = QT_TRANSLATE_NOOP("brellix::frmMorse", "入力した文字: %1");
 const char* const kInformationLine = QT_TRANSLATE_NOOP("brellix::frmMorse", "ﾓｰﾙｽ符号で文字を入力するﾂｰﾙ");
 const char* const kIconCaptionToTray = QT_TRANSLATE_NOOP("brellix::frmMorse", "ﾀｽｸﾊﾞｰに入れる(&I)");
 const char* const kIconCaptionToWindow = QT_TRANSLATE_NOOP("brellix::frmMorse", "ｳｨﾝﾄﾞｳを表示(&W)");
@@ -135,6 +137,18 @@ frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* par
   io_.tray.OnLeftPress([this] { MenuIcon(); });
   io_.tray.OnRightPress([this] { ShowVersionBox(); });
   io_.tray.OnHostLost([this] { TrayHostLost(); });
+  SetTonePlayer(nullptr);
+}
+
+void frmMorse::SetTonePlayer(TonePlayer* player) {
+  feedback_ = std::make_unique<ChosenFeedback>(data_.extras, player, io_.keying.messages,
+                                               [this](const std::string&) { ShowTypedLine(); });
+}
+
+void frmMorse::ShowTypedLine() {
+  const std::string line = feedback_->Line();
+  setToolTip(line.empty() ? QString() : tr(kTypedLineTip).arg(QString::fromStdString(line)));
+  ShowModeInTrayTip();
 }
 
 frmMorse::~frmMorse() {
@@ -277,7 +291,7 @@ void frmMorse::MenuStart() {
     }
   } else if (!unloadPending_) {
     const Settings before = data_.settings;
-    RunKeyingLoop(data_, *this, io_.keying);
+    RunKeyingLoop(data_, *this, io_.keying, feedback_.get());
     KeepLearnedTimes(before);
   }
   if (reason.empty() && preparation_ != nullptr) preparation_->KeyingEnded();
@@ -325,7 +339,9 @@ void frmMorse::AddTrayIcon() {
 }
 
 void frmMorse::ShowModeInTrayTip() {
-  const std::string tip = data_.mode.wabun ? tr(kWabunTrayTip).toStdString() : kTrayTip;
+  std::string tip = data_.mode.wabun ? tr(kWabunTrayTip).toStdString() : kTrayTip;
+  const std::string line = feedback_ ? feedback_->Line() : std::string();
+  if (!line.empty()) tip += "\n" + tr(kTypedLineTip).arg(QString::fromStdString(line)).toStdString();
   if (tip == trayTip_) return;
   trayTip_ = tip;
   // Showing the icon again replaces its tip.

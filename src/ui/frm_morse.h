@@ -9,14 +9,17 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "engine/keying_feedback.h"
 #include "engine/keying_loop.h"
 #include "engine/morse_data.h"
 #include "platform/file_system.h"
 #include "platform/help_viewer.h"
 #include "platform/keying_preparation.h"
 #include "platform/notification_icon.h"
+#include "platform/tone_player.h"
 
 class QAction;
 class QLabel;
@@ -72,6 +75,14 @@ class frmMorse : public QMainWindow, public KeyingWindow {
   // (the default) when the facilities given at construction are always ready.
   void SetKeyingPreparation(KeyingPreparation* preparation) { preparation_ = preparation; }
 
+  // The player of the sidetone and the cues, opened for each keying run that
+  // starts with a sound on; none (the default): keying is silent.
+  void SetTonePlayer(TonePlayer* player);
+
+  // Shows the line of what was typed in the window's tooltip and the icon's tip,
+  // or takes it away while TypedLine is off; the sound dialog's OK calls it too.
+  void ShowTypedLine();
+
   // Starts keying as Menu_Start does, once the events now pending are handled.
   void StartKeyingSoon();
 
@@ -101,7 +112,8 @@ class frmMorse : public QMainWindow, public KeyingWindow {
   void SetupVersionAndHelp();
   void AddTrayIcon();
   void RemoveTrayIcon();
-  // The notification icon's tip says whether wabun mode is on.
+  // The notification icon's tip says whether wabun mode is on and, while TypedLine
+  // is on, what was typed.
   void ShowModeInTrayTip();
   void ShowVersionBox();
   void TrayHostLost();
@@ -126,6 +138,7 @@ class frmMorse : public QMainWindow, public KeyingWindow {
   std::function<void()> openOptionDialog_;
   KeyingPreparation* preparation_ = nullptr;
   std::function<void()> openAddCodeDialog_;
+  std::unique_ptr<ChosenFeedback> feedback_;  // what the user chose to hear and see of keying
 
   QLabel* Image1 = nullptr;
   QLabel* lblCode = nullptr;

@@ -16,6 +16,7 @@
 #include "store/settings.h"
 #include "ui/captioned_frame.h"
 #include "ui/frm_morse.h"
+#include "ui/frm_sound.h"
 #include "ui/twips.h"
 
 namespace brellix {
@@ -60,6 +61,7 @@ constexpr TwipsPlace kCmdOKPlace{6480, 600, 1335, 375};
 constexpr TwipsPlace kCmdCancelPlace{6480, 1080, 1335, 375};
 constexpr TwipsPlace kCmdDefaultPlace{6480, 1680, 1335, 375};
 constexpr TwipsPlace kCmdHelpPlace{6480, 2160, 1335, 375};
+constexpr TwipsPlace kCmdSoundPlace{6480, 2760, 1335, 375};
 
 // The spinners: step, lowest, highest.
 constexpr int kTimeStep = 10;
@@ -224,6 +226,8 @@ void frmOption::BuildControls() {
   cmdCancel = MakeButton(at, this, "cmdCancel", kCmdCancelPlace, tr("ｷｬﾝｾﾙ(&N)"));  // Esc: reject
   cmdDefault = MakeButton(at, this, "cmdDefault", kCmdDefaultPlace, tr("既定値に戻す"));
   cmdHelp = MakeButton(at, this, "cmdHelp", kCmdHelpPlace, tr("ﾍﾙﾌﾟ(&H)"));
+  cmdSound = MakeButton(at, this, "cmdSound", kCmdSoundPlace, tr("音と表示(&F)"));
+  cmdSound->setAutoDefault(false);
 
   connect(cmdOK, &QPushButton::clicked, this, &frmOption::CmdOK);
   connect(cmdCancel, &QPushButton::clicked, this, &frmOption::reject);
@@ -233,6 +237,12 @@ void frmOption::BuildControls() {
   });
   connect(cmdTestStart, &QPushButton::clicked, this, &frmOption::CmdTestStart);
   connect(cmdTestEnd, &QPushButton::clicked, this, &frmOption::CmdTestEnd);
+  connect(cmdSound, &QPushButton::clicked, this, &frmOption::CmdSound);
+}
+
+void frmOption::CmdSound() {
+  frmSound dialog(data_, {io_.files, io_.boxes, io_.tones}, this);
+  if (dialog.exec() == QDialog::Accepted) io_.feedbackChanged();
 }
 
 void frmOption::SelectRole(int source, std::int32_t role) {
@@ -272,17 +282,19 @@ void frmOption::CmdOK() {
   chosen.Wait = static_cast<std::int16_t>(ShownNumber(txtWait));
   ExtraSettings extras = data_.extras;
   extras.AdaptiveTiming = chkAdaptive->isChecked();
+  // On failure the dialog stays as the user set it, to try again or cancel.
+  if (KeepSettings(data_, chosen, extras, io_.files, io_.boxes, tr(kCaption))) accept();
+}
+
+bool KeepSettings(modMorse& data, const Settings& settings, const ExtraSettings& extras, FileSystem& files,
+                  ModalBoxes& boxes, const QString& caption) {
   // Both files or neither; the program holds what the files hold.
-  const SettingsKept kept = SaveAllSettings(chosen, data_.extras, extras, io_.files);
-  if (kept.settings) data_.settings = chosen;
-  if (kept.extras) data_.extras = *kept.extras;
-  if (!kept.reason.empty()) {
-    // The dialog stays as the user set it, to try again or cancel.
-    io_.boxes.ShowMessage(MessageIcon::Warning, tr(kCaption).toStdString(), ReasonString(kept.reason),
-                          MessageButtons::Ok);
-    return;
-  }
-  accept();
+  const SettingsKept kept = SaveAllSettings(settings, data.extras, extras, files);
+  if (kept.settings) data.settings = settings;
+  if (kept.extras) data.extras = *kept.extras;
+  if (kept.reason.empty()) return true;
+  boxes.ShowMessage(MessageIcon::Warning, caption.toStdString(), ReasonString(kept.reason), MessageButtons::Ok);
+  return false;
 }
 
 void frmOption::CmdDefault() {
@@ -361,9 +373,11 @@ bool frmOption::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PlugInOptionDialog(frmMorse& owner, modMorse& data, IntervalTestFacilities test, FileSystem& files,
-                        ModalBoxes& boxes, KeyingPreparation* preparation) {
-  owner.SetOptionDialogOpener([&owner, &data, test, &files, &boxes, preparation] {
+                        ModalBoxes& boxes, KeyingPreparation* preparation, TonePlayer* tones) {
+  owner.SetOptionDialogOpener([&owner, &data, test, &files, &boxes, preparation, tones] {
     OptionDialogFacilities io{test, files, boxes, [&owner](std::int32_t context) { owner.ShowHelp(context); }};
+    io.tones = tones;
+    io.feedbackChanged = [&owner] { owner.ShowTypedLine(); };
     if (preparation != nullptr) io.prepareSampling = [preparation] { return preparation->PrepareSampling(); };
     frmOption dialog(data, io, &owner);
     // Modal to the main window only: a help window opened from the dialog stays usable.

@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/keying_preparation.h"
 #include "platform/modal_boxes.h"
+#include "platform/tone_player.h"
 
 class QCheckBox;
 class QLabel;
@@ -38,6 +39,10 @@ struct OptionDialogFacilities {
   std::function<void(std::int32_t)> showHelp;  // the main window's help, at a context number
   // Readies the key sources for an interval test: the reason they can't be read, or empty.
   std::function<Reason()> prepareSampling = [] { return Reason(); };
+  // The sound dialog's test tone; none: it plays nothing.
+  TonePlayer* tones = nullptr;
+  // The sound dialog kept new settings: the main window shows the typed line or takes it away.
+  std::function<void()> feedbackChanged = [] {};
 };
 
 // A spinner bound to a number box. It has no value of its own: its arrows, and
@@ -94,6 +99,7 @@ class frmOption : public QDialog, public IntervalTestWindow {
   void CmdDefault();
   void CmdTestStart();
   void CmdTestEnd();
+  void CmdSound();
   void StopIntervalTest();
   // The enabling of the test's table: the times and the defaults are fixed while it runs.
   void ShowTestRunning(bool running);
@@ -126,12 +132,20 @@ class frmOption : public QDialog, public IntervalTestWindow {
   QPushButton* cmdCancel = nullptr;
   QPushButton* cmdDefault = nullptr;
   QPushButton* cmdHelp = nullptr;
+  QPushButton* cmdSound = nullptr;  // opens frmSound, the settings of what keying sounds and shows
 };
+
+// The OK of the settings dialogs: keeps both records in their files, or neither,
+// and the program holds what the files hold; when not all was kept, a box with
+// the dialog's caption says why, and false is returned so the dialog stays open.
+bool KeepSettings(modMorse& data, const Settings& settings, const ExtraSettings& extras, FileSystem& files,
+                  ModalBoxes& boxes, const QString& caption);
 
 // Plugs the options dialog into the main window's Menu_Option: shown modally,
 // asking for help through the main window, gone once it has closed.
-// `preparation`, when given, readies the key sources before each interval test.
+// `preparation`, when given, readies the key sources before each interval test;
+// `tones`, when given, plays the sound dialog's test tone.
 void PlugInOptionDialog(frmMorse& owner, modMorse& data, IntervalTestFacilities test, FileSystem& files,
-                        ModalBoxes& boxes, KeyingPreparation* preparation = nullptr);
+                        ModalBoxes& boxes, KeyingPreparation* preparation = nullptr, TonePlayer* tones = nullptr);
 
 }  // namespace brellix

@@ -56,6 +56,47 @@ TEST(ParseExtraSettings, ReadsTheSettingsKeepsEveryLineAndRefusesDamage) {
   EXPECT_FALSE(ParseExtraSettings(Bytes{'A', '=', '1', 0, '\n'})) << "a NUL byte is no text";
 }
 
+// The feedback settings: each value read, and out of its range or no plain
+// number it makes the file damaged, like an AdaptiveTiming other than 0 or 1.
+TEST(ParseExtraSettings, ReadsTheFeedbackSettingsWithinTheirRanges) {
+  struct Case {
+    const char* text;
+    std::optional<ExtraSettings> expected;  // nothing: damaged
+  };
+  const auto Read = [](const char* text, ExtraSettings settings) {
+    settings.lines = ParseExtraSettings(Of(text)).value_or(ExtraSettings{}).lines;
+    return settings;
+  };
+  const std::vector<Case> cases = {
+      {"", ExtraSettings{}},
+      {"Sidetone=1\n", Read("Sidetone=1\n", {.Sidetone = true})},
+      {"SidetonePitch=400\nSidetoneVolume=0\n",
+       Read("SidetonePitch=400\nSidetoneVolume=0\n", {.SidetonePitch = 400, .SidetoneVolume = 0})},
+      {"SidetonePitch=1000\r\nSidetoneVolume=100\r\n",
+       Read("SidetonePitch=1000\r\nSidetoneVolume=100\r\n", {.SidetonePitch = 1000, .SidetoneVolume = 100})},
+      {"SidetonePitch=0750\n", Read("SidetonePitch=0750\n", {.SidetonePitch = 750})},
+      {"LetterSound=1\nTypedLine=1\nAdaptiveTiming=1\n",
+       Read("LetterSound=1\nTypedLine=1\nAdaptiveTiming=1\n",
+            {.AdaptiveTiming = true, .LetterSound = true, .TypedLine = true})},
+      {"SidetoneX=9\nTypedLines=2\n", Read("SidetoneX=9\nTypedLines=2\n", {})},
+      {"Sidetone=2\n", std::nullopt},
+      {"SidetonePitch=399\n", std::nullopt},
+      {"SidetonePitch=1001\n", std::nullopt},
+      {"SidetonePitch=99999999999999999999\n", std::nullopt},
+      {"SidetonePitch=+600\n", std::nullopt},
+      {"SidetonePitch= 600\n", std::nullopt},
+      {"SidetonePitch=\n", std::nullopt},
+      {"SidetoneVolume=101\n", std::nullopt},
+      {"SidetoneVolume=-1\n", std::nullopt},
+      {"LetterSound=yes\n", std::nullopt},
+      {"TypedLine=1\nTypedLine=1\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseExtraSettings(Of(c.text)), c.expected);
+  }
+}
+
 // A save writes our own value into its line and every other line back as it was:
 // the file after one save, and after a second save of what the first wrote.
 TEST(ExtraSettingsFileBytes, WritesTheUsersLinesBackByteForByte) {
@@ -64,6 +105,7 @@ TEST(ExtraSettingsFileBytes, WritesTheUsersLinesBackByteForByte) {
     std::string text;
     bool adaptive;  // the value saved
     std::string saved;
+    void (*feedback)(ExtraSettings&) = nullptr;  // the feedback settings saved, when not as read
   };
   const std::vector<Case> cases = {
       {"comment lines", "# mine\nAdaptiveTiming=0\n  # indented\n", true, "# mine\nAdaptiveTiming=1\n  # indented\n"},
@@ -83,17 +125,34 @@ TEST(ExtraSettingsFileBytes, WritesTheUsersLinesBackByteForByte) {
        "A=1\r\nSound=beep\r\nAdaptiveTiming=1\r\n"},
       {"an empty file", "", true, "# Brellix: settings beyond wendix.dat\nAdaptiveTiming=1\n"},
       {"unchanged", "# mine\r\n\r\nAdaptiveTiming=1\r\n\tSound=beep", true, "# mine\r\n\r\nAdaptiveTiming=1\r\n\tSound=beep"},
+      {"off with no line: no line added", "Sound=beep\n", false, "Sound=beep\n"},
+      {"an empty file, all defaults", "", false, "# Brellix: settings beyond wendix.dat\n"},
+      {"feedback turned on: lines added in order", "Sound=beep\r\n", false,
+       "Sound=beep\r\nSidetone=1\r\nSidetonePitch=800\r\nLetterSound=1\r\n",
+       [](ExtraSettings& s) { s = {.Sidetone = true, .SidetonePitch = 800, .LetterSound = true, .lines = s.lines}; }},
+      {"feedback values written into their own lines", "TypedLine=1\n# tone\nSidetoneVolume=20\nSidetone=1", false,
+       "TypedLine=0\n# tone\nSidetoneVolume=100\nSidetone=0",
+       [](ExtraSettings& s) { s = {.SidetoneVolume = 100, .lines = s.lines}; }},
+      {"a new file with every setting", "", true,
+       "# Brellix: settings beyond wendix.dat\nAdaptiveTiming=1\nSidetone=1\nSidetonePitch=1000\nSidetoneVolume=0\n"
+       "LetterSound=1\nTypedLine=1\n",
+       [](ExtraSettings& s) {
+         s = {.Sidetone = true, .SidetonePitch = 1000, .SidetoneVolume = 0, .LetterSound = true, .TypedLine = true};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<ExtraSettings> parsed = ParseExtraSettings(Of(c.text));
     ASSERT_TRUE(parsed);
+    if (c.feedback) c.feedback(*parsed);
     parsed->AdaptiveTiming = c.adaptive;
     const Bytes saved = ExtraSettingsFileBytes(*parsed);
     EXPECT_EQ(std::string(saved.begin(), saved.end()), c.saved);
     const std::optional<ExtraSettings> again = ParseExtraSettings(saved);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->AdaptiveTiming, c.adaptive);
+    ExtraSettings expected = *parsed;
+    expected.lines = again->lines;
+    EXPECT_EQ(*again, expected) << "what is written reads back";
     EXPECT_EQ(ExtraSettingsFileBytes(*again), saved) << "a second save changes nothing";
   }
 }
@@ -107,17 +166,19 @@ TEST(LoadExtraSettings, AbsentGivesDefaultsDamagedOrUnreadableGivesDefaultsMarke
   };
   const std::vector<Case> cases = {
       {"absent", std::nullopt, false, {}},
-      {"on", Of("# mine\nAdaptiveTiming=1\n"), false, {true, {"# mine\n", "AdaptiveTiming=1\n"}, false}},
-      {"damaged", Of("AdaptiveTiming=2\n"), false, {false, {}, true}},
-      {"unreadable", Of("AdaptiveTiming=1\n"), true, {false, {}, true}},
-      {"too large", Bytes(kMaxExtraSettingsFileSize + 1, '#'), false, {false, {}, true}},
+      {"on", Of("# mine\nAdaptiveTiming=1\n"), false,
+       {.AdaptiveTiming = true, .lines = {"# mine\n", "AdaptiveTiming=1\n"}}},
+      {"damaged", Of("AdaptiveTiming=2\n"), false, {.fileUnread = true}},
+      {"a sound setting damaged", Of("Sidetone=1\nSidetonePitch=1200\n"), false, {.fileUnread = true}},
+      {"unreadable", Of("AdaptiveTiming=1\n"), true, {.fileUnread = true}},
+      {"too large", Bytes(kMaxExtraSettingsFileSize + 1, '#'), false, {.fileUnread = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeFileSystem files;
     if (c.file) files.files[kPath] = *c.file;
     if (c.unreadable) files.unreadable.insert(kPath);
-    ExtraSettings settings{true, {"x=y"}, false};
+    ExtraSettings settings{.AdaptiveTiming = true, .Sidetone = true, .TypedLine = true, .lines = {"x=y"}};
     LoadExtraSettings(settings, files);
     EXPECT_EQ(settings, c.expected);
     EXPECT_EQ(files.replaceCalls, 0) << "loading never writes";
@@ -129,7 +190,12 @@ TEST(WriteExtraSettings, WritesWholeFilesOnlyWhenThereIsSomethingToKeep) {
   ASSERT_TRUE(WriteExtraSettings(ExtraSettings{}, files, kFolder).ok);
   EXPECT_EQ(files.replaceCalls, 0) << "defaults and no file: no file";
 
-  ASSERT_TRUE(WriteExtraSettings(ExtraSettings{true, {}, false}, files, kFolder).ok);
+  ASSERT_TRUE(WriteExtraSettings(ExtraSettings{.SidetoneVolume = 80}, files, kFolder).ok);
+  EXPECT_EQ(files.files.at(kPath), Of("# Brellix: settings beyond wendix.dat\nSidetoneVolume=80\n"))
+      << "a feedback setting alone makes the file";
+  files.files.erase(kPath);
+
+  ASSERT_TRUE(WriteExtraSettings(ExtraSettings{.AdaptiveTiming = true}, files, kFolder).ok);
   EXPECT_EQ(files.files.at(kPath), Of("# Brellix: settings beyond wendix.dat\nAdaptiveTiming=1\n"));
   ExtraSettings loaded;
   LoadExtraSettings(loaded, files);
@@ -142,16 +208,16 @@ TEST(WriteExtraSettings, WritesWholeFilesOnlyWhenThereIsSomethingToKeep) {
 TEST(WriteExtraSettings, RefusesToReplaceAFileThatCouldNotBeReadAndReportsFailures) {
   FakeFileSystem files;
   files.files[kPath] = Of("garbage\n");
-  const FileResult refused = WriteExtraSettings(ExtraSettings{true, {}, true}, files, kFolder);
+  const FileResult refused = WriteExtraSettings(ExtraSettings{.AdaptiveTiming = true, .fileUnread = true}, files, kFolder);
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(JapaneseText(refused.reason).find(kPath), std::string::npos) << refused.reason;
   EXPECT_EQ(files.files.at(kPath), Of("garbage\n"));
 
   files.files.erase(kPath);  // the user removed it: the save may make a new one
-  EXPECT_TRUE(WriteExtraSettings(ExtraSettings{true, {}, true}, files, kFolder).ok);
+  EXPECT_TRUE(WriteExtraSettings(ExtraSettings{.AdaptiveTiming = true, .fileUnread = true}, files, kFolder).ok);
 
   files.replaceFailure = "ﾃﾞｨｽｸがいっぱいです。";
-  const FileResult failed = WriteExtraSettings(ExtraSettings{false, {}, false}, files, kFolder);
+  const FileResult failed = WriteExtraSettings(ExtraSettings{}, files, kFolder);
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(JapaneseText(failed.reason), "ﾃﾞｨｽｸがいっぱいです。");
 }

@@ -21,6 +21,7 @@
 #include "platform/fake/recording_help_viewer.h"
 #include "platform/fake/recording_key_sender.h"
 #include "platform/fake/recording_modal_boxes.h"
+#include "platform/fake/recording_tone_player.h"
 #include "store/custom_codes.h"
 #include "store/settings.h"
 #include "ui/frm_morse.h"
@@ -612,6 +613,89 @@ class FrmMorseTest : public QObject {
     rig.window->findChild<QAction*>(action)->trigger();
     QCOMPARE(options, action == "Menu_Option" ? 1 : 0);
     QCOMPARE(addCodes, action == "Menu_AddCode" ? 1 : 0);
+  }
+
+  // The typed line, while TypedLine is on: in the window's tooltip and the icon's
+  // tip, kana and key names included, after each send; gone once it is off.
+  void typedLineShowsInTheTooltipAndTheTrayTip_data() {
+    QTest::addColumn<bool>("on");
+    QTest::newRow("TypedLine=1") << true;
+    QTest::newRow("TypedLine=0") << false;
+  }
+  void typedLineShowsInTheTooltipAndTheTrayTip() {
+    QFETCH(bool, on);
+    Rig rig;  // first-run settings: a gap of 200 ms, 10 ms a pass
+    rig.data.extras.TypedLine = on;
+    rig.data.customCodes = CustomCodeTable{{"･･--･-", "･-･-"}, {"あいう", "{ENTER}"}};
+    rig.Trigger("Menu_Icon");
+    const std::vector<const char*> codes = {"･･･", "---", "･･･", "･･--･-", "･-･-"};
+    QStringList tooltips;
+    rig.pump.onPump = [&](int turn) {
+      // A code every 30 passes, finished in the gap that follows.
+      const std::size_t next = static_cast<std::size_t>(turn / 30);
+      if (turn % 30 == 1 && next < codes.size()) rig.window->SetCodeCaption(codes[next]);
+      if (turn % 30 == 29) tooltips << rig.window->toolTip();
+      if (turn == 30 * static_cast<int>(codes.size())) rig.Trigger("Menu_Stop");
+    };
+    rig.Trigger("Menu_Start");
+    QCOMPARE(QString::fromStdString(rig.sender.Typed()), QStringLiteral("sosあいう{ENTER}"));
+    if (!on) {
+      QCOMPARE(tooltips, QStringList(5, QString()));
+      QCOMPARE(rig.tray.tip, std::string("Brellix"));
+      return;
+    }
+    QCOMPARE(tooltips, (QStringList{"入力した文字: s", "入力した文字: so", "入力した文字: sos",
+                                    "入力した文字: sosあいう", "入力した文字: sosあいう{ENTER}"}));
+    QCOMPARE(rig.tray.tip, std::string("Brellix\n入力した文字: sosあいう{ENTER}"));
+    rig.data.extras.TypedLine = false;
+    rig.window->ShowTypedLine();
+    QCOMPARE(rig.window->toolTip(), QString());
+    QCOMPARE(rig.tray.tip, std::string("Brellix"));
+    QVERIFY2(rig.files.replaceCalls == 0, "nothing of the line goes to disk");
+  }
+
+  // The player is opened at Menu_Start and closed when keying stops, only with a
+  // sound on; without a sound server one passing note, once, and keying goes on.
+  void theTonePlayerLivesForAKeyingRun_data() {
+    QTest::addColumn<bool>("sound");
+    QTest::addColumn<bool>("server");
+    QTest::newRow("sound on") << true << true;
+    QTest::newRow("sound off") << false << true;
+    QTest::newRow("no sound server") << true << false;
+  }
+  void theTonePlayerLivesForAKeyingRun() {
+    QFETCH(bool, sound);
+    QFETCH(bool, server);
+    Rig rig;
+    rig.data.extras.Sidetone = sound;
+    RecordingTonePlayer player(server ? Reason() : Reason("接続が拒否されました"));
+    rig.window->SetTonePlayer(&player);
+    rig.Script(kShift, 3);
+    rig.Script(kUp, 1);
+    std::vector<std::string> whileKeying;
+    rig.pump.onPump = [&](int turn) {
+      if (turn == 2) whileKeying = player.calls();
+      if (turn % 40 == 0) rig.Trigger("Menu_Stop");
+    };
+    rig.Trigger("Menu_Start");
+    rig.Script(kShift, 3);
+    rig.Script(kUp, 1);
+    rig.Trigger("Menu_Start");  // a second run
+    QCOMPARE(rig.sender.Typed(), std::string("ee"));
+    QVERIFY(rig.boxes.messages().empty());
+    QVERIFY(!player.open());
+    if (!sound) {
+      QVERIFY(player.calls().empty());
+      QVERIFY(rig.messages.shown().empty());
+    } else if (server) {
+      QCOMPARE(whileKeying, (std::vector<std::string>{"open", "on 600 50"}));
+      QCOMPARE(player.calls(), (std::vector<std::string>{"open", "on 600 50", "off", "close", "open", "on 600 50",
+                                                         "off", "close"}));
+    } else {
+      QCOMPARE(player.calls(), (std::vector<std::string>{"open", "open"}));
+      QCOMPARE(rig.messages.shown().size(), std::size_t{1});
+      QCOMPARE(rig.messages.shown()[0].title, std::string("音"));
+    }
   }
 
   void destroyingTheWindowRemovesTheTrayIcon() {

@@ -651,7 +651,7 @@ class FrmOptionTest : public QObject {
     QVERIFY(on.data.extras.AdaptiveTiming);
     QVERIFY(ParseExtraSettings(on.files.files[kExtraSettingsPath])->AdaptiveTiming);
 
-    Rig loaded(kFirstRunSettings, ExtraSettings{true, {}, false});
+    Rig loaded(kFirstRunSettings, ExtraSettings{.AdaptiveTiming = true});
     QVERIFY(loaded.Find<QCheckBox>("chkAdaptive")->isChecked());
     loaded.Click("cmdDefault");
     QVERIFY(!loaded.Find<QCheckBox>("chkAdaptive")->isChecked());

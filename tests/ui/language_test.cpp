@@ -27,6 +27,7 @@
 #include "store/settings.h"
 #include "ui/frm_add_code.h"
 #include "ui/frm_option.h"
+#include "ui/frm_sound.h"
 #include "ui/program_font.h"
 
 using namespace brellix;
@@ -62,6 +63,7 @@ struct Windows {
   std::string searchTerm;
   std::unique_ptr<frmOption> options;
   std::unique_ptr<frmAddCode> addCode;
+  std::unique_ptr<frmSound> sound;
 
   Windows() {
     options = std::make_unique<frmOption>(
@@ -70,8 +72,10 @@ struct Windows {
     options->show();
     addCode = std::make_unique<frmAddCode>(table, searchTerm, AddCodeFacilities{files, boxes, nullptr});
     addCode->show();
+    sound = std::make_unique<frmSound>(main.data, SoundDialogFacilities{files, boxes, nullptr});
+    sound->show();
   }
-  std::vector<QWidget*> All() const { return {main.window.get(), options.get(), addCode.get()}; }
+  std::vector<QWidget*> All() const { return {main.window.get(), options.get(), addCode.get(), sound.get()}; }
 };
 
 // Every text a window shows the user: its title, its controls' captions, texts and
@@ -194,9 +198,36 @@ class LanguageTest : public QObject {
     for (const QString& expected :
          {QStringLiteral("Menu_Start: &Start Keying"), QStringLiteral("Help_Morse: Morse Code &List"),
           QStringLiteral("frmOption: Options"), QStringLiteral("Label1: &Click"),
-          QStringLiteral("frmAddCode: Custom Codes"), QStringLiteral("cmdFind: Right-click to search again.")}) {
+          QStringLiteral("frmAddCode: Custom Codes"), QStringLiteral("cmdSound: &Feedback"),
+          QStringLiteral("frmSound: Feedback"), QStringLiteral("chkSidetone: &Sidetone while a key is down"), QStringLiteral("cmdFind: Right-click to search again.")}) {
       QVERIFY2(texts.contains(expected), qPrintable(expected));
     }
+  }
+
+  // The typed line in the window's tooltip and the icon's tip: the caption in the
+  // language chosen, what was typed as it was typed.
+  void typedLineInBothLanguages_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("Japanese") << static_cast<int>(Language::Japanese) << QStringLiteral("入力した文字: sあ{ENTER}");
+    QTest::newRow("English") << static_cast<int>(Language::English) << QStringLiteral("Typed: sあ{ENTER}");
+  }
+  void typedLineInBothLanguages() {
+    QFETCH(int, language);
+    QFETCH(QString, tooltip);
+    QVERIFY(ChooseLanguage(static_cast<Language>(language)));
+    MainWindowRig rig;
+    rig.data.extras.TypedLine = true;
+    rig.data.customCodes = CustomCodeTable{{"･･--･-"}, {"あ~"}};
+    rig.Trigger("Menu_Icon");
+    rig.pump.onPump = [&](int turn) {
+      if (turn == 1) rig.window->SetCodeCaption("･･･");
+      if (turn == 30) rig.window->SetCodeCaption("･･--･-");
+      if (turn == 60) rig.Trigger("Menu_Stop");
+    };
+    rig.Trigger("Menu_Start");
+    QCOMPARE(rig.window->toolTip(), tooltip);
+    QCOMPARE(QString::fromStdString(rig.tray.tip), QStringLiteral("Brellix\n") + tooltip);
   }
 
   void japaneseStaysTheDefault() {
