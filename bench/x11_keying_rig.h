@@ -3,14 +3,19 @@
 // sampler and sender, the system clock and pause, and a window that keeps only
 // its captions and ends the run at a deadline.
 #include <chrono>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/keying_loop.h"
+#include "harness.h"
 #include "platform/fake/recording_event_pump.h"
 #include "platform/fake/recording_modal_boxes.h"
 #include "platform/fake/recording_passing_messages.h"
 #include "platform/posix/system_clock.h"
 #include "platform/x11/x11_session.h"
+#include "typing_texts.h"
 
 namespace brellix::bench {
 
@@ -49,6 +54,88 @@ inline std::size_t RunKeyingLoopFor(modMorse& data, KeyStateSampler& sampler, Ke
 // The same on the session's own sampler and sender.
 inline std::size_t RunKeyingLoopFor(modMorse& data, X11Session& session, std::chrono::milliseconds length) {
   return RunKeyingLoopFor(data, session.Sampler(), session.Sender(), length);
+}
+
+// What a user keying at `wpm` sets: a dot of 1200 / wpm ms, a dash and a letter
+// gap of three dots, each length ±12 %; the dot/dash limit and the letter gap
+// halfway between the lengths they tell apart (two dots each), and the loop's
+// Wait as given (the default unless said).
+struct Speed {
+  e2e::MorseTiming timing;
+  Settings settings;
+};
+
+inline Speed SpeedFor(int wpm, std::int16_t wait = kFirstRunSettings.Wait, unsigned seed = 11) {
+  const double dot = 1200.0 / wpm;
+  const int ton = static_cast<int>(std::lround(dot));
+  const int too = static_cast<int>(std::lround(3 * dot));
+  const auto limit = static_cast<std::int16_t>(std::lround(2 * dot));
+  Settings settings = kFirstRunSettings;
+  settings.TooLength = limit;
+  settings.CharGap = limit;
+  settings.Wait = wait;
+  return {e2e::MorseTiming{ton, too, ton, too, 0.12, seed, 300}, settings};
+}
+
+// The sampler's readings without the edges it tells: the keying loop judges
+// each pass by the state alone, as it does where the sampler polls.
+class StateOnlySampler final : public KeyStateSampler {
+ public:
+  explicit StateOnlySampler(KeyStateSampler& inner) : inner_(inner) {}
+  KeySample Sample() override {
+    KeySample sample = inner_.Sample();
+    sample.edges = {};
+    return sample;
+  }
+  void SamplingStopped() override { inner_.SamplingStopped(); }
+  void SenderTyped() override { inner_.SenderTyped(); }
+
+ private:
+  KeyStateSampler& inner_;
+};
+
+// A code written with "." for the ton, in the program's signs.
+inline std::string ProgramCode(const std::string& dots) {
+  std::string code;
+  for (char d : dots) code += d == '.' ? "\xEF\xBD\xA5" : std::string(1, d);
+  return code;
+}
+
+// 200 characters (or `count`) keyed on Shift by the real loop at the speed,
+// through the sampler and the session's sender: letters, each followed by the
+// kana of a custom code when `withKana`. Returns the characters that arrived right.
+inline std::size_t KeyLetters(e2e::Desktop& desktop, X11Session& session, KeyStateSampler& sampler,
+                              const Speed& speed, bool withKana, std::size_t count = 200) {
+  const std::vector<std::pair<char, std::string>> letters = {
+      {'e', "."}, {'t', "-"}, {'i', ".."}, {'a', ".-"}, {'n', "-."}, {'m', "--"}, {'s', "..."}};
+  const std::string kanaCode = ProgramCode("..--");
+  const e2e::MorseTiming& timing = speed.timing;
+  modMorse data;
+  data.settings = speed.settings;
+  data.customCodes = CustomCodeTable{{kanaCode}, {"あ"}};
+  std::string played = " ";
+  std::string expected;
+  double longest = timing.delay;  // every length at its most
+  const double most = 1 + timing.jitter;
+  auto add = [&](const std::string& dots) {
+    played += ProgramCode(dots) + " ";
+    longest += (static_cast<double>(dots.size()) * (timing.too + timing.signGap) + timing.codeGap) * most;
+  };
+  while (CountCharacters(expected) < count) {
+    const auto& [letter, dots] = letters[CountCharacters(expected) % letters.size()];
+    add(dots);
+    expected += letter;
+    if (withKana && CountCharacters(expected) < count) {
+      add("..--");
+      expected += "あ";
+    }
+  }
+  desktop.ClearReceived();
+  e2e::Playing playing = desktop.Play(e2e::Source::ShiftLeft, played, timing);
+  RunKeyingLoopFor(data, sampler, session.Sender(), std::chrono::milliseconds(static_cast<long>(longest) + 1000));
+  playing.Wait();
+  desktop.WaitForText(expected, std::chrono::seconds(2));
+  return CountCharacters(expected) - CharactersLost(expected, desktop.ReceivedText());
 }
 
 }  // namespace brellix::bench

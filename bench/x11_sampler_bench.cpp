@@ -8,7 +8,7 @@
 // (the order turns each round), and each figure is given as min / median / max
 // over the rounds, with the keying loop's ratio to the bare loops per round.
 // CPU times are the processes' CPU clocks (clock_getcpuclockid); wake-ups are
-// the context switches of this process (getrusage), each pass one sleep.
+// the voluntary context switches of this process (getrusage), each pass one sleep.
 //
 //   x11_sampler_bench [rounds (5)] [seconds per loop (60)] [only this loop's number]
 #include <X11/Xlib.h>
@@ -44,10 +44,12 @@ double CpuSeconds(pid_t pid) {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The times this process gave up the processor of its own accord: each a wake-up
+// after it (a preemption by another process is not one of ours).
 long ContextSwitches() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_nvcsw + usage.ru_nivcsw;
+  return usage.ru_nvcsw;
 }
 
 struct Figures {
