@@ -27,6 +27,7 @@
 
 #include "harness.h"
 #include "platform/posix/system_clock.h"
+#include "platform/x11/x11_key_state.h"
 #include "platform/x11/x11_session.h"
 #include "spread.h"
 #include "x11_keying_rig.h"
@@ -87,17 +88,7 @@ class RawEventReader {
   RawEventReader& operator=(const RawEventReader&) = delete;
 
   void Select(bool on) {
-    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> raw{};
-    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> hierarchy{};
-    if (on) {
-      for (int type : {XI_RawKeyPress, XI_RawKeyRelease, XI_RawButtonPress, XI_RawButtonRelease}) {
-        XISetMask(raw.data(), type);
-      }
-      XISetMask(hierarchy.data(), XI_HierarchyChanged);
-    }
-    XIEventMask masks[] = {{XIAllMasterDevices, static_cast<int>(raw.size()), raw.data()},
-                           {XIAllDevices, static_cast<int>(hierarchy.size()), hierarchy.data()}};
-    XISelectEvents(display_, DefaultRootWindow(display_), masks, 2);
+    brellix::x11::SelectSourceEvents(display_, on);
     XSync(display_, False);
   }
 

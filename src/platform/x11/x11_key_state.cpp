@@ -307,22 +307,9 @@ class EventKeySampler final : public X11KeyStateSampler {
   }
 
   void Select(bool on) {
-    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> raw{};
-    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> hierarchy{};
-    if (on) {
-      for (int type : {XI_RawKeyPress, XI_RawKeyRelease, XI_RawButtonPress, XI_RawButtonRelease}) {
-        XISetMask(raw.data(), type);
-      }
-      XISetMask(hierarchy.data(), XI_HierarchyChanged);
-    }
-    // Raw events through the master devices come from attached slaves only, as
-    // the core state does; a floating device is left out, and so are the events
-    // of masters other than this client's pair (told apart in Apply).
-    XIEventMask masks[] = {{XIAllMasterDevices, static_cast<int>(raw.size()), raw.data()},
-                           {XIAllDevices, static_cast<int>(hierarchy.size()), hierarchy.data()}};
     // Whatever is still queued from before is older than this selection.
     skipBefore_ = NextRequest(events_.get());
-    XISelectEvents(events_.get(), DefaultRootWindow(events_.get()), masks, 2);
+    SelectSourceEvents(events_.get(), on);
     XFlush(events_.get());
   }
 
@@ -577,6 +564,23 @@ class EventKeySampler final : public X11KeyStateSampler {
 };
 
 }  // namespace
+
+void SelectSourceEvents(_XDisplay* display, bool on) {
+  std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> raw{};
+  std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> hierarchy{};
+  if (on) {
+    for (int type : {XI_RawKeyPress, XI_RawKeyRelease, XI_RawButtonPress, XI_RawButtonRelease}) {
+      XISetMask(raw.data(), type);
+    }
+    XISetMask(hierarchy.data(), XI_HierarchyChanged);
+  }
+  // Raw events through the master devices come from attached slaves only, as
+  // the core state does; a floating device is left out, and so are the events
+  // of masters other than this client's pair (told apart by the sampler).
+  XIEventMask masks[] = {{XIAllMasterDevices, static_cast<int>(raw.size()), raw.data()},
+                         {XIAllDevices, static_cast<int>(hierarchy.size()), hierarchy.data()}};
+  XISelectEvents(display, DefaultRootWindow(display), masks, 2);
+}
 
 std::unique_ptr<X11KeyStateSampler> MakeX11KeyStateSampler(_XDisplay* display, MappingWatch& watch,
                                                             EventFollowing following) {
