@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/evdev/evdev_key_state.h"
@@ -305,6 +307,8 @@ TEST(EvdevKeyStateTest, TellsTheEdgesOfAllDevicesInTheOrderOfTheirTimes) {
   EXPECT_EQ(sample, kShift);
   EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::Shift, true, 0}}));
 
+  // Written as a device would stamp them, after the time they are stamped for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(70));
   // The mouse's click written after the keyboard's release, but stamped before it.
   keyboard.Write(Join({At(Key(KEY_LEFTCTRL, 1), 10), At(Key(KEY_LEFTCTRL, 0), 14), At(Key(KEY_LEFTSHIFT, 0), 60)}));
   mouse.Write(Join({At(Button(BTN_LEFT, 1), 20), At(Button(BTN_LEFT, 0), 25)}));
@@ -316,6 +320,7 @@ TEST(EvdevKeyStateTest, TellsTheEdgesOfAllDevicesInTheOrderOfTheirTimes) {
                                                               {SampledSource::LeftButton, false, 35},
                                                               {SampledSource::Shift, false, 0}}));
   // A key held on both devices goes up only when both let go.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   keyboard.Write(At(Key(KEY_RIGHTSHIFT, 1), 100));
   mouse.Write(At(Key(KEY_LEFTSHIFT, 1), 101));
   keyboard.Write(At(Key(KEY_RIGHTSHIFT, 0), 102));
@@ -323,6 +328,32 @@ TEST(EvdevKeyStateTest, TellsTheEdgesOfAllDevicesInTheOrderOfTheirTimes) {
   EXPECT_EQ(sample, kShift);
   EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::Shift, true, 0}}));
   EXPECT_TRUE(opened.sampler->Sample().edges.empty()) << "each edge is told once";
+}
+
+// A stream whose stamps do not follow the time (a recording stamped 0, or at
+// one moment) puts no edge before the sample that could first have read it.
+TEST(EvdevKeyStateTest, StampsThatStandStillAreTimedByTheSamples) {
+  using Steady = std::chrono::steady_clock;
+  TempFolder folder;
+  FakeDevice device(folder.Path() / "switch");
+  auto opened = EvdevKeyState::OpenPaths({device.Path()});
+  ASSERT_NE(opened.sampler, nullptr) << opened.error;
+  device.Plug();
+  opened.sampler->Sample();
+  device.Write(Key(KEY_LEFTSHIFT, 1));
+  KeySample sample = opened.sampler->Sample();
+  const auto pressSampled = Steady::now();
+  ASSERT_EQ(sample.edges.size(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  device.Write(Key(KEY_LEFTSHIFT, 0));  // the same stamp as the press
+  const auto beforeSample = Steady::now();
+  sample = opened.sampler->Sample();
+  const auto releaseSampled = Steady::now();
+  ASSERT_EQ(sample.edges.size(), 1u);
+  const auto ms = [](Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  // At the sample before, the earliest it can be: the passes' spacing, as polling would measure.
+  EXPECT_LE(sample.edges[0].ageMs, ms(releaseSampled - pressSampled) + 1);
+  EXPECT_GE(sample.edges[0].ageMs + 1, ms(beforeSample - pressSampled));
 }
 
 // What was keyed while nobody sampled is not told as edges at the next start.

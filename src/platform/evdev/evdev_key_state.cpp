@@ -322,6 +322,7 @@ struct EvdevKeyState::Impl {
   bool runStarts = true;           // the next sample is the first of a run of sampling
   // Our monotonic microseconds less the plain streams' stamps: the smallest seen.
   std::optional<std::int64_t> streamOffset;
+  std::int64_t previousSample = 0;  // when the last sample had read everything, on our clock
   bool fixedPaths = false;      // the paths were given: keep looking for the absent ones
   std::string folder;           // otherwise: the folder scanned and followed
   Descriptor folderWatch;         // inotify on the folder
@@ -449,11 +450,12 @@ std::uint8_t SourceBits(SampledSource source) {
 // The edges of the sources the changes make, in the order of their times on
 // our clock, from what each device held before them.
 void AddEdges(const std::vector<Device>& devices, std::vector<std::uint8_t> held, std::vector<KeyChange> changes,
-              std::int64_t streamOffset, std::int64_t now, SourceEdges& edges) {
+              std::int64_t streamOffset, std::int64_t previous, std::int64_t now, SourceEdges& edges) {
   for (KeyChange& change : changes) {
-    // A stamp is put on our clock, and never later than now.
+    // A stamp is put on our clock, never later than now, nor earlier than the
+    // previous sample, which would have read the event had it been there.
     const std::int64_t offset = devices[change.device].stampsMonotonic ? 0 : streamOffset;
-    change.stamp = std::min(change.stamp + offset, now);
+    change.stamp = std::clamp(change.stamp + offset, std::min(previous, now), now);
   }
   std::stable_sort(changes.begin(), changes.end(),
                    [](const KeyChange& a, const KeyChange& b) { return a.stamp < b.stamp; });
@@ -522,11 +524,13 @@ KeySample EvdevKeyState::Sample() {
     device.otherKeyWentDown = false;
   }
   for (Device& device : impl_->devices) device.changes = nullptr;
+  const std::int64_t now = MonotonicMicroseconds();
   if (!impl_->runStarts) {
-    AddEdges(impl_->devices, heldBefore, impl_->changes, impl_->streamOffset.value_or(0), MonotonicMicroseconds(),
+    AddEdges(impl_->devices, heldBefore, impl_->changes, impl_->streamOffset.value_or(0), impl_->previousSample, now,
              sample.edges);
   }
   impl_->runStarts = false;
+  impl_->previousSample = now;
   if (!impl_->fixedPaths) {
     std::erase_if(impl_->devices, [](const Device& device) { return !device.fd.valid(); });
   }
