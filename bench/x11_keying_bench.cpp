@@ -6,7 +6,9 @@
 // judges a sampler that polls, and as it judged every sampler before). Then
 // the options dialog's interval test (a pass every 10 ms whatever Wait is) the
 // same two ways: the codes it shows between its blanks against the codes
-// played. The two ways run interleaved (the order turns each round), each
+// played. Beside them, how many codes the player's real presses and silences
+// made for the limits (a loaded machine can stretch one past a limit, and
+// then no reading can be right). The two ways run interleaved (the order turns each round), each
 // round with a seed of its own; each figure is min / median / max over the
 // rounds of the characters (or codes) right out of 200.
 //
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,37 +63,17 @@ class TestWindow final : public brellix::IntervalTestWindow {
   std::string text_;
 };
 
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::stringstream in(text);
-  std::string word;
-  while (in >> word) words.push_back(word);
-  return words;
-}
-
-// How many of the expected codes were shown, in order (the longest common subsequence).
-std::size_t CodesRight(const std::vector<std::string>& expected, const std::vector<std::string>& shown) {
-  std::vector<std::vector<std::size_t>> common(expected.size() + 1, std::vector<std::size_t>(shown.size() + 1));
-  for (std::size_t i = 1; i <= expected.size(); ++i) {
-    for (std::size_t j = 1; j <= shown.size(); ++j) {
-      common[i][j] = expected[i - 1] == shown[j - 1] ? common[i - 1][j - 1] + 1
-                                                     : std::max(common[i - 1][j], common[i][j - 1]);
-    }
-  }
-  return common[expected.size()][shown.size()];
-}
-
-// 200 letters' codes played on Shift into the interval test; the codes right.
-std::size_t TestCodes(brellix::e2e::Desktop& desktop, brellix::KeyStateSampler& sampler, const Speed& speed) {
+// 200 letters' codes played on Shift into the interval test; the codes right,
+// and in `reallyKeyed` how many the player's real lengths made.
+std::size_t TestCodes(brellix::e2e::Desktop& desktop, brellix::KeyStateSampler& sampler, const Speed& speed,
+                      std::size_t& reallyKeyed) {
   const std::vector<std::string> letters = {".", "-", "..", ".-", "-.", "--", "..."};
   const brellix::e2e::MorseTiming& timing = speed.timing;
   std::string played = " ";
-  std::vector<std::string> expected;
   double longest = timing.delay;
   for (std::size_t i = 0; i < 200; ++i) {
     const std::string& dots = letters[i % letters.size()];
-    expected.push_back(brellix::bench::ProgramCode(dots));
-    played += expected.back() + " ";
+    played += brellix::bench::ProgramCode(dots) + " ";
     longest += (static_cast<double>(dots.size()) * (timing.too + timing.signGap) + timing.codeGap) * 1.12;
   }
   brellix::e2e::Playing playing = desktop.Play(brellix::e2e::Source::ShiftLeft, played, timing);
@@ -100,13 +83,14 @@ std::size_t TestCodes(brellix::e2e::Desktop& desktop, brellix::KeyStateSampler& 
   brellix::SystemPause pause;
   brellix::RecordingEventPump pump;
   brellix::RunIntervalTest(window, {sampler, clock, pause, pump});
-  playing.Wait();
-  return CodesRight(expected, Words(window.TestSymbolText()));
+  reallyKeyed = brellix::bench::CodesAsReallyKeyed(played, playing, speed);
+  return brellix::bench::WordsInCommon(played, window.TestSymbolText());
 }
 
 struct Figures {
   std::vector<double> polled;
   std::vector<double> timed;
+  std::vector<double> played;  // the codes the player's real lengths made, in the runs by edges
 };
 
 void PrintRow(const std::string& what, const Figures& figures) {
@@ -116,7 +100,8 @@ void PrintRow(const std::string& what, const Figures& figures) {
     std::snprintf(text, sizeof text, "%3.0f %3.0f %3.0f", s.min, s.median, s.max);
     return std::string(text);
   };
-  std::printf("%-24s %-16s %-16s\n", what.c_str(), spread(figures.polled).c_str(), spread(figures.timed).c_str());
+  std::printf("%-24s %-16s %-16s %-16s\n", what.c_str(), spread(figures.polled).c_str(), spread(figures.timed).c_str(),
+              spread(figures.played).c_str());
 }
 
 }  // namespace
@@ -138,7 +123,7 @@ int main(int argc, char** argv) {
 
   std::map<std::pair<int, int>, Figures> loop;  // (WPM, Wait)
   std::map<int, Figures> test;                  // WPM
-  std::printf("%-6s %-6s %-5s %-14s %8s %8s\n", "round", "WPM", "Wait", "", "by state", "by edges");
+  std::printf("%-6s %-6s %-5s %-14s %8s %8s %8s\n", "round", "WPM", "Wait", "", "by state", "by edges", "played");
   for (int round = 0; round < rounds; ++round) {
     const unsigned seed = 11 + static_cast<unsigned>(round);
     const bool edgesFirst = round % 2 == 1;
@@ -146,32 +131,42 @@ int main(int argc, char** argv) {
       for (int wait : waits) {
         const Speed speed = SpeedFor(wpm, static_cast<std::int16_t>(wait), seed);
         double right[2] = {};
+        std::size_t played = 0;
         for (int k = 0; k < 2; ++k) {
           const bool byEdges = (k == 0) == edgesFirst;
-          right[byEdges ? 1 : 0] = static_cast<double>(
-              brellix::bench::KeyLetters(desktop, *opened.session, byEdges ? timed : polled, speed, false));
+          std::size_t keyed = 0;
+          right[byEdges ? 1 : 0] = static_cast<double>(brellix::bench::KeyLetters(
+              desktop, *opened.session, byEdges ? timed : polled, speed, false, 200, &keyed));
+          if (byEdges) played = keyed;
         }
         loop[{wpm, wait}].polled.push_back(right[0]);
         loop[{wpm, wait}].timed.push_back(right[1]);
-        std::printf("%-6d %-6d %-5d %-14s %8.0f %8.0f\n", round + 1, wpm, wait, "keying loop", right[0], right[1]);
+        loop[{wpm, wait}].played.push_back(static_cast<double>(played));
+        std::printf("%-6d %-6d %-5d %-14s %8.0f %8.0f %8zu\n", round + 1, wpm, wait, "keying loop", right[0], right[1],
+                    played);
         std::fflush(stdout);
       }
       if (!intervalTest) continue;
       const Speed speed = SpeedFor(wpm, brellix::kFirstRunSettings.Wait, seed);
       double right[2] = {};
+      std::size_t played = 0;
       for (int k = 0; k < 2; ++k) {
         const bool byEdges = (k == 0) == edgesFirst;
-        right[byEdges ? 1 : 0] = static_cast<double>(TestCodes(desktop, byEdges ? timed : polled, speed));
+        std::size_t keyed = 0;
+        right[byEdges ? 1 : 0] = static_cast<double>(TestCodes(desktop, byEdges ? timed : polled, speed, keyed));
+        if (byEdges) played = keyed;
       }
       test[wpm].polled.push_back(right[0]);
       test[wpm].timed.push_back(right[1]);
-      std::printf("%-6d %-6d %-5s %-14s %8.0f %8.0f\n", round + 1, wpm, "-", "interval test", right[0], right[1]);
+      test[wpm].played.push_back(static_cast<double>(played));
+      std::printf("%-6d %-6d %-5s %-14s %8.0f %8.0f %8zu\n", round + 1, wpm, "-", "interval test", right[0], right[1],
+                  played);
       std::fflush(stdout);
     }
   }
 
   std::printf("\nright of 200, min median max over %d rounds\n", rounds);
-  std::printf("%-24s %-16s %-16s\n", "", "by state", "by edges");
+  std::printf("%-24s %-16s %-16s %-16s\n", "", "by state", "by edges", "as played");
   for (const auto& [key, figures] : loop) {
     PrintRow(std::to_string(key.first) + " WPM, Wait " + std::to_string(key.second), figures);
   }

@@ -2,8 +2,10 @@
 // The real keying loop on a real X11 session for the benchmarks: the session's
 // sampler and sender, the system clock and pause, and a window that keeps only
 // its captions and ends the run at a deadline.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,11 +103,47 @@ inline std::string ProgramCode(const std::string& dots) {
   return code;
 }
 
+// How many of the codes played, in order, the other text holds (the longest
+// common subsequence of their blank-separated words).
+inline std::size_t WordsInCommon(const std::string& a, const std::string& b) {
+  const auto words = [](const std::string& text) {
+    std::vector<std::string> found;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t end = text.find(' ', at);
+      const std::size_t stop = end == std::string::npos ? text.size() : end;
+      if (stop > at) found.push_back(text.substr(at, stop - at));
+      at = stop + 1;
+    }
+    return found;
+  };
+  const std::vector<std::string> x = words(a);
+  const std::vector<std::string> y = words(b);
+  std::vector<std::vector<std::size_t>> common(x.size() + 1, std::vector<std::size_t>(y.size() + 1));
+  for (std::size_t i = 1; i <= x.size(); ++i) {
+    for (std::size_t j = 1; j <= y.size(); ++j) {
+      common[i][j] = x[i - 1] == y[j - 1] ? common[i - 1][j - 1] + 1 : std::max(common[i - 1][j], common[i][j - 1]);
+    }
+  }
+  return common[x.size()][y.size()];
+}
+
+// How many of the codes played the player's real presses and silences make for
+// the speed's limits (a loaded machine can stretch a press past the limit).
+inline std::size_t CodesAsReallyKeyed(const std::string& played, e2e::Playing& playing, const Speed& speed) {
+  const std::optional<e2e::KeyedCode> keyed = playing.Wait();
+  if (!keyed) return 0;
+  return WordsInCommon(played, e2e::CodeOf(*keyed, speed.settings.TooLength, speed.settings.CharGap));
+}
+
 // 200 characters (or `count`) keyed on Shift by the real loop at the speed,
 // through the sampler and the session's sender: letters, each followed by the
-// kana of a custom code when `withKana`. Returns the characters that arrived right.
+// kana of a custom code when `withKana`. Returns the characters that arrived
+// right; `reallyKeyed`, if given, gets how many codes the player's real
+// lengths made right.
 inline std::size_t KeyLetters(e2e::Desktop& desktop, X11Session& session, KeyStateSampler& sampler,
-                              const Speed& speed, bool withKana, std::size_t count = 200) {
+                              const Speed& speed, bool withKana, std::size_t count = 200,
+                              std::size_t* reallyKeyed = nullptr) {
   const std::vector<std::pair<char, std::string>> letters = {
       {'e', "."}, {'t', "-"}, {'i', ".."}, {'a', ".-"}, {'n', "-."}, {'m', "--"}, {'s', "..."}};
   const std::string kanaCode = ProgramCode("..--");
@@ -133,7 +171,8 @@ inline std::size_t KeyLetters(e2e::Desktop& desktop, X11Session& session, KeySta
   desktop.ClearReceived();
   e2e::Playing playing = desktop.Play(e2e::Source::ShiftLeft, played, timing);
   RunKeyingLoopFor(data, sampler, session.Sender(), std::chrono::milliseconds(static_cast<long>(longest) + 1000));
-  playing.Wait();
+  const std::size_t asKeyed = CodesAsReallyKeyed(played, playing, speed);
+  if (reallyKeyed != nullptr) *reallyKeyed = asKeyed;
   desktop.WaitForText(expected, std::chrono::seconds(2));
   return CountCharacters(expected) - CharactersLost(expected, desktop.ReceivedText());
 }
