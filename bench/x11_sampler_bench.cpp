@@ -7,6 +7,9 @@
 // XQueryPointer a pass, and one that only sleeps. The loops run interleaved
 // (the order turns each round), and each figure is given as min / median / max
 // over the rounds, with the keying loop's ratio to the bare loops per round.
+// Each loop is measured from the end of its first pass, so that what the
+// keying loop does once at its start (reading the state and the keymap
+// afresh, a handful of round trips) is left out of its idle cost.
 // CPU times are the processes' CPU clocks (clock_getcpuclockid); wake-ups are
 // the voluntary context switches of this process (getrusage), each pass one sleep.
 //
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,17 +64,33 @@ struct Figures {
   double wakeupsPerSecond = 0;
 };
 
-// Runs the loop, which returns how many passes it made.
-Figures Measure(pid_t server, const std::function<long()>& runLoop) {
-  const double ownBefore = CpuSeconds(getpid());
-  const double serverBefore = CpuSeconds(server);
-  const long switchesBefore = ContextSwitches();
-  const auto start = Clock::now();
+// The readings a loop's figures start from.
+struct Snapshot {
+  double own = 0;
+  double server = 0;
+  long switches = 0;
+  Clock::time_point at;
+};
+
+pid_t gServer = 0;
+// Taken by a loop once its first pass is over: what a loop does once as it
+// starts (the keying loop reads the state and the keymap) is not its idle cost.
+std::optional<Snapshot> gSteady;
+
+void SteadyFromHere() {
+  gSteady = Snapshot{CpuSeconds(getpid()), CpuSeconds(gServer), ContextSwitches(), Clock::now()};
+}
+
+// Runs the loop, which returns how many passes it made; the figures count from
+// the end of its first pass.
+Figures Measure(const std::function<long()>& runLoop) {
+  gSteady.reset();
   const long passes = runLoop();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return {passes / seconds, (CpuSeconds(getpid()) - ownBefore) / seconds * 1000,
-          (CpuSeconds(server) - serverBefore) / seconds * 1000,
-          static_cast<double>(ContextSwitches() - switchesBefore) / seconds};
+  const Snapshot from = gSteady.value_or(Snapshot{});
+  const double seconds = std::chrono::duration<double>(Clock::now() - from.at).count();
+  return {static_cast<double>(passes - 1) / seconds, (CpuSeconds(getpid()) - from.own) / seconds * 1000,
+          (CpuSeconds(gServer) - from.server) / seconds * 1000,
+          static_cast<double>(ContextSwitches() - from.switches) / seconds};
 }
 
 // A connection that selects the raw events the sampler selects, on the root
@@ -116,7 +136,7 @@ long PollFor(std::chrono::milliseconds length, Pass pass) {
   while (Clock::now() - start < length) {
     pass();
     pause.Sleep(kPollPeriod);
-    ++passes;
+    if (++passes == 1) SteadyFromHere();
   }
   return passes;
 }
@@ -126,7 +146,8 @@ class CountingSampler final : public brellix::KeyStateSampler {
  public:
   explicit CountingSampler(brellix::KeyStateSampler& inner) : inner_(inner) {}
   brellix::KeySample Sample() override {
-    ++count;
+    // The first pass, which read the state afresh, is over.
+    if (++count == 2) SteadyFromHere();
     return inner_.Sample();
   }
   void SamplingStopped() override { inner_.SamplingStopped(); }
@@ -153,6 +174,7 @@ int main(int argc, char** argv) {
   brellix::e2e::Desktop::Options options;
   options.startTarget = false;
   brellix::e2e::Desktop desktop(options);
+  gServer = desktop.ServerPid();
   auto opened = brellix::X11Session::Open(desktop.DisplayName());
   if (!opened.session) return 1;
   brellix::KeyStateSampler& sampler = opened.session->Sampler();
@@ -220,7 +242,7 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < loops.size(); ++k) {
       const std::size_t i = (k + static_cast<std::size_t>(round)) % loops.size();
       if (only >= 0 && i != static_cast<std::size_t>(only)) continue;
-      figures[i] = Measure(desktop.ServerPid(), loops[i].run);
+      figures[i] = Measure(loops[i].run);
       loops[i].own.push_back(figures[i].ownMsPerSecond);
       loops[i].server.push_back(figures[i].serverMsPerSecond);
       loops[i].passes.push_back(figures[i].passesPerSecond);
