@@ -13,6 +13,7 @@
 // rounds of the characters (or codes) right out of 200.
 //
 //   x11_keying_bench [rounds (5)] [speeds (20,40,80,120,160,200,240)] [waits (10,5,2)] [interval test (1)]
+//                    [first round's seed (11)]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
   const std::vector<int> speeds = Numbers(argc > 2 ? argv[2] : "20,40,80,120,160,200,240");
   const std::vector<int> waits = Numbers(argc > 3 ? argv[3] : "10,5,2");
   const bool intervalTest = argc > 4 ? std::atoi(argv[4]) != 0 : true;
+  const unsigned firstSeed = argc > 5 ? static_cast<unsigned>(std::atoi(argv[5])) : 11;
 
   brellix::e2e::Desktop desktop;
   auto opened = brellix::X11Session::Open(desktop.DisplayName());
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
   std::map<int, Figures> test;                  // WPM
   std::printf("%-6s %-6s %-5s %-14s %8s %8s %8s\n", "round", "WPM", "Wait", "", "by state", "by edges", "played");
   for (int round = 0; round < rounds; ++round) {
-    const unsigned seed = 11 + static_cast<unsigned>(round);
+    const unsigned seed = firstSeed + static_cast<unsigned>(round);
     const bool edgesFirst = round % 2 == 1;
     for (int wpm : speeds) {
       for (int wait : waits) {

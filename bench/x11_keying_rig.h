@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -174,6 +176,9 @@ inline std::size_t KeyLetters(e2e::Desktop& desktop, X11Session& session, KeySta
   const std::size_t asKeyed = CodesAsReallyKeyed(played, playing, speed);
   if (reallyKeyed != nullptr) *reallyKeyed = asKeyed;
   desktop.WaitForText(expected, std::chrono::seconds(2));
+  if (std::getenv("BRELLIX_BENCH_SHOW") != nullptr) {
+    std::fprintf(stderr, "expected %s\nreceived %s\n", expected.c_str(), desktop.ReceivedText().c_str());
+  }
   return CountCharacters(expected) - CharactersLost(expected, desktop.ReceivedText());
 }
 
