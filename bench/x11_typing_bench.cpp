@@ -138,70 +138,8 @@ SendTimes TimeSends(brellix::KeySender& sender, const std::string& character, in
   });
 }
 
-const std::string kTon = "\xEF\xBD\xA5";
-
 // The speeds the keying loop is keyed at, in words per minute.
 constexpr int kSpeeds[] = {20, 40, 80, 120, 160, 200, 240};
-
-// What a user keying at `wpm` sets: a dot of 1200 / wpm ms, a dash and a letter
-// gap of three dots; the dot/dash limit and the letter gap halfway between the
-// lengths they tell apart (two dots each), and the loop's Wait left at its default.
-struct Speed {
-  brellix::e2e::MorseTiming timing;
-  brellix::Settings settings;
-};
-
-Speed SpeedFor(int wpm) {
-  const double dot = 1200.0 / wpm;
-  const int ton = static_cast<int>(std::lround(dot));
-  const int too = static_cast<int>(std::lround(3 * dot));
-  const auto limit = static_cast<std::int16_t>(std::lround(2 * dot));
-  brellix::Settings settings = brellix::kFirstRunSettings;
-  settings.TooLength = limit;
-  settings.CharGap = limit;
-  return {brellix::e2e::MorseTiming{ton, too, ton, too, 0.12, 11, 300}, settings};
-}
-
-// 200 characters keyed by the real loop at `wpm`: letters, each followed by the
-// kana of a custom code when `withKana`. Returns the characters that arrived right.
-std::size_t KeyAt(Desktop& desktop, brellix::X11Session& session, int wpm, bool withKana) {
-  const std::vector<std::pair<char, std::string>> letters = {
-      {'e', "."}, {'t', "-"}, {'i', ".."}, {'a', ".-"}, {'n', "-."}, {'m', "--"}, {'s', "..."}};
-  auto code = [](const std::string& dots) {
-    std::string c;
-    for (char d : dots) c += d == '.' ? kTon : std::string(1, d);
-    return c;
-  };
-  const std::string kanaCode = code("..--");
-  const Speed speed = SpeedFor(wpm);
-  const brellix::e2e::MorseTiming& timing = speed.timing;
-  brellix::modMorse data;
-  data.settings = speed.settings;
-  data.customCodes = brellix::CustomCodeTable{{kanaCode}, {"あ"}};
-  std::string played = " ";
-  std::string expected;
-  double longest = timing.delay;  // every length at its most
-  const double most = 1 + timing.jitter;
-  auto add = [&](const std::string& dots) {
-    played += code(dots) + " ";
-    longest += (static_cast<double>(dots.size()) * (timing.too + timing.signGap) + timing.codeGap) * most;
-  };
-  while (CountCharacters(expected) < 200) {
-    const auto& [letter, dots] = letters[CountCharacters(expected) % letters.size()];
-    add(dots);
-    expected += letter;
-    if (withKana && CountCharacters(expected) < 200) {
-      add("..--");
-      expected += "あ";
-    }
-  }
-  desktop.ClearReceived();
-  brellix::e2e::Playing playing = desktop.Play(brellix::e2e::Source::ShiftLeft, played, timing);
-  brellix::bench::RunKeyingLoopFor(data, session, std::chrono::milliseconds(static_cast<long>(longest) + 1000));
-  playing.Wait();
-  desktop.WaitForText(expected, std::chrono::seconds(2));
-  return CountCharacters(expected) - CharactersLost(expected, desktop.ReceivedText());
-}
 
 }  // namespace
 
@@ -258,12 +196,14 @@ int main(int argc, char** argv) {
               desktop.Received() == typed ? "nothing typed" : "SOMETHING TYPED");
   std::printf("\n%-28s %8s %8s %6s %12s\n", "the keying loop, letters", "dot ms", "limit ms", "Wait", "right of 200");
   for (int wpm : kSpeeds) {
-    const Speed speed = SpeedFor(wpm);
-    const std::size_t right = KeyAt(desktop, *opened.session, wpm, false);
+    const brellix::bench::Speed speed = brellix::bench::SpeedFor(wpm);
+    const std::size_t right =
+        brellix::bench::KeyLetters(desktop, *opened.session, opened.session->Sampler(), speed, false);
     std::printf("%-28s %8d %8d %6d %12zu\n", (std::to_string(wpm) + " WPM").c_str(), speed.timing.ton,
                 speed.settings.TooLength, speed.settings.Wait, right);
   }
   std::printf("%-28s %8s %8s %6s %12zu\n", "40 WPM, kana between letters", "", "", "",
-              KeyAt(desktop, *opened.session, 40, true));
+              brellix::bench::KeyLetters(desktop, *opened.session, opened.session->Sampler(),
+                                         brellix::bench::SpeedFor(40), true));
   return 0;
 }

@@ -72,6 +72,9 @@ class EvdevSampler final : public KeyStateSampler {
     return opened.error;
   }
   KeySample Sample() override { return devices_ ? devices_->Sample() : KeySample{}; }
+  void SamplingStopped() override {
+    if (devices_) devices_->SamplingStopped();
+  }
 
  private:
   std::unique_ptr<EvdevKeyState> devices_;

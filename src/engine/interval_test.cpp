@@ -15,18 +15,44 @@ SignClassifier ClassifierFor(const IntervalTestWindow& window) {
 }  // namespace
 
 IntervalTest::IntervalTest(IntervalTestWindow& window, IntervalTestFacilities facilities)
-    : window_(window), io_(facilities), classifier_(ClassifierFor(window)) {}
+    : window_(window), clock_(facilities.clock), io_{facilities.sampler, clock_, facilities.pause, facilities.pump},
+      classifier_(ClassifierFor(window)) {}
 
 void IntervalTest::Start() {
   window_.SetTestRunning(true);
   pressed_ = false;
   released_ = false;
   timeMark_ = 0;
+  previous_ = KeySample{};
+  judged_ = false;
   classifier_ = ClassifierFor(window_);
 }
 
 void IntervalTest::Pass() {
   const KeySample sample = io_.sampler.Sample();
+  if (sample.edges.timed()) {
+    // Each edge since the last pass first, at its own time; then the sample at the reading taken with it.
+    const std::uint32_t now = clock_.Fresh();
+    ForEachEdge(previous_, sample, [&](const KeySample&, const KeySample& after, const SourceEdge& edge) {
+      clock_.Hold(EdgeTime(now, edge, MarkSoFar()));
+      Judge(after);
+    });
+    clock_.Hold(EdgeTime(now, SourceEdge{}, MarkSoFar()));
+  }
+  Judge(sample);
+  clock_.Release();
+  io_.pump.PumpEvents();
+  io_.pause.Sleep(kIntervalTestPauseMs);
+}
+
+std::optional<std::uint32_t> IntervalTest::MarkSoFar() const {
+  // The mark of 0 a test starts with is no decision.
+  if (!judged_) return std::nullopt;
+  return timeMark_;
+}
+
+void IntervalTest::Judge(const KeySample& sample) {
+  previous_ = sample;
   // Every source counts, whatever role it has.
   const bool down = sample.ctrl || sample.shift || sample.leftButton;
 
@@ -48,9 +74,7 @@ void IntervalTest::Pass() {
     released_ = true;
     timeMark_ = io_.clock.TickCount();
   }
-
-  io_.pump.PumpEvents();
-  io_.pause.Sleep(kIntervalTestPauseMs);
+  judged_ = true;
 }
 
 void IntervalTest::Run() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/sign_classifier.h"
+#include "engine/timed_edges.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/key_state.h"
@@ -56,6 +57,8 @@ class IntervalTest {
   // The start steps: the flag on, no press, time mark 0; the shown signs stay.
   void Start();
   // One pass: sample, mark a press's start or end, pump events, pause 10 ms.
+  // Where the sample tells the edges since the last pass with their times,
+  // each is judged at its own time first.
   void Pass();
   // Start, then passes while the window's flag is true.
   void Run();
@@ -63,9 +66,16 @@ class IntervalTest {
  private:
   // Shows what an adaptive classifier has just learned.
   void ShowLearned();
+  // Marks a press's start or end in one state of the sources: the sample's, or one an edge left.
+  void Judge(const KeySample& sample);
+  // The mark the last press's start or end left, before which no edge is judged; none at the start.
+  std::optional<std::uint32_t> MarkSoFar() const;
 
   IntervalTestWindow& window_;
-  IntervalTestFacilities io_;
+  StepClock clock_;  // the test's clock, held at an edge's time while it is judged
+  IntervalTestFacilities io_;  // with clock_ for the clock
+  KeySample previous_;  // the last state judged
+  bool judged_ = false;
   bool pressed_ = false;
   bool released_ = false;  // a press has ended in this run: the silence since is the user's
   std::uint32_t timeMark_ = 0;

@@ -36,6 +36,7 @@ KeyingLoop::KeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities fa
       window_(window),
       io_(facilities),
       feedback_(feedback != nullptr ? *feedback : kNoFeedback),
+      clock_(facilities.clock),
       classifier_(ClassifierFor(data)) {}
 
 void KeyingLoop::Start() {
@@ -49,6 +50,7 @@ void KeyingLoop::Start() {
   silentSinceSign_ = false;
   previous_ = KeySample{};
   chord_ = false;
+  judged_ = false;
   classifier_ = ClassifierFor(data_);
   window_.UpdateStateIcon(inputEnabled_);
   feedback_.KeyingStarts();
@@ -56,6 +58,38 @@ void KeyingLoop::Start() {
 
 void KeyingLoop::Pass() {
   const KeySample sample = io_.sampler.Sample();
+  if (sample.edges.timed()) {
+    JudgeTimed(sample);
+  } else {
+    Judge(sample, sample);
+  }
+  io_.pump.PumpEvents();
+  const std::int16_t wait = data_.settings.Wait;
+  io_.pause.Sleep(wait < 0 ? kPauseForNegativeWait : static_cast<std::uint32_t>(wait));
+}
+
+void KeyingLoop::JudgeTimed(const KeySample& sample) {
+  const std::uint32_t now = clock_.Fresh();
+  ForEachEdge(previous_, sample, [&](const KeySample& before, const KeySample& after, const SourceEdge& edge) {
+    clock_.Hold(EdgeTime(now, edge, MarkSoFar()));
+    // The silence that this press ends is judged at its end, before the press.
+    const bool pressBegins = !inputPressed_ && !extendedPressed_ &&
+                             (RoleDown(after, kRoleInput) || RoleDown(after, kRoleExtended));
+    if (pressBegins) Judge(before, sample);
+    Judge(after, sample);
+  });
+  clock_.Hold(EdgeTime(now, SourceEdge{}, MarkSoFar()));
+  Judge(sample, sample);
+  clock_.Release();
+}
+
+std::optional<std::uint32_t> KeyingLoop::MarkSoFar() const {
+  // The mark of 0 a run starts with is no decision.
+  if (!judged_) return std::nullopt;
+  return timeMark_;
+}
+
+void KeyingLoop::Judge(const KeySample& sample, const KeySample& atSample) {
   const bool inputDown = RoleDown(sample, kRoleInput);
   const bool extendedDown = RoleDown(sample, kRoleExtended);
   const bool typing = sample.otherKey || NoRoleSourceWentDown(sample);
@@ -73,9 +107,9 @@ void KeyingLoop::Pass() {
   if (inputDown) {
     if (!inputPressed_) {
       inputPressed_ = true;
-      timeMark_ = io_.clock.TickCount();
+      timeMark_ = clock_.TickCount();
       PressBegins();
-      MaskModifierPress(sample, kRoleInput);
+      MaskModifierPress(sample, atSample, kRoleInput);
     }
     // An Input press drops any Extended press and the control code being keyed.
     extendedPressed_ = false;
@@ -83,9 +117,9 @@ void KeyingLoop::Pass() {
   } else if (extendedDown) {
     if (!extendedPressed_) {
       extendedPressed_ = true;
-      timeMark_ = io_.clock.TickCount();
+      timeMark_ = clock_.TickCount();
       PressBegins();
-      MaskModifierPress(sample, kRoleExtended);
+      MaskModifierPress(sample, atSample, kRoleExtended);
     }
     inputPressed_ = false;
     window_.SetCodeCaption("");
@@ -103,15 +137,12 @@ void KeyingLoop::Pass() {
   } else if (classifier_.EndsCode(Elapsed())) {
     FinishPendingCode();
     // Taken after the send and any message box, so the gap starts afresh.
-    timeMark_ = io_.clock.TickCount();
+    timeMark_ = clock_.Fresh();
     extendedPressed_ = false;
   } else {
     io_.sender.Idle();
   }
-
-  io_.pump.PumpEvents();
-  const std::int16_t wait = data_.settings.Wait;
-  io_.pause.Sleep(wait < 0 ? kPauseForNegativeWait : static_cast<std::uint32_t>(wait));
+  judged_ = true;
 }
 
 void KeyingLoop::Run() {
@@ -150,7 +181,7 @@ bool KeyingLoop::NoRoleSourceWentDown(const KeySample& sample) const {
 
 std::uint32_t KeyingLoop::Elapsed() {
   // Unsigned subtraction is modulo 2^32, so the wrap of the tick count is harmless.
-  return io_.clock.TickCount() - timeMark_;
+  return clock_.TickCount() - timeMark_;
 }
 
 void KeyingLoop::PressSpanBegins() {
@@ -170,18 +201,19 @@ void KeyingLoop::PressBegins() {
   if (!chord_) feedback_.PressBegins();
 }
 
-void KeyingLoop::MaskModifierPress(const KeySample& sample, std::int32_t role) {
+void KeyingLoop::MaskModifierPress(const KeySample& sample, const KeySample& atSample, std::int32_t role) {
   // An input method takes a bare tap of Shift or Ctrl as a switch of its mode;
-  // the button needs no mask.
+  // the button needs no mask, nor a key let go again before the sample.
   const Settings& settings = data_.settings;
-  if ((sample.shift && settings.ShiftRole == role) || (sample.ctrl && settings.CtrlRole == role)) {
+  if ((sample.shift && atSample.shift && settings.ShiftRole == role) ||
+      (sample.ctrl && atSample.ctrl && settings.CtrlRole == role)) {
     io_.sender.MaskModifierPress();
   }
 }
 
 void KeyingLoop::SignEnds() {
   // The silence after a sign starts here; the next press teaches the classifier with it.
-  timeMark_ = releaseMark_ = io_.clock.TickCount();
+  timeMark_ = releaseMark_ = clock_.TickCount();
   silentSinceSign_ = true;
   feedback_.PressEnds();
 }
@@ -195,7 +227,7 @@ void KeyingLoop::ChordEnds() {
   // The time the chord took is cut out of the silence it interrupted: the
   // silence goes on from where it stood when the chord began, so the code being
   // keyed neither ends during the chord nor loses the part of its gap before it.
-  const std::uint32_t chordLength = io_.clock.TickCount() - spanStart_.value_or(timeMark_);
+  const std::uint32_t chordLength = clock_.TickCount() - spanStart_.value_or(timeMark_);
   timeMark_ = before_.timeMark + chordLength;
   releaseMark_ = before_.releaseMark + chordLength;
   silentSinceSign_ = before_.silentSinceSign;

@@ -10,6 +10,7 @@
 #include "engine/keying_feedback.h"
 #include "engine/morse_data.h"
 #include "engine/sign_classifier.h"
+#include "engine/timed_edges.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/key_sender.h"
@@ -59,7 +60,9 @@ class KeyingLoop {
 
   // The start steps: Running on, fresh loop state, the icons show sending on.
   void Start();
-  // One pass: sample, time or finish, pump events, pause.
+  // One pass: sample, time or finish, pump events, pause. Where the sample
+  // tells the edges since the last pass with their times, each is judged at
+  // its own time first, and the silence before a press at the press's start.
   void Pass();
   // Start, then passes while the window's Running flag is true. With adaptive
   // timing, the limits learned become TooLength and CharGap once it ends.
@@ -78,6 +81,13 @@ class KeyingLoop {
   SignLimits LimitsInForce() const { return classifier_.InForce(); }
 
  private:
+  // Judges one state of the sources: the sample's, or one an edge left.
+  // `atSample` is the sample itself, what is still held when it was taken.
+  void Judge(const KeySample& sample, const KeySample& atSample);
+  // Judges the edges a timed sample tells, each at its time, then the sample.
+  void JudgeTimed(const KeySample& sample);
+  // The mark the loop's last decision left, before which no edge is judged; none at the start of a run.
+  std::optional<std::uint32_t> MarkSoFar() const;
   bool RoleDown(const KeySample& sample, std::int32_t role) const;
   // A source without a keying role (Shift for Shift+click) went down since the last pass.
   bool NoRoleSourceWentDown(const KeySample& sample) const;
@@ -87,8 +97,9 @@ class KeyingLoop {
   void PressSpanBegins();
   // Starts timing a press: the silence before it is kept to teach the classifier.
   void PressBegins();
-  // The sender masks a press of a Shift or Ctrl source in the role that has just begun.
-  void MaskModifierPress(const KeySample& sample, std::int32_t role);
+  // The sender masks a press of a Shift or Ctrl source in the role that has
+  // just begun and is still held at the sample.
+  void MaskModifierPress(const KeySample& sample, const KeySample& atSample, std::int32_t role);
   // A sign was appended: the silence after it begins.
   void SignEnds();
   // The sources are all up after a span in which the user typed another key:
@@ -102,6 +113,8 @@ class KeyingLoop {
   KeyingWindow& window_;
   KeyingFacilities io_;
   KeyingFeedback& feedback_;
+  StepClock clock_;  // io_.clock, held at an edge's time while it is judged
+  bool judged_ = false;  // a state has been judged in this run
   bool inputEnabled_ = true;
   bool inputPressed_ = false;
   bool extendedPressed_ = false;
@@ -126,7 +139,7 @@ class KeyingLoop {
   std::optional<std::uint32_t> spanStart_;    // the reading of the span's first press
   std::optional<std::uint32_t> spanSilence_;  // the silence before it, learned if it is keyed
   bool chord_ = false;
-  KeySample previous_;  // the last pass's reading
+  KeySample previous_;  // the last state judged
 };
 
 // Runs the keying loop until the window's Running flag is cleared.

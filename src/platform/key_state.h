@@ -1,7 +1,59 @@
 #pragma once
-// The global state of the three key sources, read by polling.
+// The global state of the three key sources, read by polling; where the sampler
+// reads the input events themselves, also how the sources got there since the
+// previous reading, each change with its own time.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace brellix {
+
+// The three sources, in the order they are sampled.
+enum class SampledSource : std::uint8_t { Ctrl, Shift, LeftButton };
+
+// One source went down or up, this many milliseconds before the sample that tells it.
+struct SourceEdge {
+  SampledSource source = SampledSource::Ctrl;
+  bool down = false;
+  std::uint32_t ageMs = 0;
+  friend bool operator==(const SourceEdge&, const SourceEdge&) = default;
+};
+
+// The edges one sample tells, oldest first. A sampler that polls the state
+// (a query, GetAsyncKeyState) leaves it untimed and empty; one that reads
+// events marks it timed, and then it holds every edge since the previous
+// sample, however short the press (up to kMostEdges; the rest are left to the
+// state the sample reads).
+class SourceEdges {
+ public:
+  static constexpr std::size_t kMostEdges = 64;
+
+  // Whether the sampler reads events with their times, so these are all the edges there were.
+  bool timed() const { return timed_; }
+  void SetTimed() { timed_ = true; }
+  // Appends an edge; one past kMostEdges is dropped.
+  void Add(const SourceEdge& edge) {
+    if (size_ < kMostEdges) edges_[size_++] = edge;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const SourceEdge* begin() const { return edges_.data(); }
+  const SourceEdge* end() const { return edges_.data() + size_; }
+  const SourceEdge& operator[](std::size_t i) const { return edges_[i]; }
+  friend bool operator==(const SourceEdges& a, const SourceEdges& b) {
+    if (a.timed_ != b.timed_ || a.size_ != b.size_) return false;
+    for (std::size_t i = 0; i < a.size_; ++i) {
+      if (!(a.edges_[i] == b.edges_[i])) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::array<SourceEdge, kMostEdges> edges_{};
+  std::size_t size_ = 0;
+  bool timed_ = false;
+};
 
 // One reading of the three sources, taken in the order Ctrl, Shift, left button.
 struct KeySample {
@@ -11,19 +63,35 @@ struct KeySample {
   // Another key of the keyboard (neither Shift nor Ctrl, nor a key without
   // symbols) went down since the previous reading: the user is typing.
   bool otherKey = false;
+  // How the three sources came to read as they do, where the sampler knows.
+  SourceEdges edges{};
   // Whether any of the three sources is down.
   bool AnySourceDown() const { return ctrl || shift || leftButton; }
-  friend bool operator==(const KeySample&, const KeySample&) = default;
+  // Whether the source reads as down.
+  bool Down(SampledSource source) const {
+    return source == SampledSource::Ctrl ? ctrl : source == SampledSource::Shift ? shift : leftButton;
+  }
+  // Sets the source's reading.
+  void SetDown(SampledSource source, bool down) {
+    (source == SampledSource::Ctrl ? ctrl : source == SampledSource::Shift ? shift : leftButton) = down;
+  }
+  // Two samples are alike when they read the same state; the edges, the way
+  // there, are compared on their own.
+  friend bool operator==(const KeySample& a, const KeySample& b) {
+    return a.ctrl == b.ctrl && a.shift == b.shift && a.leftButton == b.leftButton && a.otherKey == b.otherKey;
+  }
 };
 
 class KeyStateSampler {
  public:
   virtual ~KeyStateSampler() = default;
-  // Reads whether Ctrl, Shift and the left button are down now, desktop-wide.
+  // Reads whether Ctrl, Shift and the left button are down now, desktop-wide,
+  // and, where it reads events, their edges since the previous sample.
   virtual KeySample Sample() = 0;
   // The loop that sampled has ended: the sources need not be watched until the next sample.
   virtual void SamplingStopped() {}
-  // The program has just typed keys of its own: none that went down so far is another key of the user's.
+  // The program has just typed keys of its own: none that went down so far is
+  // another key of the user's, and the edges its own keys made are no press.
   virtual void SenderTyped() {}
 };
 

@@ -705,3 +705,203 @@ TEST_F(AdaptiveKeyingLoopTest, PressAcrossTheClockWrapMeasuresTheDifference) {
 
 }  // namespace
 }  // namespace brellix
+
+namespace brellix {
+namespace {
+
+// With a sampler that reads the input events, each sample tells the edges
+// since the last one with their ages; the loop judges each at its own time.
+// The rows give the edges' times on the loop's clock.
+struct TimedEdge {
+  unsigned source;  // kCtrl, kShift or kButton
+  bool down;
+  std::uint32_t at;
+};
+
+struct TimedRow {
+  std::uint32_t at;  // the reading taken with the sample
+  unsigned keys;     // what the sample reads
+  std::vector<TimedEdge> edges = {};
+  const char* code = "";
+  const char* key = "";
+  const char* typed = "";
+};
+
+constexpr TimedEdge Down(unsigned source, std::uint32_t at) { return {source, true, at}; }
+constexpr TimedEdge Up(unsigned source, std::uint32_t at) { return {source, false, at}; }
+
+KeySample TimedSample(const TimedRow& row) {
+  KeySample sample = SampleOf(row.keys);
+  sample.edges.SetTimed();
+  for (const TimedEdge& edge : row.edges) {
+    const SampledSource source = edge.source == kCtrl    ? SampledSource::Ctrl
+                                 : edge.source == kShift ? SampledSource::Shift
+                                                         : SampledSource::LeftButton;
+    sample.edges.Add({source, edge.down, row.at - edge.at});
+  }
+  return sample;
+}
+
+class TimedKeyingLoopTest : public ::testing::Test, protected LoopRig {
+ protected:
+  TimedKeyingLoopTest() {
+    data.settings = Settings{kRoleNone, kRoleExtended, kRoleInput, 100, 200, 10};
+    clock.SetReadStep(1);
+  }
+
+  // Starts a run of a fresh loop, plays the rows and checks each.
+  void Play(const std::vector<TimedRow>& rows) {
+    KeyingLoop loop(data, window, Io());
+    loop.Start();
+    for (const TimedRow& row : rows) {
+      SCOPED_TRACE("pass at " + std::to_string(row.at));
+      clock.Set(row.at);
+      sampler.Script(TimedSample(row));
+      loop.Pass();
+      EXPECT_EQ(window.code, Code(row.code));
+      EXPECT_EQ(window.key, Code(row.key));
+      EXPECT_EQ(sender.Typed(), row.typed);
+    }
+    lastMark = loop.TimeMark();
+  }
+
+  std::uint32_t lastMark = 0;
+};
+
+TEST_F(TimedKeyingLoopTest, APressShorterThanAPassIsSeenAndTheGapCountsFromItsRelease) {
+  Play({
+      {T, kUp},
+      {T + 10, kUp, {Down(kShift, T + 3), Up(kShift, T + 8)}, "."},  // 5 ms, between two samples
+      {T + 20, kUp, {}, "."},
+      {T + 208, kUp, {}, "."},  // 200 ms after the release: not yet more than the gap
+      {T + 209, kUp, {}, "", "", "e"},
+  });
+}
+
+// The length is the edges' difference, whatever passes the press spans.
+TEST_F(TimedKeyingLoopTest, APressIsMeasuredFromEdgeToEdge) {
+  struct Case {
+    std::uint32_t down, up;
+    const char* sign;
+  };
+  // Polling every 10 ms would have measured 100 ms for each of these.
+  for (const Case c : {Case{T + 1, T + 101, "."}, Case{T + 1, T + 102, "-"}, Case{T + 9, T + 102, "."}}) {
+    SCOPED_TRACE(std::to_string(c.up - c.down) + " ms");
+    window.code.clear();
+    Play({{T, kUp}, {T + 10, kShift, {Down(kShift, c.down)}}, {T + 60, kShift}, {T + 110, kUp, {Up(kShift, c.up)}, c.sign}});
+  }
+}
+
+TEST_F(TimedKeyingLoopTest, TwoPressesInsideOnePassAreTwoSigns) {
+  data.settings.Wait = 100;
+  Play({
+      {T, kUp},
+      {T + 100, kUp, {Down(kShift, T + 10), Up(kShift, T + 30), Down(kShift, T + 50), Up(kShift, T + 80)}, ".."},
+      {T + 200, kUp, {}, ".."},
+      {T + 300, kUp, {}, "", "", "i"},  // 220 ms after the second release
+  });
+}
+
+// The silence between two presses of one pass ends the first code when it is
+// longer than the gap: judged at the second press, before it.
+TEST_F(TimedKeyingLoopTest, ACodeEndsBetweenTwoPressesOfOnePass) {
+  data.settings = Settings{kRoleNone, kRoleExtended, kRoleInput, 10, 20, 100};
+  Play({
+      {T, kUp},
+      {T + 100, kUp, {Down(kShift, T + 10), Up(kShift, T + 15), Down(kShift, T + 60), Up(kShift, T + 80)}, "-", "",
+       "e"},
+      {T + 200, kUp, {}, "", "", "et"},
+  });
+}
+
+// Events can come late: the release of a press is told only in the pass after
+// the one that would have judged it. The press still measures its own length,
+// and the gap after it counts from the release.
+TEST_F(TimedKeyingLoopTest, AReleaseToldAfterThePassThatWouldJudgeIt) {
+  Play({
+      {T, kUp},
+      {T + 10, kShift, {Down(kShift, T + 5)}},
+      {T + 20, kShift},  // released at T + 18, not yet told
+      {T + 30, kUp, {Up(kShift, T + 18)}, "."},  // 13 ms
+      {T + 218, kUp, {}, "."},
+      {T + 219, kUp, {}, "", "", "e"},
+  });
+}
+
+// A press told after the loop finished a code (its send) is timed from that
+// decision, not from its own earlier edge: what was decided stands.
+TEST_F(TimedKeyingLoopTest, APressToldAfterACodeWasFinishedCountsFromThen) {
+  Play({
+      {T, kUp},
+      {T + 10, kUp, {Down(kShift, T + 2), Up(kShift, T + 7)}, "."},
+      {T + 300, kUp, {}, "", "", "e"},  // finished; the mark is the reading after the send, T + 301
+      {T + 310, kShift, {Down(kShift, T + 298)}, "", "", "e"},
+      {T + 400, kUp, {Up(kShift, T + 399)}, ".", "", "e"},  // 98 ms from T + 301, not 101 from T + 298
+  });
+}
+
+// A click of the button, which has no role, inside a Shift or Ctrl press is the
+// user's hand at work (Shift+click selects): no sign, whether or not a sample
+// saw the button down.
+TEST_F(TimedKeyingLoopTest, AClickBetweenTwoSamplesInsideAPressIsAChord) {
+  struct Case {
+    const char* name;
+    unsigned source;
+    std::uint32_t clickLength;
+  };
+  for (const Case c : {Case{"Shift, a 0 ms click", kShift, 0}, Case{"Shift, a 5 ms click", kShift, 5},
+                       Case{"Ctrl, a 2 ms click", kCtrl, 2}}) {
+    SCOPED_TRACE(c.name);
+    LoopRig rig;
+    rig.data.settings = data.settings;
+    rig.clock.SetReadStep(1);
+    KeyingLoop loop(rig.data, rig.window, rig.Io());
+    loop.Start();
+    const std::vector<TimedRow> rows = {
+        {T, kUp},
+        {T + 10, c.source, {Down(c.source, T + 4)}},
+        {T + 20, c.source, {Down(kButton, T + 12), Up(kButton, T + 12 + c.clickLength)}},
+        {T + 210, kUp, {Up(c.source, T + 205)}},
+        {T + 600, kUp},
+    };
+    for (const TimedRow& row : rows) {
+      rig.clock.Set(row.at);
+      rig.sampler.Script(TimedSample(row));
+      loop.Pass();
+    }
+    EXPECT_EQ(rig.sender.Typed(), "");
+    EXPECT_EQ(rig.window.icons, std::vector<bool>{true}) << "sending stays on";
+    EXPECT_TRUE(loop.InputEnabled());
+  }
+}
+
+TEST_F(TimedKeyingLoopTest, AClickShorterThanAPassIsASignWhereTheButtonKeys) {
+  data.settings.ClickRole = kRoleInput;
+  Play({{T, kUp}, {T + 10, kUp, {Down(kButton, T + 3), Up(kButton, T + 5)}, "."}, {T + 300, kUp, {}, "", "", "e"}});
+}
+
+// The mask key goes only for a press still held when the sample is taken: one
+// let go again before it was seen has reached the input method unmasked anyway.
+TEST_F(TimedKeyingLoopTest, OnlyAPressStillHeldAtTheSampleIsMasked) {
+  Play({
+      {T, kUp},
+      {T + 10, kUp, {Down(kShift, T + 2), Up(kShift, T + 6)}, "."},
+      {T + 20, kShift, {Down(kShift, T + 14)}, "."},
+      {T + 30, kUp, {Up(kShift, T + 25)}, ".."},
+  });
+  EXPECT_EQ(sender.maskedAfterSends(), std::vector<std::size_t>{0});
+}
+
+// A sample that reads events but has no edges is judged at the reading taken
+// with it, as a polled one would be.
+TEST_F(TimedKeyingLoopTest, ATimedSampleWithoutEdgesJudgesTheState) {
+  Play({
+      {T, kShift},  // a press begun before the first sample: timed from it
+      {T + 150, kUp, {}, "-"},
+      {T + 351, kUp, {}, "", "", "t"},
+  });
+  EXPECT_EQ(lastMark, T + 352);
+}
+
+}  // namespace
+}  // namespace brellix

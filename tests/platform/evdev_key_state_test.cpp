@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/evdev/evdev_key_state.h"
@@ -254,6 +256,125 @@ TEST(EvdevKeyStateTest, ARecordSplitAcrossWritesCountsOnceWhole) {
   EXPECT_EQ(opened.sampler->Sample(), kNone);
   device.WriteBytes(bytes + 10, sizeof press - 10);
   EXPECT_EQ(opened.sampler->Sample(), kShift);
+}
+
+// The records stamped this many milliseconds after the first stamp of the streams.
+Records At(Records records, int milliseconds) {
+  for (input_event& event : records) {
+    const long usec = 250000 + milliseconds * 1000L;
+    event.input_event_sec = 1766370000 + usec / 1000000;
+    event.input_event_usec = usec % 1000000;
+  }
+  return records;
+}
+
+// The sources' edges of a sample, with their ages less the youngest one's:
+// how long before the last edge each came.
+struct RelativeEdge {
+  SampledSource source;
+  bool down;
+  std::uint32_t beforeLast;
+  friend bool operator==(const RelativeEdge&, const RelativeEdge&) = default;
+};
+
+std::vector<RelativeEdge> RelativeEdges(const KeySample& sample) {
+  std::vector<RelativeEdge> edges;
+  if (sample.edges.empty()) return edges;
+  const std::uint32_t youngest = sample.edges[sample.edges.size() - 1].ageMs;
+  for (const SourceEdge& edge : sample.edges) edges.push_back({edge.source, edge.down, edge.ageMs - youngest});
+  return edges;
+}
+
+std::ostream& operator<<(std::ostream& out, const RelativeEdge& e) {
+  return out << "{" << static_cast<int>(e.source) << (e.down ? " down " : " up ") << e.beforeLast << " ms}";
+}
+
+// Each sample tells the edges since the last, across the devices in the order
+// of their stamps, however short the press; a click of the left button inside
+// a press of Shift is told even when the button is up again at the sample.
+TEST(EvdevKeyStateTest, TellsTheEdgesOfAllDevicesInTheOrderOfTheirTimes) {
+  TempFolder folder;
+  FakeDevice keyboard(folder.Path() / "keyboard");
+  FakeDevice mouse(folder.Path() / "mouse");
+  auto opened = EvdevKeyState::OpenPaths({keyboard.Path(), mouse.Path()});
+  ASSERT_NE(opened.sampler, nullptr) << opened.error;
+  keyboard.Plug();
+  mouse.Plug();
+  EXPECT_TRUE(opened.sampler->Sample().edges.timed());
+
+  keyboard.Write(At(Key(KEY_LEFTSHIFT, 1), 0));
+  KeySample sample = opened.sampler->Sample();
+  EXPECT_EQ(sample, kShift);
+  EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::Shift, true, 0}}));
+
+  // Written as a device would stamp them, after the time they are stamped for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(70));
+  // The mouse's click written after the keyboard's release, but stamped before it.
+  keyboard.Write(Join({At(Key(KEY_LEFTCTRL, 1), 10), At(Key(KEY_LEFTCTRL, 0), 14), At(Key(KEY_LEFTSHIFT, 0), 60)}));
+  mouse.Write(Join({At(Button(BTN_LEFT, 1), 20), At(Button(BTN_LEFT, 0), 25)}));
+  sample = opened.sampler->Sample();
+  EXPECT_EQ(sample, kNone);
+  EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::Ctrl, true, 50},
+                                                              {SampledSource::Ctrl, false, 46},
+                                                              {SampledSource::LeftButton, true, 40},
+                                                              {SampledSource::LeftButton, false, 35},
+                                                              {SampledSource::Shift, false, 0}}));
+  // A key held on both devices goes up only when both let go.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  keyboard.Write(At(Key(KEY_RIGHTSHIFT, 1), 100));
+  mouse.Write(At(Key(KEY_LEFTSHIFT, 1), 101));
+  keyboard.Write(At(Key(KEY_RIGHTSHIFT, 0), 102));
+  sample = opened.sampler->Sample();
+  EXPECT_EQ(sample, kShift);
+  EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::Shift, true, 0}}));
+  EXPECT_TRUE(opened.sampler->Sample().edges.empty()) << "each edge is told once";
+}
+
+// A stream whose stamps do not follow the time (a recording stamped 0, or at
+// one moment) puts no edge before the sample that could first have read it.
+TEST(EvdevKeyStateTest, StampsThatStandStillAreTimedByTheSamples) {
+  using Steady = std::chrono::steady_clock;
+  TempFolder folder;
+  FakeDevice device(folder.Path() / "switch");
+  auto opened = EvdevKeyState::OpenPaths({device.Path()});
+  ASSERT_NE(opened.sampler, nullptr) << opened.error;
+  device.Plug();
+  opened.sampler->Sample();
+  device.Write(Key(KEY_LEFTSHIFT, 1));
+  KeySample sample = opened.sampler->Sample();
+  const auto pressSampled = Steady::now();
+  ASSERT_EQ(sample.edges.size(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  device.Write(Key(KEY_LEFTSHIFT, 0));  // the same stamp as the press
+  const auto beforeSample = Steady::now();
+  sample = opened.sampler->Sample();
+  const auto releaseSampled = Steady::now();
+  ASSERT_EQ(sample.edges.size(), 1u);
+  const auto ms = [](Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  // At the sample before, the earliest it can be: the passes' spacing, as polling would measure.
+  EXPECT_LE(sample.edges[0].ageMs, ms(releaseSampled - pressSampled) + 1);
+  EXPECT_GE(sample.edges[0].ageMs + 1, ms(beforeSample - pressSampled));
+}
+
+// What was keyed while nobody sampled is not told as edges at the next start.
+TEST(EvdevKeyStateTest, TheFirstSampleOfARunTellsNoEdges) {
+  TempFolder folder;
+  FakeDevice device(folder.Path() / "switch");
+  auto opened = EvdevKeyState::OpenPaths({device.Path()});
+  ASSERT_NE(opened.sampler, nullptr) << opened.error;
+  device.Plug();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    device.Write(Join({At(Key(KEY_LEFTSHIFT, 1), 0), At(Key(KEY_LEFTSHIFT, 0), 5), At(Key(KEY_LEFTCTRL, 1), 8)}));
+    KeySample sample = opened.sampler->Sample();
+    EXPECT_EQ(sample, kCtrl);
+    EXPECT_TRUE(sample.edges.empty());
+    device.Write(At(Key(KEY_LEFTCTRL, 0), 20));
+    sample = opened.sampler->Sample();
+    EXPECT_EQ(sample, kNone);
+    EXPECT_EQ(sample.edges.size(), 1u);
+    opened.sampler->SamplingStopped();
+  }
 }
 
 TEST(EvdevKeyStateTest, TheEnvironmentVariableNamesTheDevices) {

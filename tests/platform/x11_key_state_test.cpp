@@ -313,6 +313,83 @@ TEST_F(FollowedStateTest, FollowsPressesWithoutReadingTheStateAgain) {
   EXPECT_EQ(sampler_->Resyncs(), resyncs);
 }
 
+// Where the events are followed, a sample tells each edge of the sources since
+// the last one, oldest first, with its age: the edges of a press come however
+// short it is, and their ages differ by its length.
+TEST_F(FollowedStateTest, TellsEveryEdgeWithItsAge) {
+  using Steady = std::chrono::steady_clock;
+  ASSERT_EQ(sampler_->Sample(), kUp);
+  ASSERT_TRUE(sampler_->Sample().edges.timed());
+  const auto pressed = Steady::now();
+  desktop_.Press(Source::ShiftLeft);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  desktop_.Press(Source::CtrlRight);
+  desktop_.Release(Source::CtrlRight);  // between two samples
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  desktop_.Release(Source::ShiftLeft);
+  const auto released = Steady::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto sampled = Steady::now();
+  const KeySample sample = sampler_->Sample();
+  EXPECT_EQ(sample, kUp);
+  ASSERT_EQ(sample.edges.size(), 4u);
+  const std::vector<std::pair<SampledSource, bool>> expected = {
+      {SampledSource::Shift, true}, {SampledSource::Ctrl, true}, {SampledSource::Ctrl, false},
+      {SampledSource::Shift, false}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(sample.edges[i].source, expected[i].first) << i;
+    EXPECT_EQ(sample.edges[i].down, expected[i].second) << i;
+    if (i > 0) {
+      EXPECT_LE(sample.edges[i].ageMs, sample.edges[i - 1].ageMs) << "oldest first";
+    }
+  }
+  const auto ms = [](Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  // The server's milliseconds and ours are each truncated: 2 ms either way.
+  const double held = ms(released - pressed);
+  EXPECT_NEAR(sample.edges[0].ageMs - sample.edges[3].ageMs, held, 2.0);
+  EXPECT_LE(sample.edges[3].ageMs, ms(Steady::now() - released) + 1) << "never later than it happened";
+  EXPECT_GE(sample.edges[3].ageMs + 2.0, ms(sampled - released) - 2.0);
+  EXPECT_TRUE(sampler_->Sample().edges.empty()) << "each edge is told once";
+}
+
+// A click of the left button made and let go between two samples, inside a
+// press of Shift or Ctrl (a quick click, a tap of a touchpad), is told as
+// keys are: the keying loop then sees the button was used, whatever its role.
+TEST_F(FollowedStateTest, AClickBetweenTwoSamplesIsTold) {
+  for (const auto& [held, reading] : {std::pair{Source::ShiftLeft, kShift}, std::pair{Source::CtrlRight, kCtrl}}) {
+    SCOPED_TRACE(static_cast<int>(held));
+    desktop_.Press(held);
+    ASSERT_EQ(sampler_->Sample(), reading);
+    desktop_.Press(Source::LeftButton);
+    desktop_.Release(Source::LeftButton);
+    const KeySample sample = sampler_->Sample();
+    EXPECT_EQ(sample, reading);
+    ASSERT_EQ(sample.edges.size(), 2u);
+    EXPECT_EQ(sample.edges[0], (SourceEdge{SampledSource::LeftButton, true, sample.edges[0].ageMs}));
+    EXPECT_EQ(sample.edges[1], (SourceEdge{SampledSource::LeftButton, false, sample.edges[1].ageMs}));
+    desktop_.Release(held);
+    EXPECT_EQ(sampler_->Sample(), kUp);
+  }
+}
+
+// Where every sample queries, no edge is known: the samples are not timed.
+TEST(QueriedStateTest, TellsNoEdges) {
+  e2e::Desktop desktop(ServerOnly());
+  Display* display = XOpenDisplay(desktop.DisplayName().c_str());
+  ASSERT_NE(display, nullptr);
+  {
+    x11::MappingWatch watch(display);
+    auto sampler = x11::MakeX11KeyStateSampler(display, watch, x11::EventFollowing::Never);
+    desktop.Press(Source::ShiftLeft);
+    const KeySample sample = sampler->Sample();
+    EXPECT_EQ(sample, kShift);
+    EXPECT_FALSE(sample.edges.timed());
+    EXPECT_TRUE(sample.edges.empty());
+    desktop.Release(Source::ShiftLeft);
+  }
+  XCloseDisplay(display);
+}
+
 // Where the events may not tell the whole state, it is read afresh: each row
 // presses a source, changes something while it is held, and releases it.
 TEST_F(FollowedStateTest, ReadsTheStateAgainWhereItMayHaveBeenLost) {
@@ -584,6 +661,29 @@ TEST_F(KeyStateOnServerTest, TheProgramsOwnKeysAreNoOtherKeyOnceItSaysSo) {
   EXPECT_EQ(sampler().Sample(), kShiftTyped) << "untold, the program's key reads as the user's";
   desktop_.Release(Source::ShiftLeft);
   EXPECT_EQ(sampler().Sample(), kUp);
+
+  // Nor are its own Shift presses (a capital, the user's Shift let go around a
+  // key) edges of the source; a press of the user's during the send is.
+  ASSERT_TRUE(Type("E").ok);
+  sampler().SenderTyped();
+  KeySample sample = sampler().Sample();
+  EXPECT_EQ(sample, kUp);
+  EXPECT_TRUE(sample.edges.empty());
+  desktop_.Press(Source::ShiftLeft);
+  ASSERT_EQ(sampler().Sample(), kShift);
+  ASSERT_TRUE(Type("f").ok);
+  sampler().SenderTyped();
+  sample = sampler().Sample();
+  EXPECT_EQ(sample, kShift);
+  EXPECT_TRUE(sample.edges.empty());
+  ASSERT_TRUE(Type("G").ok);
+  desktop_.Release(Source::ShiftLeft);
+  sampler().SenderTyped();
+  sample = sampler().Sample();
+  EXPECT_EQ(sample, kUp);
+  ASSERT_EQ(sample.edges.size(), 1u);
+  EXPECT_EQ(sample.edges[0].source, SampledSource::Shift);
+  EXPECT_FALSE(sample.edges[0].down);
 }
 
 }  // namespace

@@ -21,23 +21,37 @@
 // (a virtual keyboard, a portal) are the compositor's and never reach these
 // devices.
 //
+// A sample also tells each down and up of the three sources since the last one,
+// across all devices in the order of their times, with its age: how long before
+// the sample it came. A real device is told (EVIOCSCLOCKID) to stamp its events
+// on the monotonic clock, which the sample reads too, so the ages are exact. A
+// plain stream's stamps are of a clock of its writer's (a recording's, the same
+// for all its devices): they are put on ours through the smallest (our reading
+// after an event was read) - (its stamp) seen on the streams, so that no edge
+// is placed later than it was read. The first
+// sample of a run tells no edges: what came before it was keyed while nobody
+// sampled.
+//
 // Only what the keying loop needs is read: real devices are told (EVIOCSMASK) to
 // deliver key events alone, and no key is ever written anywhere.
 #include "platform/evdev/evdev_key_state.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <time.h>
 #include <linux/input.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/posix/descriptor.h"
 
@@ -57,6 +71,25 @@ struct WatchedKey {
   std::uint16_t code;
   std::uint8_t bit;
 };
+// Microseconds of the monotonic clock, the one real devices are told to stamp with.
+std::int64_t MonotonicMicroseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+std::int64_t StampOf(const input_event& event) {
+  return static_cast<std::int64_t>(event.input_event_sec) * 1000000 + static_cast<std::int64_t>(event.input_event_usec);
+}
+
+// A watched key's change on one device, as its event stamped it.
+struct KeyChange {
+  std::int64_t stamp;  // on the device's clock, microseconds
+  std::size_t device;  // index into the devices being read
+  std::uint8_t bit;    // HeldBits
+  bool down;
+};
+
 constexpr std::array<WatchedKey, 5> kWatchedKeys = {{
     {KEY_LEFTCTRL, kLeftCtrlBit},
     {KEY_RIGHTCTRL, kRightCtrlBit},
@@ -136,6 +169,9 @@ struct Device {
   bool otherKeyWentDown = false;  // since the last sample
   std::array<unsigned char, sizeof(input_event)> partial{};  // a record cut by a short read
   std::size_t partialSize = 0;
+  bool stampsMonotonic = false;  // told to stamp with our clock
+  std::vector<KeyChange>* changes = nullptr;  // where the watched keys' changes go while a sample reads
+  std::size_t index = 0;
 
   void Forget() {
     held = 0;
@@ -184,7 +220,9 @@ struct Device {
       return;
     }
     // 1 is a press and 2 a repeat while held; 0 is the release.
-    if (event.value != 0) {
+    const bool down = event.value != 0;
+    if (changes != nullptr && down != ((held & bit) != 0)) changes->push_back({StampOf(event), index, bit, down});
+    if (down) {
       held |= bit;
     } else {
       held &= static_cast<std::uint8_t>(~bit);
@@ -233,9 +271,12 @@ OpenOutcome OpenDevice(Device& device, bool keepWithoutWatchedKeys) {
   device.fd = std::move(fd);
   device.Forget();
   device.askable = false;
+  device.stampsMonotonic = false;
   if (isEvdev) {
     MaskToKeys(device.fd.get());
     device.askable = device.AskKernel();
+    int clock = CLOCK_MONOTONIC;
+    device.stampsMonotonic = ::ioctl(device.fd.get(), EVIOCSCLOCKID, &clock) == 0;
   }
   return OpenOutcome::Opened;
 }
@@ -277,6 +318,11 @@ bool IsEventNodeName(const char* name) { return std::strncmp(name, "event", 5) =
 
 struct EvdevKeyState::Impl {
   std::vector<Device> devices;  // every device being read, or (paths) waited for
+  std::vector<KeyChange> changes;  // the watched keys' changes read in this sample
+  bool runStarts = true;           // the next sample is the first of a run of sampling
+  // Our monotonic microseconds less the plain streams' stamps: the smallest seen.
+  std::optional<std::int64_t> streamOffset;
+  std::int64_t previousSample = 0;  // when the last sample had read everything, on our clock
   bool fixedPaths = false;      // the paths were given: keep looking for the absent ones
   std::string folder;           // otherwise: the folder scanned and followed
   Descriptor folderWatch;         // inotify on the folder
@@ -390,14 +436,78 @@ EvdevKeyState::OpenResult EvdevKeyState::OpenFolder(const std::string& folder) {
   return {std::unique_ptr<EvdevKeyState>(new EvdevKeyState(std::move(impl))), {}};
 }
 
+namespace {
+
+std::uint8_t SourceBits(SampledSource source) {
+  switch (source) {
+    case SampledSource::Ctrl: return kLeftCtrlBit | kRightCtrlBit;
+    case SampledSource::Shift: return kLeftShiftBit | kRightShiftBit;
+    case SampledSource::LeftButton: return kLeftButtonBit;
+  }
+  return 0;
+}
+
+// The edges of the sources the changes make, in the order of their times on
+// our clock, from what each device held before them.
+void AddEdges(const std::vector<Device>& devices, std::vector<std::uint8_t> held, std::vector<KeyChange> changes,
+              std::int64_t streamOffset, std::int64_t previous, std::int64_t now, SourceEdges& edges) {
+  for (KeyChange& change : changes) {
+    // A stamp is put on our clock, never later than now, nor earlier than the
+    // previous sample, which would have read the event had it been there.
+    const std::int64_t offset = devices[change.device].stampsMonotonic ? 0 : streamOffset;
+    change.stamp = std::clamp(change.stamp + offset, std::min(previous, now), now);
+  }
+  std::stable_sort(changes.begin(), changes.end(),
+                   [](const KeyChange& a, const KeyChange& b) { return a.stamp < b.stamp; });
+  const auto unionOf = [&held] {
+    std::uint8_t all = 0;
+    for (std::uint8_t bits : held) all |= bits;
+    return all;
+  };
+  for (const KeyChange& change : changes) {
+    const std::uint8_t before = unionOf();
+    if (change.down) {
+      held[change.device] |= change.bit;
+    } else {
+      held[change.device] &= static_cast<std::uint8_t>(~change.bit);
+    }
+    const std::uint8_t after = unionOf();
+    for (const SampledSource source : {SampledSource::Ctrl, SampledSource::Shift, SampledSource::LeftButton}) {
+      const bool was = (before & SourceBits(source)) != 0;
+      const bool is = (after & SourceBits(source)) != 0;
+      if (was != is) edges.Add({source, is, static_cast<std::uint32_t>((now - change.stamp) / 1000)});
+    }
+  }
+}
+
+}  // namespace
+
+void EvdevKeyState::SamplingStopped() { impl_->runStarts = true; }
+
 KeySample EvdevKeyState::Sample() {
   impl_->FollowFolder();
   std::uint8_t held = 0;
   KeySample sample;
+  sample.edges.SetTimed();
+  impl_->changes.clear();
+  std::vector<std::uint8_t> heldBefore;
+  for (std::size_t i = 0; i < impl_->devices.size(); ++i) {
+    Device& device = impl_->devices[i];
+    heldBefore.push_back(device.fd.valid() ? device.held : 0);
+    device.index = i;
+    device.changes = &impl_->changes;
+  }
   for (Device& device : impl_->devices) {
     if (!device.fd.valid() && impl_->fixedPaths) OpenDevice(device, true);
     if (!device.fd.valid()) continue;
-    switch (ReadDevice(device)) {
+    const std::size_t changesBefore = impl_->changes.size();
+    const ReadEnd end = ReadDevice(device);
+    if (!device.stampsMonotonic && impl_->changes.size() > changesBefore) {
+      // Every event just read was stamped before this reading.
+      const std::int64_t candidate = MonotonicMicroseconds() - impl_->changes.back().stamp;
+      if (!impl_->streamOffset || candidate < *impl_->streamOffset) impl_->streamOffset = candidate;
+    }
+    switch (end) {
       case ReadEnd::Drained: break;
       case ReadEnd::StreamEnded:
         // The writer of a stream has gone: like an unplugged device. The stream
@@ -413,6 +523,14 @@ KeySample EvdevKeyState::Sample() {
     sample.otherKey = sample.otherKey || device.otherKeyWentDown;
     device.otherKeyWentDown = false;
   }
+  for (Device& device : impl_->devices) device.changes = nullptr;
+  const std::int64_t now = MonotonicMicroseconds();
+  if (!impl_->runStarts) {
+    AddEdges(impl_->devices, heldBefore, impl_->changes, impl_->streamOffset.value_or(0), impl_->previousSample, now,
+             sample.edges);
+  }
+  impl_->runStarts = false;
+  impl_->previousSample = now;
   if (!impl_->fixedPaths) {
     std::erase_if(impl_->devices, [](const Device& device) { return !device.fd.valid(); });
   }

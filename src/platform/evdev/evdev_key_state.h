@@ -40,6 +40,8 @@ class EvdevKeyState final : public KeyStateSampler {
 
   // Reads what the devices have reported since the last sample, without blocking.
   KeySample Sample() override;
+  // The next sample starts a run: it tells no edges from before it.
+  void SamplingStopped() override;
 
  private:
   struct Impl;

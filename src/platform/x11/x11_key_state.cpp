@@ -24,6 +24,26 @@
 // Without XInput 2.1 (or a second connection), every sample makes the two
 // queries instead.
 //
+// While it follows events, a sample also tells every down and up of the three
+// sources since the previous one, with its age: how long before the sample it
+// came. The events carry the server's own time (milliseconds of the server's
+// clock); it is put on the sampler's monotonic clock through an offset, the
+// smallest (reading after an event was received) - (its server time) seen, so
+// that no edge is ever placed later than the moment it was read. The offset is
+// measured at each start of sampling by a property change, whose notice
+// carries the server's time of it, taken between two readings of ours (a
+// round trip, well under a millisecond here); every event read later can only
+// make it smaller, and it is measured again when it is a minute old and edges
+// are coming, so a drift of either clock is followed. The program's own keys
+// (Shift for a capital, the user's held Ctrl let go around a key) come in
+// pairs that leave the sources as they were: their edges are dropped when the
+// sender says it typed.
+//
+// A sample looks at its two connections with one poll of both sockets, and
+// reads one only where it may hold something: bytes on its socket, events in
+// Xlib's queue, or requests made on it since it was last read through (their
+// replies may have brought events along). An idle sample is then one system call.
+//
 // A sample also tells whether another key went down since the last one (the
 // user typing: Shift for a capital, Ctrl+S): any key of the keyboard with a
 // symbol other than those of the sources, or, in the events, a pointer button
@@ -35,11 +55,16 @@
 // read off when it says so (SenderTyped).
 #include "platform/x11/x11_key_state.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/x11/x11_parts.h"
@@ -55,6 +80,34 @@ constexpr int kMostEventsPerSample = 512;
 // A sample that finds this many events asks the server for the ones it still
 // holds: well under what the socket takes, far over what a person keys in a pass.
 constexpr int kEventsBeforeCatchingUp = 64;
+
+// The offset between the server's time and ours is measured again when it is
+// this old and edges are coming (clocks drift by far less than a millisecond a minute).
+constexpr std::chrono::milliseconds kOffsetRemeasure{60000};
+
+// Milliseconds of the sampler's own monotonic clock, wrapping at 2^32 like the server's time.
+std::uint32_t OwnMilliseconds() {
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+// Whether a is earlier than b on a clock that wraps at 2^32.
+bool Earlier(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
+
+// A source's change as an event told it, at the server's time.
+struct StampedEdge {
+  SampledSource source;
+  bool down;
+  Time stamp;
+};
+
+// The three sources as the key bits and the first button read.
+struct Sources {
+  bool ctrl = false;
+  bool shift = false;
+  bool leftButton = false;
+};
 
 // The core pointer's first button in XQueryPointer's mask when its logical number is n.
 constexpr unsigned int kButtonMasks[] = {0, Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
@@ -166,7 +219,9 @@ class EventKeySampler final : public X11KeyStateSampler {
       : display_(display), watch_(watch), triedEvents_(!mayFollowEvents) {}
 
   KeySample Sample() override {
+    if (watching_ && !MayHaveInput()) return Followed();
     const std::uint64_t generation = watch_.Generation();
+    displayDrainedAt_ = NextRequest(display_);
     if (!mapsRead_ || generation != generation_) {
       generation_ = generation;
       ReadMaps();
@@ -185,19 +240,14 @@ class EventKeySampler final : public X11KeyStateSampler {
     }
     ReadEvents();
     if (lost_) Resync();
-    KeyBits keys = baseline_.keys;
-    bool leftButton = baseline_.leftButton;
-    for (const DeviceState& device : devices_) {
-      for (std::size_t i = 0; i < keys.size(); ++i) keys[i] |= device.keys[i];
-      leftButton = leftButton || device.leftButton;
-    }
-    const bool otherKey = otherKeyWentDown_;
-    otherKeyWentDown_ = false;
-    return Reading(keys, leftButton, otherKey, maps_);
+    // The maps were read on the shared connection: its requests are its own, not news.
+    displayDrainedAt_ = NextRequest(display_);
+    return Followed();
   }
 
   void SamplingStopped() override {
     otherKeyWentDown_ = false;
+    edges_.clear();
     if (!watching_) return;
     Select(false);
     watching_ = false;
@@ -208,9 +258,11 @@ class EventKeySampler final : public X11KeyStateSampler {
     if (!watching_) return;
     // The sender's last request was answered after its keys were processed, so
     // once this round trip is answered their events are all here.
+    const std::size_t before = edges_.size();
     XSync(events_.get(), False);
     ReadEvents();
     otherKeyWentDown_ = false;
+    DropPairedEdges(before);
   }
 
   bool FollowsEvents() const override { return events_ != nullptr; }
@@ -255,31 +307,61 @@ class EventKeySampler final : public X11KeyStateSampler {
   }
 
   void Select(bool on) {
-    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> raw{};
-    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> hierarchy{};
-    if (on) {
-      for (int type : {XI_RawKeyPress, XI_RawKeyRelease, XI_RawButtonPress, XI_RawButtonRelease}) {
-        XISetMask(raw.data(), type);
-      }
-      XISetMask(hierarchy.data(), XI_HierarchyChanged);
-    }
-    // Raw events through the master devices come from attached slaves only, as
-    // the core state does; a floating device is left out, and so are the events
-    // of masters other than this client's pair (told apart in Apply).
-    XIEventMask masks[] = {{XIAllMasterDevices, static_cast<int>(raw.size()), raw.data()},
-                           {XIAllDevices, static_cast<int>(hierarchy.size()), hierarchy.data()}};
     // Whatever is still queued from before is older than this selection.
     skipBefore_ = NextRequest(events_.get());
-    XISelectEvents(events_.get(), DefaultRootWindow(events_.get()), masks, 2);
+    SelectSourceEvents(events_.get(), on);
     XFlush(events_.get());
+  }
+
+  // The state the events have led to, with the edges since the last sample.
+  KeySample Followed() {
+    KeyBits keys = baseline_.keys;
+    bool leftButton = baseline_.leftButton;
+    for (const DeviceState& device : devices_) {
+      for (std::size_t i = 0; i < keys.size(); ++i) keys[i] |= device.keys[i];
+      leftButton = leftButton || device.leftButton;
+    }
+    const bool otherKey = otherKeyWentDown_;
+    otherKeyWentDown_ = false;
+    KeySample sample = Reading(keys, leftButton, otherKey, maps_);
+    sample.edges.SetTimed();
+    if (!edges_.empty()) {
+      const std::uint32_t now = OwnMilliseconds();
+      if (!offsetKnown_ || now - offsetMeasuredAt_ >= static_cast<std::uint32_t>(kOffsetRemeasure.count())) {
+        MeasureOffset();
+      }
+      for (const StampedEdge& edge : edges_) {
+        // Never later than now: the offset is at most what any event read so far gives.
+        const std::uint32_t at = static_cast<std::uint32_t>(edge.stamp) + offset_;
+        sample.edges.Add({edge.source, edge.down, Earlier(now, at) ? 0 : now - at});
+      }
+      edges_.clear();
+    }
+    return sample;
+  }
+
+  // Whether either connection may hold something unread; one poll of both sockets.
+  bool MayHaveInput() {
+    Display* events = events_.get();
+    if (XQLength(display_) > 0 || XQLength(events) > 0) return true;
+    if (NextRequest(display_) != displayDrainedAt_ || NextRequest(events) != eventsDrainedAt_) return true;
+    std::array<pollfd, 2> sockets = {{{ConnectionNumber(display_), POLLIN, 0}, {ConnectionNumber(events), POLLIN, 0}}};
+    // An error or a hang-up counts as input: reading it lets Xlib report it.
+    return ::poll(sockets.data(), sockets.size(), 0) != 0;
   }
 
   // Reads the events already received, without waiting; with one round trip
   // when there are many, as the server may hold more back.
   void ReadEvents() {
+    ReadQueuedEvents();
+    eventsDrainedAt_ = NextRequest(events_.get());
+  }
+
+  void ReadQueuedEvents() {
     Display* events = events_.get();
     int read = 0;
     bool caughtUp = false;
+    readStamp_.reset();
     for (;;) {
       if (XEventsQueued(events, QueuedAfterReading) == 0) {
         if (caughtUp || read < kEventsBeforeCatchingUp) break;
@@ -300,6 +382,62 @@ class EventKeySampler final : public X11KeyStateSampler {
       Apply(cookie);
       XFreeEventData(events, &cookie);
     }
+    // Every event just read was made before this reading.
+    if (readStamp_) NarrowOffset(OwnMilliseconds(), *readStamp_);
+  }
+
+  // The offset may only shrink towards the truth: (our reading) - (server
+  // time) is never less than it for an event made before our reading.
+  void NarrowOffset(std::uint32_t readAt, Time stamp) {
+    const std::uint32_t candidate = readAt - static_cast<std::uint32_t>(stamp);
+    if (!offsetKnown_ || Earlier(candidate, offset_)) {
+      offset_ = candidate;
+      offsetKnown_ = true;
+    }
+  }
+
+  // Measures the offset by a property change on a window of the sampler's
+  // own: its notice carries the server's time of the change, made after our
+  // first reading and before our second, which is taken as the time.
+  void MeasureOffset() {
+    Display* events = events_.get();
+    if (clockWindow_ == 0) {
+      XSetWindowAttributes attributes{};
+      attributes.event_mask = PropertyChangeMask;
+      clockWindow_ = XCreateWindow(events, DefaultRootWindow(events), -1, -1, 1, 1, 0, 0, InputOnly,
+                                   CopyFromParent, CWEventMask, &attributes);
+      clockAtom_ = XInternAtom(events, "BRELLIX_SAMPLER_CLOCK", False);
+    }
+    XChangeProperty(events, clockWindow_, clockAtom_, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+    XEvent notice{};
+    XIfEvent(
+        events, &notice,
+        [](Display*, XEvent* event, XPointer window) {
+          return event->type == PropertyNotify && event->xproperty.window == *reinterpret_cast<Window*>(window)
+                     ? True
+                     : False;
+        },
+        reinterpret_cast<XPointer>(&clockWindow_));
+    const std::uint32_t after = OwnMilliseconds();
+    offsetKnown_ = false;  // a fresh measurement replaces the old one, which may have drifted
+    NarrowOffset(after, notice.xproperty.time);
+    offsetMeasuredAt_ = after;
+  }
+
+  // Of the edges from `first` on, those of each source that come in pairs
+  // (down and up, or up and down) are the sender's keys: dropped. Of an odd
+  // number, the last is the source's change: kept.
+  void DropPairedEdges(std::size_t first) {
+    std::vector<StampedEdge> kept(edges_.begin(), edges_.begin() + static_cast<std::ptrdiff_t>(first));
+    for (std::size_t i = first; i < edges_.size(); ++i) {
+      std::size_t later = 0;
+      for (std::size_t j = first; j < edges_.size(); ++j) later += edges_[j].source == edges_[i].source ? 1 : 0;
+      std::size_t upTo = 0;
+      for (std::size_t j = first; j <= i; ++j) upTo += edges_[j].source == edges_[i].source ? 1 : 0;
+      // The source's last edge, of an odd number.
+      if (upTo == later && later % 2 == 1) kept.push_back(edges_[i]);
+    }
+    edges_ = std::move(kept);
   }
 
   void ReadMaps() {
@@ -315,8 +453,35 @@ class EventKeySampler final : public X11KeyStateSampler {
     }
     const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
     if (raw->deviceid != core_.pointer && raw->deviceid != core_.keyboard) return;
-    const bool down = cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawButtonPress;
-    if (cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease) {
+    const Sources before = SourcesNow();
+    ApplyRaw(cookie.evtype, *raw);
+    const Sources after = SourcesNow();
+    const auto edge = [&](SampledSource source, bool was, bool is) {
+      if (was != is) edges_.push_back({source, is, raw->time});
+    };
+    edge(SampledSource::Ctrl, before.ctrl, after.ctrl);
+    edge(SampledSource::Shift, before.shift, after.shift);
+    edge(SampledSource::LeftButton, before.leftButton, after.leftButton);
+    readStamp_ = raw->time;
+  }
+
+  // The sources as the reading and the events since give them.
+  Sources SourcesNow() const {
+    Sources sources{AnyDown(baseline_.keys, maps_.ctrlKeys), AnyDown(baseline_.keys, maps_.shiftKeys),
+                    baseline_.leftButton};
+    for (const DeviceState& device : devices_) {
+      sources.ctrl = sources.ctrl || AnyDown(device.keys, maps_.ctrlKeys);
+      sources.shift = sources.shift || AnyDown(device.keys, maps_.shiftKeys);
+      sources.leftButton = sources.leftButton || device.leftButton;
+    }
+    sources.leftButton = sources.leftButton && maps_.leftButtonMask != 0;
+    return sources;
+  }
+
+  void ApplyRaw(int type, const XIRawEvent& event) {
+    const XIRawEvent* raw = &event;
+    const bool down = type == XI_RawKeyPress || type == XI_RawButtonPress;
+    if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
       if (raw->detail < 0 || raw->detail > 255) return;
       SetBit(Device(raw->sourceid).keys, raw->detail, down);
       if (down && IsSet(maps_.otherKeys, raw->detail)) otherKeyWentDown_ = true;
@@ -364,6 +529,7 @@ class EventKeySampler final : public X11KeyStateSampler {
     FindCoreDevices();
     baseline_ = Query(events_.get(), maps_);
     devices_.clear();
+    MeasureOffset();
     ReadEvents();
   }
 
@@ -377,6 +543,15 @@ class EventKeySampler final : public X11KeyStateSampler {
   KeyBits othersDown_{};           // the other keys down at the last sample, from the queries
 
   std::unique_ptr<Display, DisplayCloser> events_;  // the raw events' own connection
+  unsigned long displayDrainedAt_ = 0;  // the next request of each connection when it was last read through
+  unsigned long eventsDrainedAt_ = 0;
+  std::vector<StampedEdge> edges_;  // since the last sample
+  std::optional<Time> readStamp_;   // the latest server time of the events being read
+  std::uint32_t offset_ = 0;        // our milliseconds less the server's
+  bool offsetKnown_ = false;
+  std::uint32_t offsetMeasuredAt_ = 0;
+  Window clockWindow_ = 0;
+  Atom clockAtom_ = 0;
   int xiOpcode_ = -1;
   bool triedEvents_ = false;
   bool watching_ = false;
@@ -389,6 +564,23 @@ class EventKeySampler final : public X11KeyStateSampler {
 };
 
 }  // namespace
+
+void SelectSourceEvents(_XDisplay* display, bool on) {
+  std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> raw{};
+  std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> hierarchy{};
+  if (on) {
+    for (int type : {XI_RawKeyPress, XI_RawKeyRelease, XI_RawButtonPress, XI_RawButtonRelease}) {
+      XISetMask(raw.data(), type);
+    }
+    XISetMask(hierarchy.data(), XI_HierarchyChanged);
+  }
+  // Raw events through the master devices come from attached slaves only, as
+  // the core state does; a floating device is left out, and so are the events
+  // of masters other than this client's pair (told apart by the sampler).
+  XIEventMask masks[] = {{XIAllMasterDevices, static_cast<int>(raw.size()), raw.data()},
+                         {XIAllDevices, static_cast<int>(hierarchy.size()), hierarchy.data()}};
+  XISelectEvents(display, DefaultRootWindow(display), masks, 2);
+}
 
 std::unique_ptr<X11KeyStateSampler> MakeX11KeyStateSampler(_XDisplay* display, MappingWatch& watch,
                                                             EventFollowing following) {

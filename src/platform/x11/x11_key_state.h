@@ -27,6 +27,11 @@ class X11KeyStateSampler : public KeyStateSampler {
 // sample as it does where the server cannot give them.
 enum class EventFollowing { WhereTheServerCan, Never };
 
+// Selects on the display's root window the raw input events the sampler
+// follows (keys and buttons through the master devices, and changes of the
+// device hierarchy), or deselects them; the request is not flushed.
+void SelectSourceEvents(_XDisplay* display, bool on);
+
 // The sampler on the display: the keys bound to Shift and Control in the live
 // keymap and the physical left button. It follows the server's raw input events
 // on a connection of its own, opened at the first sample.
