@@ -35,7 +35,7 @@ struct FeedbackRow {
 
 // A keying run with the chosen feedback over a recording player; Shift keys
 // characters, Ctrl control codes, 100 ms ton/too limit, 200 ms gap.
-struct FeedbackRig {
+struct FeedbackRig : test::FakedKeyingFacilities {
   explicit FeedbackRig(ExtraSettings extras, Reason openFailure = {}) : player(std::move(openFailure)) {
     data.settings = Settings{kRoleNone, kRoleExtended, kRoleInput, 100, 200, 10};
     data.extras = std::move(extras);
@@ -82,16 +82,10 @@ struct FeedbackRig {
 
   modMorse data;
   test::FakeKeyingWindow window;
-  ScriptedKeyStateSampler sampler;
-  FakeClock clock;
-  RecordingEventPump pump;
-  RecordingKeySender sender;
-  RecordingModalBoxes boxes;
-  RecordingPassingMessages messages;
   RecordingTonePlayer player;
   std::vector<std::string> lines;  // the typed line each time it changed
   ChosenFeedback feedback{data.extras, &player, messages, [this](const std::string& line) { lines.push_back(line); }};
-  KeyingLoop loop{data, window, {sampler, clock, clock, pump, sender, boxes, messages}, &feedback};
+  KeyingLoop loop{data, window, Io(), &feedback};
   std::size_t seen = 0;
 };
 

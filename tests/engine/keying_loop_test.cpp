@@ -41,9 +41,7 @@ struct PassRow {
 constexpr std::uint32_t T = 5000;
 
 // The shared data, the window and every facility of one run, all faked.
-struct LoopRig {
-  KeyingFacilities Io() { return {sampler, clock, clock, pump, sender, boxes, messages}; }
-
+struct LoopRig : test::FakedKeyingFacilities {
   // Plays the rows as passes of the run under way and checks each.
   void PlayOn(KeyingLoop& loop, const std::vector<PassRow>& rows) {
     for (const PassRow& row : rows) {
@@ -59,12 +57,6 @@ struct LoopRig {
 
   modMorse data;
   FakeKeyingWindow window;
-  ScriptedKeyStateSampler sampler;
-  FakeClock clock;
-  RecordingEventPump pump;
-  RecordingKeySender sender;
-  RecordingModalBoxes boxes;
-  RecordingPassingMessages messages;
 };
 
 class KeyingLoopTest : public ::testing::Test, protected LoopRig {
