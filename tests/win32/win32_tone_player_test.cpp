@@ -77,7 +77,9 @@ std::vector<Sound> SoundsIn(const std::vector<std::int16_t>& samples) {
     }
   }
   for (Sound& sound : sounds) {
-    for (std::size_t i = sound.first + 1; i <= sound.last; ++i) sound.crossings += samples[i - 1] < 0 && samples[i] >= 0;
+    for (std::size_t i = sound.first + 1; i <= sound.last; ++i) {
+      sound.crossings += samples[i - 1] < 0 && samples[i] >= 0;
+    }
   }
   return sounds;
 }
