@@ -49,9 +49,13 @@ test_packages=(
 # one: gcc 12's win32-threads one has no std::mutex), wine to run what it builds,
 # and what building Qt for Windows from Debian's source package needs (apt-get
 # source unpacks with dpkg-source; Qt 6.4 runs its perl header script).
+# wine64's pulse driver (winepulse.drv, in libwine) plays the Windows tone
+# player's tests to a sound server of their own; pulseaudio-utils' pacat and
+# parec keep that server's sink running and record its monitor.
 windows_packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
   dpkg-dev perl xz-utils
+  pulseaudio pulseaudio-utils
 )
 
 packages=("${run_packages[@]}")

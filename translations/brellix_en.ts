@@ -571,8 +571,8 @@ Mend or remove the file, then save again.
 %1</translation>
     </message>
     <message>
-        <source>この環境ではまだ音を出せません。</source>
-        <translation>Brellix cannot play sound here yet.</translation>
+        <source>音を出す装置がありません。</source>
+        <translation>There is no sound output device.</translation>
     </message>
 </context>
 <context>

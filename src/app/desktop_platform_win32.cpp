@@ -1,26 +1,17 @@
 // The Windows desktop: the key sources polled, the keys typed through
 // SendInput on the windows' thread (a key takes well under a millisecond),
-// the system's tick count. Qt's own Windows plugin shows the windows.
+// the system's tick count, the sound through waveOut. Qt's own Windows plugin
+// shows the windows.
 #include "app/desktop_platform.h"
 
 #include "platform/end_request.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_key_sender.h"
 #include "platform/win32/win32_key_state.h"
+#include "platform/win32/win32_tone_player.h"
 
 namespace brellix {
 namespace {
-
-// No sound yet on Windows: a user who turns a sound on is told once a run, and
-// keying goes on in silence.
-class SilentTonePlayer final : public TonePlayer {
- public:
-  Reason Open() override { return BRELLIX_REASON("brellix::Reason", "この環境ではまだ音を出せません。"); }
-  void ToneOn(std::uint16_t, std::uint8_t) override {}
-  void ToneOff() override {}
-  void Cue(LetterCue, std::uint8_t) override {}
-  void Close() override {}
-};
 
 class Win32Platform final : public DesktopPlatform {
  public:
@@ -50,6 +41,8 @@ DesktopPlatform::OpenResult DesktopPlatform::Open(PlatformKind, EventPump&) {
   return {std::make_unique<Win32Platform>(), {}};
 }
 
-std::unique_ptr<TonePlayer> MakeDesktopTonePlayer() { return std::make_unique<SilentTonePlayer>(); }
+// Without a sound device Open gives the reason: the user is told once a run, and
+// keying goes on in silence.
+std::unique_ptr<TonePlayer> MakeDesktopTonePlayer() { return std::make_unique<Win32TonePlayer>(); }
 
 }  // namespace brellix
