@@ -1,9 +1,10 @@
 ; The per-user installer of Brellix for Windows. It needs no administrator
-; rights: the program goes into the user's own programs folder, the Start menu
-; entry into the user's Start menu, the uninstaller's entry under HKCU. The
-; layout is that of an installed copy (bin\brellix.exe, its help files in
-; share\brellix\), so the program keeps its files in %APPDATA%\brellix\; the
-; uninstaller removes what the installer put there and nothing else.
+; rights: the program goes into the user's own programs folder, its Start menu
+; entries (Japanese and English) into the user's Start menu, the uninstaller's
+; entry under HKCU. The layout is that of an installed copy (bin\brellix.exe,
+; its help files in share\brellix\), so the program keeps its files in
+; %APPDATA%\brellix\; the uninstaller removes what the installer put there and
+; nothing else.
 ;
 ;   makensis -DVERSION=1.10.13 -DPROGRAM=brellix.exe -DHELP_FOLDER=help -DOUTFILE=setup.exe brellix.nsi
 
@@ -22,6 +23,8 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Brellix"
 !define PROGRAM_FILE "$INSTDIR\bin\brellix.exe"
 !define SHORTCUT "$SMPROGRAMS\Brellix.lnk"
+; The same program in English, as the Linux desktop entry's second action.
+!define SHORTCUT_EN "$SMPROGRAMS\Brellix (English).lnk"
 
 Name "Brellix"
 OutFile "${OUTFILE}"
@@ -82,6 +85,7 @@ Section
   ; The shortcut starts the program in its own folder.
   SetOutPath "$INSTDIR\bin"
   CreateShortcut "${SHORTCUT}" "${PROGRAM_FILE}" "" "${PROGRAM_FILE}" 0
+  CreateShortcut "${SHORTCUT_EN}" "${PROGRAM_FILE}" "--language=en" "${PROGRAM_FILE}" 0
 
   WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Brellix"
@@ -109,6 +113,7 @@ Section "Uninstall"
   RMDir "$INSTDIR\share"
   RMDir "$INSTDIR\bin"
   Delete "${SHORTCUT}"
+  Delete "${SHORTCUT_EN}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

@@ -66,6 +66,7 @@ app_data=$(unix_path "$(wine cmd /c 'echo %APPDATA%' | tr -d '\r')")
 home=$local_app_data/Programs/Brellix
 program=$home/bin/brellix.exe
 shortcut="$app_data/Microsoft/Windows/Start Menu/Programs/Brellix.lnk"
+english_shortcut="$app_data/Microsoft/Windows/Start Menu/Programs/Brellix (English).lnk"
 user_folder=$app_data/brellix
 check "the program is installed, stripped as in the zip" same_files "$portable/brellix.exe" "$program"
 for help in wendix.hlp wendix.en.hlp; do
@@ -75,6 +76,9 @@ for help in wendix.hlp wendix.en.hlp; do
 done
 check "the uninstaller is installed" test -f "$home/uninstall.exe"
 check "the Start menu entry is made" test -f "$shortcut"
+# A shell link holds its arguments in UTF-16.
+english_arguments() { tr -d '\0' <"$english_shortcut" | grep -aq -- '--language=en'; }
+check "the English Start menu entry starts the program with --language=en" english_arguments
 
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brellix'
 registered=$(wine reg query "$key" 2>/dev/null | tr -d '\r')
@@ -111,6 +115,7 @@ check "the refused uninstall leaves the registry key" key_present
 
 wineserver -k
 wineserver -w
+mkdir -p "$user_folder"
 printf 'x' >"$user_folder/custom.dat"
 printf 'AdaptiveTiming=1\r\n' >"$user_folder/brellix.ini"
 cp -r "$user_folder" "$scratch/kept"
@@ -119,7 +124,7 @@ wine "$home/uninstall.exe" /S || status=$?
 wineserver -w  # the uninstaller runs on from a copy of itself
 check "the uninstaller ends with status 0" test "$status" -eq 0
 check "the program's folder is gone" test ! -e "$home"
-check "the Start menu entry is gone" test ! -e "$shortcut"
+check "the Start menu entries are gone" test ! -e "$shortcut" -a ! -e "$english_shortcut"
 check "the registry key is gone" key_absent
 check "the user's files stay as they were" diff -r "$scratch/kept" "$user_folder"
 
