@@ -106,6 +106,12 @@ check "options OK keeps wendix.dat in %APPDATA%\\brellix" await 20 test -s "$use
 check "the settings file is 18 bytes" test "$(stat -c %s "$user_folder/wendix.dat" 2>/dev/null)" = 18
 check "nothing is kept beside the installed program" test "$(ls "$home/bin")" = brellix.exe
 
+# Installing again while the program runs stops before it replaces anything.
+status=0
+wine "$installer" /S || status=$?
+check "installing again refuses while the program runs (status 2)" test "$status" -eq 2
+check "the refused install leaves the program as it was" same_files "$portable/brellix.exe" "$program"
+
 # The uninstaller, run in place, refuses while the program runs and removes nothing.
 status=0
 wine "$home/uninstall.exe" /S "_?=$windows_home" || status=$?
