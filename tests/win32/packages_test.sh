@@ -13,19 +13,11 @@ set -euo pipefail
 zip=$(realpath "$1") installer=$(realpath "$2") version=$3
 stem=brellix-$version-win64
 
-scratch=$(mktemp -d /tmp/brellix-packages-XXXXXX)
+. "$(dirname "$0")/wine_display.sh" brellix-packages
 export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko dialogs, and no host menu entries for the Start menu's.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache"
-unset WAYLAND_DISPLAY
-xvfb_pid=""
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -45,10 +37,6 @@ check "the zip holds the program, its help files and the readme" \
   test "$listing" = "./$stem/brellix.exe ./$stem/readme.txt ./$stem/wendix.en.hlp ./$stem/wendix.hlp "
 portable="$scratch/zip/$stem"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-await 5 test -s "$scratch/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$scratch/display")"
 wineboot --init >/dev/null 2>&1
 wineserver -w
 
