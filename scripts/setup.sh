@@ -3,10 +3,12 @@
 # comes from anywhere but apt.
 #
 #   scripts/setup.sh           building and running the program (scripts/run.sh)
-#   scripts/setup.sh --tests   that, and what the tests need (scripts/test.sh):
-#                              GoogleTest, X and Wayland desktops, portals, clang,
-#                              mingw-w64 and wine, and Qt built for Windows once
+#   scripts/setup.sh --windows building the program for Windows and its zip and
+#                              installer (scripts/build-windows.sh): that, mingw-w64,
+#                              NSIS, and Qt built for Windows once
 #                              (scripts/windows-qt.sh, into ~/.cache/brellix/)
+#   scripts/setup.sh --tests   all of that, and what the tests need (scripts/test.sh):
+#                              GoogleTest, X and Wayland desktops, portals, clang, wine
 set -euo pipefail
 
 # Building the program, and what it loads at run time without linking it. The
@@ -45,24 +47,27 @@ test_packages=(
   libreoffice-writer libreoffice-gtk3 xclip
 )
 
-# The Windows build and its tests: the mingw-w64 cross compiler (the posix-threads
-# one: gcc 12's win32-threads one has no std::mutex), wine to run what it builds,
-# and what building Qt for Windows from Debian's source package needs (apt-get
-# source unpacks with dpkg-source; Qt 6.4 runs its perl header script).
-# wine64's pulse driver (winepulse.drv, in libwine) plays the Windows tone
-# player's tests to a sound server of their own; pulseaudio-utils' pacat and
-# parec keep that server's sink running and record its monitor.
+# The Windows build: the mingw-w64 cross compiler (the posix-threads one: gcc
+# 12's win32-threads one has no std::mutex), what building Qt for Windows from
+# Debian's source package needs (apt-get source unpacks with dpkg-source; Qt 6.4
+# runs its perl header script), and NSIS for the per-user installer.
 windows_packages=(
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
+  g++-mingw-w64-x86-64-posix mingw-w64-tools
   dpkg-dev perl xz-utils
-  pulseaudio pulseaudio-utils
+  nsis
 )
+# The Windows tests run what the Windows build makes under wine. wine64's pulse
+# driver (winepulse.drv, in libwine) plays the Windows tone player's tests to a
+# sound server of their own; pulseaudio-utils' pacat and parec keep that
+# server's sink running and record its monitor.
+windows_test_packages=(wine wine64 pulseaudio pulseaudio-utils)
 
 packages=("${run_packages[@]}")
 case "${1:-}" in
   "") ;;
-  --tests) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
-  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  --windows) packages+=("${windows_packages[@]}") ;;
+  --tests) packages+=("${test_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}") ;;
+  *) echo "usage: $0 [--windows | --tests]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -87,6 +92,6 @@ fi
 
 # Qt for Windows, built once into its cache folder (about 10 minutes of a
 # machine's cores the first time; nothing later).
-if [ "${1:-}" = --tests ]; then
+if [ "${1:-}" = --tests ] || [ "${1:-}" = --windows ]; then
   bash "$(dirname "$0")/windows-qt.sh" >/dev/null
 fi
