@@ -1,7 +1,9 @@
 // brellix.exe under wine, keyed as a user keys it: Shift presses made through
 // XTest while Wine's notepad has the focus type into notepad, with a control
 // code on Ctrl (Shift for the next letter) and a custom code whose kana text
-// ends in {ENTER}; a second start only brings the first forward.
+// ends in {ENTER}; a second start only brings the first forward. Its command
+// line answers in a message box when nothing shows a console, and into the
+// handles its starter gave otherwise.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -103,6 +105,127 @@ void End(PROCESS_INFORMATION& process) {
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
   process = {};
+}
+
+constexpr auto kBoxLimit = std::chrono::seconds(30);
+constexpr DWORD kEndLimitMs = 20000;
+
+// Starts the program as a shortcut or the Run box does: its starter (Wine's
+// start, itself detached) has no console, and nothing is redirected. The
+// process is start's, which waits for the program and ends with its status.
+PROCESS_INFORMATION StartWithoutConsole(const std::filesystem::path& program, const std::wstring& arguments) {
+  // start takes a word after a slash for one of its options: the program by its full Windows path.
+  wchar_t full[MAX_PATH] = {};
+  GetFullPathNameW(program.wstring().c_str(), MAX_PATH, full, nullptr);
+  std::wstring command = L"start.exe /wait \"" + std::wstring(full) + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
+                 &process);
+  return process;
+}
+
+// A message box titled "Brellix" (of any process: the program is start's child); null until one shows.
+HWND AwaitBox() {
+  const auto deadline = std::chrono::steady_clock::now() + kBoxLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const HWND box = FindWindowW(L"#32770", L"Brellix");
+    if (box != nullptr && IsWindowVisible(box)) return box;
+    std::this_thread::sleep_for(testing::kNotepadPollStep);
+  }
+  return nullptr;
+}
+
+// The texts of a box's static controls, its message among them.
+std::wstring BoxText(HWND box) {
+  std::wstring texts;
+  for (HWND child = FindWindowExW(box, nullptr, L"Static", nullptr); child != nullptr;
+       child = FindWindowExW(box, child, L"Static", nullptr)) {
+    wchar_t text[4096] = {};
+    GetWindowTextW(child, text, static_cast<int>(std::size(text)));
+    texts += text;
+  }
+  return texts;
+}
+
+DWORD AwaitExit(PROCESS_INFORMATION& process) {
+  DWORD exitCode = 0xDEAD;
+  if (WaitForSingleObject(process.hProcess, kEndLimitMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &exitCode);
+  return exitCode;
+}
+
+struct CommandLineCase {
+  const wchar_t* arguments;
+  DWORD exitCode;
+  const wchar_t* shown;      // a part of the text the box or the handle shows
+  const wchar_t* notShown;   // a text that must not be in it (empty for none)
+};
+
+constexpr CommandLineCase kCommandLineCases[] = {
+    {L"--help", 0, L"--start", L"x11"},
+    {L"--help", 0, L"--language=ja|en", L"--platform"},
+    {L"--version", 0, L"Version : 1.", L""},
+    {L"--bogus", 2, L"unknown option: --bogus", L""},
+    // Windows has one platform: --platform is no option there.
+    {L"--platform=x11", 2, L"unknown option: --platform=x11", L""},
+};
+
+TEST(BrellixExe, WithoutAConsoleTheCommandLineAnswersInABoxAndEndsWithItsStatusOnceItIsClosed) {
+  const std::filesystem::path program(BRELLIX_EXE);
+  for (const CommandLineCase& c : kCommandLineCases) {
+    SCOPED_TRACE(testing::Narrow(c.arguments));
+    PROCESS_INFORMATION started = StartWithoutConsole(program, c.arguments);
+    ASSERT_NE(started.hProcess, nullptr);
+    const HWND box = AwaitBox();
+    ASSERT_NE(box, nullptr);
+    const std::wstring text = BoxText(box);
+    EXPECT_NE(text.find(c.shown), std::wstring::npos) << testing::Narrow(text);
+    if (*c.notShown != L'\0') {
+      EXPECT_EQ(text.find(c.notShown), std::wstring::npos) << testing::Narrow(text);
+    }
+    // The program waits for the user to read it.
+    EXPECT_EQ(WaitForSingleObject(started.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    ASSERT_TRUE(testing::RunXdotool(L"search --sync --name ^Brellix$ windowfocus --sync %1 key Return"));
+    EXPECT_EQ(AwaitExit(started), c.exitCode);
+    End(started);
+  }
+}
+
+// Started with its output and errors redirected (a script, `brellix --help > file`
+// at a prompt), the program writes there and shows no box.
+TEST(BrellixExe, WithRedirectedHandlesTheCommandLineWritesThereAndEndsWithItsStatus) {
+  const std::filesystem::path program(BRELLIX_EXE);
+  for (const CommandLineCase& c : kCommandLineCases) {
+    SCOPED_TRACE(testing::Narrow(c.arguments));
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    std::wstring command = L"\"" + program.wstring() + L"\" " + c.arguments;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started));
+    CloseHandle(writeEnd);
+    std::string bytes;
+    char chunk[4096];
+    DWORD count = 0;
+    while (ReadFile(readEnd, chunk, sizeof chunk, &count, nullptr) && count > 0) bytes.append(chunk, count);
+    CloseHandle(readEnd);
+    EXPECT_EQ(AwaitExit(started), c.exitCode);
+    End(started);
+    const std::wstring text = testing::Wide(bytes);
+    EXPECT_NE(text.find(c.shown), std::wstring::npos) << bytes;
+    if (*c.notShown != L'\0') {
+      EXPECT_EQ(text.find(c.notShown), std::wstring::npos) << bytes;
+    }
+    EXPECT_EQ(FindWindowW(L"#32770", L"Brellix"), nullptr);
+  }
 }
 
 TEST(BrellixExe, KeyedOnShiftItTypesIntoTheFocusedWindowAndASecondStartOnlyBringsItForward) {
