@@ -15,6 +15,8 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
+#include <iterator>
 
 #include "store/custom_codes.h"
 #include "wine_notepad.h"
@@ -48,13 +50,15 @@ std::wstring Keyed(const std::wstring& key, const std::u32string& code) {
 // beside it, as a user's unpacked zip holds it.
 class ProgramFolder {
  public:
-  ProgramFolder() {
+  enum class Files { KeyingSettings, None };
+  explicit ProgramFolder(Files files = Files::KeyingSettings) {
     std::random_device seed;
     folder_ = std::filesystem::temp_directory_path() / ("brellix-e2e-" + std::to_string(seed()));
     std::filesystem::create_directories(folder_);
     const std::filesystem::path built = std::filesystem::path(BRELLIX_EXE);
     std::filesystem::copy_file(built, folder_ / "brellix.exe");
     std::filesystem::copy_file(built.parent_path() / "wendix.hlp", folder_ / "wendix.hlp");
+    if (files == Files::None) return;
     // "-･-･-･" types あいう and Enter.
     CustomCodeTable table{{"-\uFF65-\uFF65-\uFF65"}, {"\u3042\u3044\u3046{ENTER}"}};
     const EncodedCustomCodes file = CustomCodeFileBytes(table);
@@ -68,6 +72,7 @@ class ProgramFolder {
     std::filesystem::remove_all(folder_, ignored);
   }
   std::filesystem::path Program() const { return folder_ / "brellix.exe"; }
+  std::filesystem::path File(const char* name) const { return folder_ / name; }
 
  private:
   std::filesystem::path folder_;
@@ -226,6 +231,40 @@ TEST(BrellixExe, WithRedirectedHandlesTheCommandLineWritesThereAndEndsWithItsSta
     }
     EXPECT_EQ(FindWindowW(L"#32770", L"Brellix"), nullptr);
   }
+}
+
+std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The settings file the Linux build writes for these settings, byte for byte:
+// Click none, Ctrl characters, Shift control codes (the first-run roles swapped),
+// then the first-run times 100, 200 and 10; three 32-bit and three 16-bit numbers,
+// little-endian.
+constexpr std::uint8_t kSwappedRolesFile[18] = {0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 100, 0, 200, 0, 10, 0};
+
+TEST(BrellixExe, OptionsOkWritesTheSettingsFileBesideTheProgramAsLinuxDoes) {
+  ProgramFolder folder(ProgramFolder::Files::None);
+  PROCESS_INFORMATION program = Start(folder.Program(), L"");
+  ASSERT_NE(program.hProcess, nullptr);
+  ASSERT_NE(AwaitMainWindow(program.dwProcessId), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("wendix.dat")));
+
+  // "ﾒﾆｭｰ(M)", "ｵﾌﾟｼｮﾝ(O)"; in the dialog Ctrl's row to "入力", Shift's to "拡張", Enter for OK.
+  ASSERT_TRUE(testing::RunXdotool(
+      L"search --sync --name ^Brellix$ windowfocus --sync %1 sleep 0.5 key alt+m sleep 0.8 key o sleep 1.5 "
+      L"key --delay 150 alt+t Left alt+s Right Return"));
+  const auto deadline = std::chrono::steady_clock::now() + kWindowLimit;
+  while (std::chrono::steady_clock::now() < deadline && FileBytes(folder.File("wendix.dat")).size() < 18) {
+    std::this_thread::sleep_for(testing::kNotepadPollStep);
+  }
+  EXPECT_EQ(FileBytes(folder.File("wendix.dat")),
+            std::vector<std::uint8_t>(std::begin(kSwappedRolesFile), std::end(kSwappedRolesFile)));
+  // The dialog closed with OK (Qt keeps its window, hidden).
+  const HWND dialog = FindWindowW(nullptr, L"ｵﾌﾟｼｮﾝ");
+  EXPECT_TRUE(dialog == nullptr || !IsWindowVisible(dialog));
+  End(program);
 }
 
 TEST(BrellixExe, KeyedOnShiftItTypesIntoTheFocusedWindowAndASecondStartOnlyBringsItForward) {
