@@ -267,6 +267,73 @@ TEST(BrellixExe, OptionsOkWritesTheSettingsFileBesideTheProgramAsLinuxDoes) {
   End(program);
 }
 
+// trayer's panel: 64 by 32 pixels in the bottom right corner of the test's 1280 by 800 screen.
+constexpr RECT kTrayerPanel{1280 - 64, 800 - 32, 1280, 800};
+
+// Wine docks a notification icon into the X system tray as a window of its
+// own inside the tray's (an X window foreign to Wine); null until one is visible.
+HWND VisibleTrayIcon() {
+  HWND found = nullptr;
+  EnumChildWindows(
+      GetDesktopWindow(),
+      [](HWND window, LPARAM result) -> BOOL {
+        wchar_t className[64] = {};
+        GetClassNameW(window, className, static_cast<int>(std::size(className)));
+        wchar_t parentClass[64] = {};
+        GetClassNameW(GetParent(window), parentClass, static_cast<int>(std::size(parentClass)));
+        if (std::wstring_view(className) != L"__winex11_tray_icon" ||
+            std::wstring_view(parentClass) != L"__wine_x11_foreign_window" || !IsWindowVisible(window)) {
+          return TRUE;
+        }
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+template <typename Condition>
+bool AwaitTrue(Condition condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(testing::kNotepadPollStep);
+  }
+  return true;
+}
+
+TEST(BrellixExe, TheWindowGoesIntoTheXTrayAndComesBackOnAClickOfItsIcon) {
+  ProgramFolder folder;
+  ASSERT_TRUE(testing::RunHostProgram(
+      L"/usr/bin/trayer --edge bottom --align right --widthtype pixel --width 64 --height 32 --SetDockType false "
+      L"--transparent false"));
+  PROCESS_INFORMATION program = Start(folder.Program(), L"");
+  ASSERT_NE(program.hProcess, nullptr);
+  const HWND window = AwaitMainWindow(program.dwProcessId);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(VisibleTrayIcon(), nullptr);  // no icon at start
+
+  // Once trayer's panel is up: "ﾒﾆｭｰ(M)", "ﾀｽｸﾊﾞｰに入れる(I)".
+  ASSERT_TRUE(testing::RunXdotool(
+      L"search --sync --name ^panel$ search --sync --name ^Brellix$ windowfocus --sync %1 sleep 0.5 key alt+m "
+      L"sleep 0.8 key i"));
+  ASSERT_TRUE(AwaitTrue([&] { return VisibleTrayIcon() != nullptr && !IsWindowVisible(window); }, kWindowLimit))
+      << "the window did not go into the notification area";
+  RECT place{};
+  ASSERT_TRUE(GetWindowRect(VisibleTrayIcon(), &place));
+  // Docked in trayer's panel, not in a tray window of Wine's own.
+  EXPECT_GE(place.left, kTrayerPanel.left);
+  EXPECT_GE(place.top, kTrayerPanel.top);
+  EXPECT_LE(place.right, kTrayerPanel.right);
+  EXPECT_LE(place.bottom, kTrayerPanel.bottom);
+
+  ASSERT_TRUE(testing::RunXdotool(L"mousemove " + std::to_wstring((place.left + place.right) / 2) + L" " +
+                                  std::to_wstring((place.top + place.bottom) / 2) + L" click 1"));
+  EXPECT_TRUE(AwaitTrue([&] { return IsWindowVisible(window) != 0 && VisibleTrayIcon() == nullptr; }, kWindowLimit))
+      << "a click on the icon did not bring the window back";
+  End(program);
+}
+
 TEST(BrellixExe, KeyedOnShiftItTypesIntoTheFocusedWindowAndASecondStartOnlyBringsItForward) {
   ProgramFolder folder;
   testing::Notepad notepad;

@@ -111,10 +111,10 @@ inline std::wstring Wide(std::string_view utf8) {
   return text;
 }
 
-// Starts xdotool, a program of the build machine, which wine runs as it is.
-// Its end cannot be waited for from here: the test polls for what it does.
-inline bool RunXdotool(const std::wstring& arguments) {
-  std::wstring command = L"/usr/bin/xdotool " + arguments;
+// Starts a program of the build machine (xdotool, trayer), which wine runs as it
+// is. Its end cannot be waited for from here: the test polls for what it does.
+inline bool RunHostProgram(const std::wstring& commandLine) {
+  std::wstring command = commandLine;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -125,5 +125,7 @@ inline bool RunXdotool(const std::wstring& arguments) {
   CloseHandle(process.hProcess);
   return true;
 }
+
+inline bool RunXdotool(const std::wstring& arguments) { return RunHostProgram(L"/usr/bin/xdotool " + arguments); }
 
 }  // namespace brellix::testing
