@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/platform_choice.h"
 #include "platform/qt/qt_language.h"
 #include "platform/utf8.h"
 
@@ -15,6 +16,9 @@ const char* const kUsageHead = QT_TRANSLATE_NOOP(
     "Ctrl ｷｰ、Shift ｷｰ、左ﾏｳｽ ﾎﾞﾀﾝで打つﾓｰﾙｽ符号で文字を入力します。\n"
     "Types into the focused application by Morse code keyed on Ctrl, Shift or the left mouse button.\n\n");
 
+// An option of the table that this build takes.
+bool Offered(const CommandLineOption& option) { return !option.platformChoice || kPlatformChoiceOffered; }
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
@@ -26,7 +30,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     const std::string_view name = argument.substr(0, equals);
     std::size_t index = std::size(kCommandLineOptions);
     for (std::size_t candidate = 0; candidate < std::size(kCommandLineOptions); ++candidate) {
-      if (kCommandLineOptions[candidate].name == name) index = candidate;
+      if (kCommandLineOptions[candidate].name == name && Offered(kCommandLineOptions[candidate])) index = candidate;
     }
     if (index == std::size(kCommandLineOptions)) {
       line.error = BRELLIX_REASON("brellix::CommandLine", "不明なｵﾌﾟｼｮﾝです / unknown option: %1")
@@ -108,6 +112,7 @@ std::string TerminalSafe(std::string_view text) {
 std::string UsageText() {
   std::string text = Translate(kContext, kUsageHead).toStdString();
   for (const CommandLineOption& option : kCommandLineOptions) {
+    if (!Offered(option)) continue;
     std::string name(option.name);
     if (option.valueName != nullptr) name += std::string("=") + option.valueName;
     text += "  " + name + std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') +

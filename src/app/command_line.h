@@ -21,13 +21,15 @@ struct CommandLine {
 };
 
 // One option: its name, the name of its value (null for an option without one),
-// a line of description (a text of the catalogue) and the field it sets.
+// a line of description (a text of the catalogue), the field it sets, and whether
+// it is there only where the build offers a choice of platform.
 struct CommandLineOption {
   std::string_view name;
   const char* valueName;
   const char* description;
   bool CommandLine::*flag;
   std::string CommandLine::*value;
+  bool platformChoice = false;
 };
 
 inline constexpr CommandLineOption kCommandLineOptions[] = {
@@ -40,7 +42,7 @@ inline constexpr CommandLineOption kCommandLineOptions[] = {
      &CommandLine::start, nullptr},
     {"--platform", "x11|wayland",
      QT_TRANSLATE_NOOP("brellix::CommandLine", "ﾌﾟﾗｯﾄﾌｫｰﾑを指定します (下記) / use this platform (below)"), nullptr,
-     &CommandLine::platform},
+     &CommandLine::platform, true},
     {"--language", "ja|en",
      QT_TRANSLATE_NOOP("brellix::CommandLine", "表示の言語を指定します (既定は ja) / show the texts in this language (en: English)"),
      nullptr, &CommandLine::language},
@@ -56,7 +58,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments);
 // byte that is not UTF-8 as \xHH, a backslash doubled; the rest unchanged.
 std::string TerminalSafe(std::string_view text);
 
-// The text --help prints, in the chosen language.
+// The text --help prints, in the chosen language: the options this build offers.
 std::string UsageText();
 
 // Exit statuses of the program.

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,10 +21,12 @@
 #include "platform/qt/qt_passing_messages.h"
 // The program's files and its one-per-session guard are the system's own.
 #ifdef _WIN32
+#include "platform/win32/win32_command_line_output.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_single_instance.h"
 #else
 #include "app/display_loss.h"
+#include "platform/command_line_output.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/qt/qt_single_instance.h"
 #endif
@@ -57,20 +58,6 @@ const char* const kNoLockFile =
 
 std::string Translated(const char* text) { return brellix::Translate(kTextContext, text).toStdString(); }
 
-// Without a display there is no window to show a box in: the reason goes to
-// standard error, each line after the program's name.
-std::string ToStandardError(const std::string& lines) {
-  std::string out;
-  std::size_t begin = 0;
-  while (begin <= lines.size()) {
-    std::size_t end = lines.find('\n', begin);
-    if (end == std::string::npos) end = lines.size();
-    out += "brellix: " + lines.substr(begin, end - begin) + "\n";
-    begin = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -78,24 +65,30 @@ int main(int argc, char* argv[]) {
       brellix::ParseCommandLine(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   // Japanese unless the command line asks for another language, whatever the locale.
   brellix::ChooseLanguage(brellix::LanguageFromName(line.language).value_or(brellix::Language::Japanese));
+  // The terminal on Linux; on Windows the console the program was started from, else a box.
+#ifdef _WIN32
+  brellix::Win32CommandLineOutput output;
+#else
+  brellix::StandardStreamsOutput output;
+#endif
   if (!line.error.empty()) {
-    std::cerr << ToStandardError(brellix::ReasonString(line.error) + "\n" + Translated(kSeeHelp));
+    output.Refuse(brellix::ReasonString(line.error) + "\n" + Translated(kSeeHelp));
     return brellix::kExitUsage;
   }
   const brellix::PlatformChoice platform = brellix::ChoosePlatform(line.platform, std::getenv("WAYLAND_DISPLAY"));
   // Before --help: a platform that is not one would have nothing to say in it.
   if (!platform.error.empty()) {
-    std::cerr << ToStandardError(brellix::ReasonString(platform.error) + "\n" + Translated(kSeeHelp));
+    output.Refuse(brellix::ReasonString(platform.error) + "\n" + Translated(kSeeHelp));
     return brellix::kExitUsage;
   }
   if (line.help) {
     // The platform this very command line would use, --platform included.
-    std::cout << brellix::UsageText() << brellix::PlatformHelp(platform.kind);
+    output.Answer(brellix::UsageText() + brellix::PlatformHelp(platform.kind));
     return brellix::kExitOk;
   }
   if (line.version) {
-    std::cout << brellix::VersionLine(brellix::kVersionMajor, brellix::kVersionMinor, brellix::kVersionRevision)
-              << "\n";
+    output.Answer(brellix::VersionLine(brellix::kVersionMajor, brellix::kVersionMinor, brellix::kVersionRevision) +
+                  "\n");
     return brellix::kExitOk;
   }
 
@@ -104,7 +97,7 @@ int main(int argc, char* argv[]) {
   brellix::QtEventPump pump;
   brellix::DesktopPlatform::OpenResult desktop = brellix::DesktopPlatform::Open(platform.kind, pump);
   if (!desktop.platform) {
-    std::cerr << ToStandardError(brellix::ReasonString(desktop.error));
+    output.Refuse(brellix::ReasonString(desktop.error));
     return brellix::kExitFailure;
   }
   brellix::DesktopPlatform& io = *desktop.platform;
@@ -147,10 +140,10 @@ int main(int argc, char* argv[]) {
     case Instance::Outcome::AnotherRuns:
       return brellix::kExitOk;
     case Instance::Outcome::NoAnswer:
-      std::cerr << ToStandardError(Translated(kNoAnswer));
+      output.Refuse(Translated(kNoAnswer));
       return brellix::kExitFailure;
     case Instance::Outcome::Unavailable:
-      std::cerr << ToStandardError(Translated(kNoLockFile));
+      output.Note(Translated(kNoLockFile));
       guarded = false;
       break;
   }

@@ -5,6 +5,8 @@
 
 namespace brellix {
 
+const bool kPlatformChoiceOffered = true;
+
 std::string_view PlatformName(PlatformKind kind) {
   return kind == PlatformKind::Wayland ? kPlatformNames[1] : kPlatformNames[0];
 }

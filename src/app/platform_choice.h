@@ -11,7 +11,10 @@
 
 namespace brellix {
 
-enum class PlatformKind { X11, Wayland };
+enum class PlatformKind { X11, Wayland, Windows };
+
+// Whether this build offers a choice of platform (--platform); Windows has one platform only.
+extern const bool kPlatformChoiceOffered;
 
 // The names --platform takes, in the order --help lists them.
 inline constexpr std::string_view kPlatformNames[] = {"x11", "wayland"};
@@ -27,10 +30,11 @@ struct PlatformChoice {
 
 // The forced name when one is given; otherwise Wayland in a session with a
 // Wayland display, X11 in any other (without a display the X11 platform says so).
+// On Windows, Windows.
 PlatformChoice ChoosePlatform(std::string_view forcedName, const char* waylandDisplay);
 
 // The lines --help adds after the options: the platforms and the one this
-// session would use, in the chosen language.
+// session would use, in the chosen language; nothing where there is no choice.
 std::string PlatformHelp(PlatformKind sessionPlatform);
 
 }  // namespace brellix

@@ -1,7 +1,9 @@
 // brellix.exe under wine, keyed as a user keys it: Shift presses made through
 // XTest while Wine's notepad has the focus type into notepad, with a control
 // code on Ctrl (Shift for the next letter) and a custom code whose kana text
-// ends in {ENTER}; a second start only brings the first forward.
+// ends in {ENTER}; a second start only brings the first forward. Its command
+// line answers in a message box when nothing shows a console, and into the
+// handles its starter gave otherwise.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +15,8 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
+#include <iterator>
 
 #include "store/custom_codes.h"
 #include "wine_notepad.h"
@@ -46,13 +50,15 @@ std::wstring Keyed(const std::wstring& key, const std::u32string& code) {
 // beside it, as a user's unpacked zip holds it.
 class ProgramFolder {
  public:
-  ProgramFolder() {
+  enum class Files { KeyingSettings, None };
+  explicit ProgramFolder(Files files = Files::KeyingSettings) {
     std::random_device seed;
     folder_ = std::filesystem::temp_directory_path() / ("brellix-e2e-" + std::to_string(seed()));
     std::filesystem::create_directories(folder_);
     const std::filesystem::path built = std::filesystem::path(BRELLIX_EXE);
     std::filesystem::copy_file(built, folder_ / "brellix.exe");
     std::filesystem::copy_file(built.parent_path() / "wendix.hlp", folder_ / "wendix.hlp");
+    if (files == Files::None) return;
     // "-･-･-･" types あいう and Enter.
     CustomCodeTable table{{"-\uFF65-\uFF65-\uFF65"}, {"\u3042\u3044\u3046{ENTER}"}};
     const EncodedCustomCodes file = CustomCodeFileBytes(table);
@@ -66,6 +72,7 @@ class ProgramFolder {
     std::filesystem::remove_all(folder_, ignored);
   }
   std::filesystem::path Program() const { return folder_ / "brellix.exe"; }
+  std::filesystem::path File(const char* name) const { return folder_ / name; }
 
  private:
   std::filesystem::path folder_;
@@ -103,6 +110,228 @@ void End(PROCESS_INFORMATION& process) {
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
   process = {};
+}
+
+constexpr auto kBoxLimit = std::chrono::seconds(30);
+constexpr DWORD kEndLimitMs = 20000;
+
+// Starts the program as a shortcut or the Run box does: its starter (Wine's
+// start, itself detached) has no console, and nothing is redirected. The
+// process is start's, which waits for the program and ends with its status.
+PROCESS_INFORMATION StartWithoutConsole(const std::filesystem::path& program, const std::wstring& arguments) {
+  // start takes a word after a slash for one of its options: the program by its full Windows path.
+  wchar_t full[MAX_PATH] = {};
+  GetFullPathNameW(program.wstring().c_str(), MAX_PATH, full, nullptr);
+  std::wstring command = L"start.exe /wait \"" + std::wstring(full) + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
+                 &process);
+  return process;
+}
+
+// A message box titled "Brellix" (of any process: the program is start's child); null until one shows.
+HWND AwaitBox() {
+  const auto deadline = std::chrono::steady_clock::now() + kBoxLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const HWND box = FindWindowW(L"#32770", L"Brellix");
+    if (box != nullptr && IsWindowVisible(box)) return box;
+    std::this_thread::sleep_for(testing::kNotepadPollStep);
+  }
+  return nullptr;
+}
+
+// The texts of a box's static controls, its message among them.
+std::wstring BoxText(HWND box) {
+  std::wstring texts;
+  for (HWND child = FindWindowExW(box, nullptr, L"Static", nullptr); child != nullptr;
+       child = FindWindowExW(box, child, L"Static", nullptr)) {
+    wchar_t text[4096] = {};
+    GetWindowTextW(child, text, static_cast<int>(std::size(text)));
+    texts += text;
+  }
+  return texts;
+}
+
+DWORD AwaitExit(PROCESS_INFORMATION& process) {
+  DWORD exitCode = 0xDEAD;
+  if (WaitForSingleObject(process.hProcess, kEndLimitMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &exitCode);
+  return exitCode;
+}
+
+struct CommandLineCase {
+  const wchar_t* arguments;
+  DWORD exitCode;
+  const wchar_t* shown;      // a part of the text the box or the handle shows
+  const wchar_t* notShown;   // a text that must not be in it (empty for none)
+};
+
+constexpr CommandLineCase kCommandLineCases[] = {
+    {L"--help", 0, L"--start", L"x11"},
+    {L"--help", 0, L"--language=ja|en", L"--platform"},
+    {L"--version", 0, L"Version : 1.", L""},
+    {L"--bogus", 2, L"unknown option: --bogus", L""},
+    // Windows has one platform: --platform is no option there.
+    {L"--platform=x11", 2, L"unknown option: --platform=x11", L""},
+};
+
+TEST(BrellixExe, WithoutAConsoleTheCommandLineAnswersInABoxAndEndsWithItsStatusOnceItIsClosed) {
+  const std::filesystem::path program(BRELLIX_EXE);
+  for (const CommandLineCase& c : kCommandLineCases) {
+    SCOPED_TRACE(testing::Narrow(c.arguments));
+    PROCESS_INFORMATION started = StartWithoutConsole(program, c.arguments);
+    ASSERT_NE(started.hProcess, nullptr);
+    const HWND box = AwaitBox();
+    ASSERT_NE(box, nullptr);
+    const std::wstring text = BoxText(box);
+    EXPECT_NE(text.find(c.shown), std::wstring::npos) << testing::Narrow(text);
+    if (*c.notShown != L'\0') {
+      EXPECT_EQ(text.find(c.notShown), std::wstring::npos) << testing::Narrow(text);
+    }
+    // The program waits for the user to read it.
+    EXPECT_EQ(WaitForSingleObject(started.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    ASSERT_TRUE(testing::RunXdotool(L"search --sync --name ^Brellix$ windowfocus --sync %1 key Return"));
+    EXPECT_EQ(AwaitExit(started), c.exitCode);
+    End(started);
+  }
+}
+
+// Started with its output and errors redirected (a script, `brellix --help > file`
+// at a prompt), the program writes there and shows no box.
+TEST(BrellixExe, WithRedirectedHandlesTheCommandLineWritesThereAndEndsWithItsStatus) {
+  const std::filesystem::path program(BRELLIX_EXE);
+  for (const CommandLineCase& c : kCommandLineCases) {
+    SCOPED_TRACE(testing::Narrow(c.arguments));
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    std::wstring command = L"\"" + program.wstring() + L"\" " + c.arguments;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started));
+    CloseHandle(writeEnd);
+    std::string bytes;
+    char chunk[4096];
+    DWORD count = 0;
+    while (ReadFile(readEnd, chunk, sizeof chunk, &count, nullptr) && count > 0) bytes.append(chunk, count);
+    CloseHandle(readEnd);
+    EXPECT_EQ(AwaitExit(started), c.exitCode);
+    End(started);
+    const std::wstring text = testing::Wide(bytes);
+    EXPECT_NE(text.find(c.shown), std::wstring::npos) << bytes;
+    if (*c.notShown != L'\0') {
+      EXPECT_EQ(text.find(c.notShown), std::wstring::npos) << bytes;
+    }
+    EXPECT_EQ(FindWindowW(L"#32770", L"Brellix"), nullptr);
+  }
+}
+
+std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The settings file the Linux build writes for these settings, byte for byte:
+// Click none, Ctrl characters, Shift control codes (the first-run roles swapped),
+// then the first-run times 100, 200 and 10; three 32-bit and three 16-bit numbers,
+// little-endian.
+constexpr std::uint8_t kSwappedRolesFile[18] = {0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 100, 0, 200, 0, 10, 0};
+
+TEST(BrellixExe, OptionsOkWritesTheSettingsFileBesideTheProgramAsLinuxDoes) {
+  ProgramFolder folder(ProgramFolder::Files::None);
+  PROCESS_INFORMATION program = Start(folder.Program(), L"");
+  ASSERT_NE(program.hProcess, nullptr);
+  ASSERT_NE(AwaitMainWindow(program.dwProcessId), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("wendix.dat")));
+
+  // "ﾒﾆｭｰ(M)", "ｵﾌﾟｼｮﾝ(O)"; in the dialog Ctrl's row to "入力", Shift's to "拡張", Enter for OK.
+  ASSERT_TRUE(testing::RunXdotool(
+      L"search --sync --name ^Brellix$ windowfocus --sync %1 sleep 0.5 key alt+m sleep 0.8 key o sleep 1.5 "
+      L"key --delay 150 alt+t Left alt+s Right Return"));
+  const auto deadline = std::chrono::steady_clock::now() + kWindowLimit;
+  while (std::chrono::steady_clock::now() < deadline && FileBytes(folder.File("wendix.dat")).size() < 18) {
+    std::this_thread::sleep_for(testing::kNotepadPollStep);
+  }
+  EXPECT_EQ(FileBytes(folder.File("wendix.dat")),
+            std::vector<std::uint8_t>(std::begin(kSwappedRolesFile), std::end(kSwappedRolesFile)));
+  // The dialog closed with OK (Qt keeps its window, hidden).
+  const HWND dialog = FindWindowW(nullptr, L"ｵﾌﾟｼｮﾝ");
+  EXPECT_TRUE(dialog == nullptr || !IsWindowVisible(dialog));
+  End(program);
+}
+
+// trayer's panel: 64 by 32 pixels in the bottom right corner of the test's 1280 by 800 screen.
+constexpr RECT kTrayerPanel{1280 - 64, 800 - 32, 1280, 800};
+
+// Wine docks a notification icon into the X system tray as a window of its
+// own inside the tray's (an X window foreign to Wine); null until one is visible.
+HWND VisibleTrayIcon() {
+  HWND found = nullptr;
+  EnumChildWindows(
+      GetDesktopWindow(),
+      [](HWND window, LPARAM result) -> BOOL {
+        wchar_t className[64] = {};
+        GetClassNameW(window, className, static_cast<int>(std::size(className)));
+        wchar_t parentClass[64] = {};
+        GetClassNameW(GetParent(window), parentClass, static_cast<int>(std::size(parentClass)));
+        if (std::wstring_view(className) != L"__winex11_tray_icon" ||
+            std::wstring_view(parentClass) != L"__wine_x11_foreign_window" || !IsWindowVisible(window)) {
+          return TRUE;
+        }
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+template <typename Condition>
+bool AwaitTrue(Condition condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(testing::kNotepadPollStep);
+  }
+  return true;
+}
+
+TEST(BrellixExe, TheWindowGoesIntoTheXTrayAndComesBackOnAClickOfItsIcon) {
+  ProgramFolder folder;
+  ASSERT_TRUE(testing::RunHostProgram(
+      L"/usr/bin/trayer --edge bottom --align right --widthtype pixel --width 64 --height 32 --SetDockType false "
+      L"--transparent false"));
+  PROCESS_INFORMATION program = Start(folder.Program(), L"");
+  ASSERT_NE(program.hProcess, nullptr);
+  const HWND window = AwaitMainWindow(program.dwProcessId);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(VisibleTrayIcon(), nullptr);  // no icon at start
+
+  // Once trayer's panel is up: "ﾒﾆｭｰ(M)", "ﾀｽｸﾊﾞｰに入れる(I)".
+  ASSERT_TRUE(testing::RunXdotool(
+      L"search --sync --name ^panel$ search --sync --name ^Brellix$ windowfocus --sync %1 sleep 0.5 key alt+m "
+      L"sleep 0.8 key i"));
+  ASSERT_TRUE(AwaitTrue([&] { return VisibleTrayIcon() != nullptr && !IsWindowVisible(window); }, kWindowLimit))
+      << "the window did not go into the notification area";
+  RECT place{};
+  ASSERT_TRUE(GetWindowRect(VisibleTrayIcon(), &place));
+  // Docked in trayer's panel, not in a tray window of Wine's own.
+  EXPECT_GE(place.left, kTrayerPanel.left);
+  EXPECT_GE(place.top, kTrayerPanel.top);
+  EXPECT_LE(place.right, kTrayerPanel.right);
+  EXPECT_LE(place.bottom, kTrayerPanel.bottom);
+
+  ASSERT_TRUE(testing::RunXdotool(L"mousemove " + std::to_wstring((place.left + place.right) / 2) + L" " +
+                                  std::to_wstring((place.top + place.bottom) / 2) + L" click 1"));
+  EXPECT_TRUE(AwaitTrue([&] { return IsWindowVisible(window) != 0 && VisibleTrayIcon() == nullptr; }, kWindowLimit))
+      << "a click on the icon did not bring the window back";
+  End(program);
 }
 
 TEST(BrellixExe, KeyedOnShiftItTypesIntoTheFocusedWindowAndASecondStartOnlyBringsItForward) {

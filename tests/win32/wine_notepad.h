@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace brellix::testing {
@@ -96,10 +97,24 @@ class Notepad {
   HWND edit_ = nullptr;
 };
 
-// Starts xdotool, a program of the build machine, which wine runs as it is.
-// Its end cannot be waited for from here: the test polls for what it does.
-inline bool RunXdotool(const std::wstring& arguments) {
-  std::wstring command = L"/usr/bin/xdotool " + arguments;
+// UTF-8 of a test's wide text, for its messages, and back.
+inline std::string Narrow(std::wstring_view wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
+  return text;
+}
+inline std::wstring Wide(std::string_view utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
+  return text;
+}
+
+// Starts a program of the build machine (xdotool, trayer), which wine runs as it
+// is. Its end cannot be waited for from here: the test polls for what it does.
+inline bool RunHostProgram(const std::wstring& commandLine) {
+  std::wstring command = commandLine;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -110,5 +125,7 @@ inline bool RunXdotool(const std::wstring& arguments) {
   CloseHandle(process.hProcess);
   return true;
 }
+
+inline bool RunXdotool(const std::wstring& arguments) { return RunHostProgram(L"/usr/bin/xdotool " + arguments); }
 
 }  // namespace brellix::testing

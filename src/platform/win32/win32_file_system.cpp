@@ -242,14 +242,29 @@ std::string Win32FileSystem::ExecutableFolder() {
   }
 }
 
+// Names tried for the probe of a writable folder before it counts as not writable.
+constexpr int kProbeAttempts = 8;
+
 bool Win32FileSystem::FolderWritable(const std::string& folder) {
   const std::wstring wide = WideFromUtf8(folder);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
-  wchar_t probe[MAX_PATH + 1] = {};
-  if (GetTempFileNameW(wide.c_str(), L"bx", 0, probe) == 0) return false;
-  DeleteFileW(probe);
-  return true;
+  // A file made and gone again. Not GetTempFileNameW: wine's returns a name even
+  // where it could make no file.
+  std::wstring probe = wide;
+  if (!probe.empty() && probe.back() != L'/' && probe.back() != L'\\') probe += L'\\';
+  probe += L".brellix-probe-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64());
+  for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
+    const std::wstring name = probe + L"-" + std::to_wstring(attempt);
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
 }
 
 FileResult Win32FileSystem::MakeFolder(const std::string& folder) {

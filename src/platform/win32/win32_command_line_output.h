@@ -1,0 +1,30 @@
+#pragma once
+// The command line's answers on Windows. A windowed program has no console of
+// its own: the text goes to the handles its starter redirected (a pipe, a file),
+// else to the console of the program that started it (a command prompt), else
+// into a message box, which the program waits on before it ends.
+
+#include <string>
+
+#include "platform/command_line_output.h"
+
+namespace brellix {
+
+class Win32CommandLineOutput final : public CommandLineOutput {
+ public:
+  void Answer(const std::string& text) override;
+  void Refuse(const std::string& lines) override;
+  void Note(const std::string& lines) override;
+
+ private:
+  enum class Stream { Output, Error };
+  // Writes to the redirected handle or the starter's console; false where there is neither.
+  bool Write(Stream stream, const std::string& text);
+  // Joins the starter's console, once; false when it has none.
+  bool Attached();
+
+  bool attachTried_ = false;
+  bool attached_ = false;
+};
+
+}  // namespace brellix
