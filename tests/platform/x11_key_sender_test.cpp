@@ -191,8 +191,14 @@ TEST_F(KeySenderTest, KeyMapAfterASendShowsOnlyWhatTheUserStillHolds) {
     bool heldAfter;   // whether the user still holds it when the send returns
   };
   constexpr int kPastTheSend = 10000;  // far longer than the send takes
-  const std::string text = "{a 1000}{b 1000}{c 1000}";
-  const std::string typed = std::string(1000, 'a') + std::string(1000, 'b') + std::string(1000, 'c');
+  // Long enough to outlast every timeline at the typer's full speed (about 60,000
+  // characters a second), on a machine of two cores too.
+  std::string text;
+  std::string typed;
+  for (char c = 'a'; c <= 'h'; ++c) {
+    text += std::string("{") + c + " 1000}";
+    typed += std::string(1000, c);
+  }
   const Timeline timelines[] = {
       {"Shift held across the send", Source::ShiftLeft, -1, kPastTheSend, true},
       {"Ctrl held across the send", Source::CtrlRight, -1, kPastTheSend, true},
