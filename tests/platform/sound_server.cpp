@@ -65,14 +65,14 @@ SoundServer::SoundServer() {
   }
 
   keepAlive_ = new KeepAlive;
-  pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+  pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<std::uint32_t>(-1);
   attributes.tlength = static_cast<std::uint32_t>(kBlockSamples * 4 * sizeof(std::int16_t));
   attributes.prebuf = static_cast<std::uint32_t>(-1);
   attributes.minreq = static_cast<std::uint32_t>(-1);
   int error = 0;
-  keepAlive_->stream = pa_simple_new(Address().c_str(), "brellix tests", PA_STREAM_PLAYBACK, "rec", "silence", &spec,
+  keepAlive_->stream = pa_simple_new(Address().c_str(), "brellix tests", PA_STREAM_PLAYBACK, "rec", "silence", &format,
                                      nullptr, &attributes, &error);
   if (!keepAlive_->stream) throw std::runtime_error(std::string("cannot play on the sound server: ") + pa_strerror(error));
   keepAlive_->thread = std::thread([keep = keepAlive_] {
@@ -125,13 +125,13 @@ struct MonitorRecorder::Impl {
 };
 
 MonitorRecorder::MonitorRecorder(const SoundServer& server, std::uint32_t rate) : impl_(new Impl) {
-  pa_sample_spec spec{PA_SAMPLE_S16LE, rate, 1};
+  pa_sample_spec format{PA_SAMPLE_S16LE, rate, 1};
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<std::uint32_t>(-1);
   attributes.fragsize = static_cast<std::uint32_t>(kBlockSamples * sizeof(std::int16_t));
   int error = 0;
   impl_->stream = pa_simple_new(server.Address().c_str(), "brellix tests", PA_STREAM_RECORD, "rec.monitor", "monitor",
-                                &spec, nullptr, &attributes, &error);
+                                &format, nullptr, &attributes, &error);
   if (!impl_->stream) {
     delete impl_;
     throw std::runtime_error(std::string("cannot record the monitor: ") + pa_strerror(error));

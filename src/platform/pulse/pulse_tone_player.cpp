@@ -114,8 +114,8 @@ Reason PulseTonePlayer::Open() {
   }
 
   if (reason.empty()) {
-    pa_sample_spec spec{PA_SAMPLE_S16LE, kPulseSampleRate, 1};
-    connection->stream.reset(pa_stream_new(context, "Morse sidetone", &spec, nullptr));
+    pa_sample_spec format{PA_SAMPLE_S16LE, kPulseSampleRate, 1};
+    connection->stream.reset(pa_stream_new(context, "Morse sidetone", &format, nullptr));
     pa_stream* stream = connection->stream.get();
     if (!stream) {
       reason = BRELLIX_REASON("brellix::Reason", "音の出力を開けません (%1)。")
