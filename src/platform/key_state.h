@@ -11,6 +11,7 @@ namespace brellix {
 
 // The three sources, in the order they are sampled.
 enum class SampledSource : std::uint8_t { Ctrl, Shift, LeftButton };
+inline constexpr std::size_t kSampledSourceCount = 3;
 
 // One source went down or up, this many milliseconds before the sample that tells it.
 struct SourceEdge {

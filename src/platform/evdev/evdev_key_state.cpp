@@ -319,6 +319,7 @@ bool IsEventNodeName(const char* name) { return std::strncmp(name, "event", 5) =
 struct EvdevKeyState::Impl {
   std::vector<Device> devices;  // every device being read, or (paths) waited for
   std::vector<KeyChange> changes;  // the watched keys' changes read in this sample
+  std::vector<std::uint8_t> heldBefore;  // what each device held before this sample read it
   bool runStarts = true;           // the next sample is the first of a run of sampling
   // Our monotonic microseconds less the plain streams' stamps: the smallest seen.
   std::optional<std::int64_t> streamOffset;
@@ -448,8 +449,9 @@ std::uint8_t SourceBits(SampledSource source) {
 }
 
 // The edges of the sources the changes make, in the order of their times on
-// our clock, from what each device held before them.
-void AddEdges(const std::vector<Device>& devices, std::vector<std::uint8_t> held, std::vector<KeyChange> changes,
+// our clock, from what each device held before them. Both lists are the
+// sample's own and are used up: the changes put in order, `held` taken on.
+void AddEdges(const std::vector<Device>& devices, std::vector<std::uint8_t>& held, std::vector<KeyChange>& changes,
               std::int64_t streamOffset, std::int64_t previous, std::int64_t now, SourceEdges& edges) {
   for (KeyChange& change : changes) {
     // A stamp is put on our clock, never later than now, nor earlier than the
@@ -490,7 +492,9 @@ KeySample EvdevKeyState::Sample() {
   KeySample sample;
   sample.edges.SetTimed();
   impl_->changes.clear();
-  std::vector<std::uint8_t> heldBefore;
+  // Kept from sample to sample, so that a pass allocates nothing once they have grown.
+  std::vector<std::uint8_t>& heldBefore = impl_->heldBefore;
+  heldBefore.clear();
   for (std::size_t i = 0; i < impl_->devices.size(); ++i) {
     Device& device = impl_->devices[i];
     heldBefore.push_back(device.fd.valid() ? device.held : 0);
@@ -525,7 +529,7 @@ KeySample EvdevKeyState::Sample() {
   }
   for (Device& device : impl_->devices) device.changes = nullptr;
   const std::int64_t now = MonotonicMicroseconds();
-  if (!impl_->runStarts) {
+  if (!impl_->runStarts && !impl_->changes.empty()) {
     AddEdges(impl_->devices, heldBefore, impl_->changes, impl_->streamOffset.value_or(0), impl_->previousSample, now,
              sample.edges);
   }

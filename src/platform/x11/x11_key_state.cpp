@@ -428,16 +428,19 @@ class EventKeySampler final : public X11KeyStateSampler {
   // (down and up, or up and down) are the sender's keys: dropped. Of an odd
   // number, the last is the source's change: kept.
   void DropPairedEdges(std::size_t first) {
-    std::vector<StampedEdge> kept(edges_.begin(), edges_.begin() + static_cast<std::ptrdiff_t>(first));
+    std::array<std::size_t, kSampledSourceCount> count{};
+    std::array<std::size_t, kSampledSourceCount> last{};
     for (std::size_t i = first; i < edges_.size(); ++i) {
-      std::size_t later = 0;
-      for (std::size_t j = first; j < edges_.size(); ++j) later += edges_[j].source == edges_[i].source ? 1 : 0;
-      std::size_t upTo = 0;
-      for (std::size_t j = first; j <= i; ++j) upTo += edges_[j].source == edges_[i].source ? 1 : 0;
-      // The source's last edge, of an odd number.
-      if (upTo == later && later % 2 == 1) kept.push_back(edges_[i]);
+      const auto source = static_cast<std::size_t>(edges_[i].source);
+      ++count[source];
+      last[source] = i;
     }
-    edges_ = std::move(kept);
+    std::size_t kept = first;
+    for (std::size_t i = first; i < edges_.size(); ++i) {
+      const auto source = static_cast<std::size_t>(edges_[i].source);
+      if (i == last[source] && count[source] % 2 == 1) edges_[kept++] = edges_[i];
+    }
+    edges_.resize(kept);
   }
 
   void ReadMaps() {
