@@ -125,6 +125,9 @@ frmMorse::frmMorse(modMorse& data, MainWindowFacilities facilities, QWidget* par
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowIcon(Picture(kWindowPicture));
+  // The typed line is its tooltip, read while the window the user types into
+  // has the focus: Qt shows the tooltips of active windows alone otherwise.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
 
   BuildControls();
   BuildMenus();

@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QToolTip>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -652,6 +654,32 @@ class FrmMorseTest : public QObject {
     QCOMPARE(rig.window->toolTip(), QString());
     QCOMPARE(rig.tray.tip, std::string("Brellix"));
     QVERIFY2(rig.files.replaceCalls == 0, "nothing of the line goes to disk");
+  }
+
+  // The line shows on hovering the window while another window has the focus,
+  // as it has while the user keys into it.
+  void typedLineTooltipShowsWhileAnotherWindowIsActive() {
+    Rig rig;
+    rig.data.extras.TypedLine = true;
+    rig.pump.onPump = [&](int turn) {
+      if (turn == 1) rig.window->SetCodeCaption("･･･");
+      if (turn == 30) rig.Trigger("Menu_Stop");
+    };
+    rig.Trigger("Menu_Start");
+    QCOMPARE(QString::fromStdString(rig.sender.Typed()), QStringLiteral("s"));
+    QWidget target;
+    target.setWindowTitle(QStringLiteral("target"));
+    target.show();
+    QApplication::setActiveWindow(&target);
+    QTRY_VERIFY(target.isActiveWindow());
+    QVERIFY(!rig.window->isActiveWindow());
+    QWindow* window = rig.window->windowHandle();
+    const QPoint middle = rig.window->rect().center();
+    QTest::mouseMove(window, middle);
+    QTest::mouseMove(window, middle + QPoint(2, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+    QCOMPARE(QToolTip::text(), QStringLiteral("入力した文字: s"));
+    QToolTip::hideText();
   }
 
   // The player is opened at Menu_Start and closed when keying stops, only with a
