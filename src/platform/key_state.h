@@ -9,9 +9,13 @@
 
 namespace brellix {
 
-// The three sources, in the order they are sampled.
-enum class SampledSource : std::uint8_t { Ctrl, Shift, LeftButton };
-inline constexpr std::size_t kSampledSourceCount = 3;
+// The sources a sampler reads: the three of the keying roles (Ctrl and Shift of
+// either side), and the four keys by side. A sampler that tells the sides apart
+// reports the Ctrl and Shift keys by side alone (LeftCtrl, RightCtrl, LeftShift,
+// RightShift), and either side's state follows from them; one that cannot
+// reports Ctrl and Shift, and the sides stay up.
+enum class SampledSource : std::uint8_t { Ctrl, Shift, LeftButton, LeftCtrl, RightCtrl, LeftShift, RightShift };
+inline constexpr std::size_t kSampledSourceCount = 7;
 
 // One source went down or up, this many milliseconds before the sample that tells it.
 struct SourceEdge {
@@ -56,7 +60,7 @@ class SourceEdges {
   bool timed_ = false;
 };
 
-// One reading of the three sources, taken in the order Ctrl, Shift, left button.
+// One reading of the sources, taken in the order Ctrl, Shift, left button.
 struct KeySample {
   bool ctrl = false;        // either Ctrl key is down
   bool shift = false;       // either Shift key is down
@@ -66,20 +70,47 @@ struct KeySample {
   bool otherKey = false;
   // How the three sources came to read as they do, where the sampler knows.
   SourceEdges edges{};
+  // The keys by side, where the sampler tells them apart; then `ctrl` is
+  // leftCtrl || rightCtrl and `shift` leftShift || rightShift.
+  bool leftCtrl = false;
+  bool rightCtrl = false;
+  bool leftShift = false;
+  bool rightShift = false;
   // Whether any of the three sources is down.
   bool AnySourceDown() const { return ctrl || shift || leftButton; }
   // Whether the source reads as down.
   bool Down(SampledSource source) const {
-    return source == SampledSource::Ctrl ? ctrl : source == SampledSource::Shift ? shift : leftButton;
+    switch (source) {
+      case SampledSource::Ctrl: return ctrl;
+      case SampledSource::Shift: return shift;
+      case SampledSource::LeftButton: return leftButton;
+      case SampledSource::LeftCtrl: return leftCtrl;
+      case SampledSource::RightCtrl: return rightCtrl;
+      case SampledSource::LeftShift: return leftShift;
+      case SampledSource::RightShift: return rightShift;
+    }
+    return false;
   }
-  // Sets the source's reading.
+  // Sets the source's reading; a side's sets either side's state from both sides.
   void SetDown(SampledSource source, bool down) {
-    (source == SampledSource::Ctrl ? ctrl : source == SampledSource::Shift ? shift : leftButton) = down;
+    switch (source) {
+      case SampledSource::Ctrl: ctrl = down; return;
+      case SampledSource::Shift: shift = down; return;
+      case SampledSource::LeftButton: leftButton = down; return;
+      case SampledSource::LeftCtrl: leftCtrl = down; break;
+      case SampledSource::RightCtrl: rightCtrl = down; break;
+      case SampledSource::LeftShift: leftShift = down; break;
+      case SampledSource::RightShift: rightShift = down; break;
+    }
+    ctrl = leftCtrl || rightCtrl;
+    shift = leftShift || rightShift;
   }
   // Two samples are alike when they read the same state; the edges, the way
   // there, are compared on their own.
   friend bool operator==(const KeySample& a, const KeySample& b) {
-    return a.ctrl == b.ctrl && a.shift == b.shift && a.leftButton == b.leftButton && a.otherKey == b.otherKey;
+    return a.ctrl == b.ctrl && a.shift == b.shift && a.leftButton == b.leftButton && a.leftCtrl == b.leftCtrl &&
+           a.rightCtrl == b.rightCtrl && a.leftShift == b.leftShift && a.rightShift == b.rightShift &&
+           a.otherKey == b.otherKey;
   }
 };
 

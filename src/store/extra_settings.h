@@ -32,6 +32,31 @@ inline constexpr std::uint16_t kDefaultSidetonePitch = 600;
 inline constexpr std::uint8_t kMaxSidetoneVolume = 100;
 inline constexpr std::uint8_t kDefaultSidetoneVolume = 50;
 
+// How presses of the sources become the signs of the Input role ("KeyingMode=").
+enum class KeyingStyle : std::uint8_t {
+  ByLength,     // "length": a press's length makes a ton or a too (the default)
+  TwoSwitches,  // "two-switches": the ton switch gives a ton, the too switch a too, whatever the length
+  IambicA,      // "iambic-a": a paddle; a held side repeats its element, a squeeze alternates
+  IambicB,      // "iambic-b": as A, and a squeeze let go during an element adds the opposite one
+};
+// A source given a part in the keying modes ("TonSwitch=", "TooSwitch=", "EndSwitch=").
+// (Not "None": the X11 headers make that word a macro.)
+enum class KeySwitch : std::uint8_t {
+  Unused,      // "none"
+  Click,       // "click": the left mouse button
+  Ctrl,        // "ctrl": either Ctrl key
+  Shift,       // "shift": either Shift key
+  LeftCtrl,    // "left-ctrl"
+  RightCtrl,   // "right-ctrl"
+  LeftShift,   // "left-shift"
+  RightShift,  // "right-shift"
+};
+// The paddle's speed in words per minute: a unit (a ton, the space between
+// elements) is 1200 / PaddleSpeed ms.
+inline constexpr std::uint16_t kMinPaddleSpeed = 5;
+inline constexpr std::uint16_t kMaxPaddleSpeed = 60;
+inline constexpr std::uint16_t kDefaultPaddleSpeed = 20;
+
 struct ExtraSettings {
   // The ton/too limit and the character gap follow the user's own speed
   // ("AdaptiveTiming=1"); off, they are TooLength and CharGap as set.
@@ -48,6 +73,13 @@ struct ExtraSettings {
   // The last characters typed show in the window's tooltip and the
   // notification icon's tip ("TypedLine=1").
   bool TypedLine = false;
+  // How the Input role is keyed, and the sources that key it outside the
+  // length mode: a USB paddle adapter sends the left and the right Ctrl.
+  KeyingStyle Style = KeyingStyle::ByLength;  // "KeyingMode="
+  KeySwitch TonSwitch = KeySwitch::LeftCtrl;
+  KeySwitch TooSwitch = KeySwitch::RightCtrl;
+  KeySwitch EndSwitch = KeySwitch::Unused;
+  std::uint16_t PaddleSpeed = kDefaultPaddleSpeed;
   // The file's lines as read, each with its own end ("\n", "\r\n", or none for
   // a last line without one): joined, they are the file byte for byte.
   std::vector<std::string> lines{};

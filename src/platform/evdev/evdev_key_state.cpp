@@ -444,6 +444,10 @@ std::uint8_t SourceBits(SampledSource source) {
     case SampledSource::Ctrl: return kLeftCtrlBit | kRightCtrlBit;
     case SampledSource::Shift: return kLeftShiftBit | kRightShiftBit;
     case SampledSource::LeftButton: return kLeftButtonBit;
+    case SampledSource::LeftCtrl: return kLeftCtrlBit;
+    case SampledSource::RightCtrl: return kRightCtrlBit;
+    case SampledSource::LeftShift: return kLeftShiftBit;
+    case SampledSource::RightShift: return kRightShiftBit;
   }
   return 0;
 }
