@@ -12,6 +12,7 @@
 
 #include "engine/interval_test.h"
 #include "engine/keying_loop.h"
+#include "fake_interval_test_window.h"
 #include "fake_keying_window.h"
 #include "morse_text.h"
 
@@ -394,21 +395,6 @@ TEST(SwitchChordTest, TheExtendedRoleKeysByLengthBesideTheSwitches) {
 }
 
 // The interval test shows what the loop would key in every mode.
-class ModeTestWindow final : public IntervalTestWindow {
- public:
-  bool TestRunning() const override { return running; }
-  void SetTestRunning(bool value) override { running = value; }
-  std::string TestSymbolText() const override { return text; }
-  void SetTestSymbolText(const std::string& value) override { text = value; }
-  std::uint32_t ShownTooLength() const override { return 100; }
-  std::uint32_t ShownCharGap() const override { return 200; }
-  StyleSettings StyleShown() const override { return style; }
-
-  bool running = false;
-  std::string text;
-  StyleSettings style;
-};
-
 TEST(IntervalTestModesTest, ShowsTheSignsTheLoopWouldKey) {
   struct Case {
     const char* name;
@@ -433,7 +419,7 @@ TEST(IntervalTestModesTest, ShowsTheSignsTheLoopWouldKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ModeTestWindow window;
+    test::FakeIntervalTestWindow window;
     window.style.style = c.style;
     window.style.end = KeySwitch::RightShift;
     FakeClock clock;
