@@ -349,7 +349,11 @@ std::uint32_t frmOption::ShownTooLength() const { return ShownLimit(txtToo); }
 
 std::uint32_t frmOption::ShownCharGap() const { return ShownLimit(txtChar); }
 
+// The keying dialog keeps its settings at its own OK, and is greyed while a test
+// runs: the program's settings are the ones shown.
 bool frmOption::AdaptiveShown() const { return data_.extras.AdaptiveTiming; }
+
+StyleSettings frmOption::StyleShown() const { return StyleSettingsOf(data_.extras); }
 
 void frmOption::ShowLimitsInForce(const SignLimits& limits) {
   // The boxes follow the user as the test learns; OK keeps what they show.

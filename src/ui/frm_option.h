@@ -82,6 +82,7 @@ class frmOption : public QDialog, public IntervalTestWindow {
   std::uint32_t ShownTooLength() const override;
   std::uint32_t ShownCharGap() const override;
   bool AdaptiveShown() const override;
+  StyleSettings StyleShown() const override;
   void ShowLimitsInForce(const SignLimits& limits) override;
 
  protected:

@@ -717,6 +717,49 @@ class FrmOptionTest : public QObject {
     QCOMPARE(rig.files.files[kSettingsPath], FileOf(0, 2, 1, static_cast<std::int16_t>(too), static_cast<std::int16_t>(gap), 10));
   }
 
+  // The interval test keys by the mode the keying dialog keeps: with two
+  // switches a long press of the ton switch is a ton and a short one of the too
+  // switch a too; by length the same presses read the other way round.
+  void intervalTestKeysByTheModeTheKeyingDialogKept_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("two switches") << "optTwoSwitches" << QStringLiteral(" ") + kTon + QStringLiteral("-");
+    QTest::newRow("by length") << "optLength" << QStringLiteral(" -") + kTon;
+  }
+  void intervalTestKeysByTheModeTheKeyingDialogKept() {
+    QFETCH(QString, mode);
+    QFETCH(QString, shown);
+    Rig rig(Settings{0, 2, 1, 100, 200, 10}, ExtraSettings{.Style = KeyingStyle::IambicA});
+    bool kept = false;
+    WhenModalOpens([&](QWidget* keying) {
+      FindIn<QRadioButton>(keying, mode)->click();
+      FindIn<QPushButton>(keying, "cmdOK")->click();
+      kept = !keying->isVisible();
+    });
+    rig.Click("cmdKeying");
+    QVERIFY(kept);
+    KeySample leftCtrl;
+    leftCtrl.ctrl = leftCtrl.leftCtrl = true;
+    KeySample rightCtrl;
+    rightCtrl.ctrl = rightCtrl.rightCtrl = true;
+    // The left Ctrl held 400 ms, 100 ms up, the right Ctrl held 20 ms.
+    const std::vector<std::pair<KeySample, std::uint32_t>> passes = {
+        {leftCtrl, 10000}, {kUp, 10400}, {rightCtrl, 10500}, {kUp, 10520}};
+    for (const auto& [keys, at] : passes) rig.sampler.Script(keys);
+    QString seen;
+    rig.pump.onPump = [&](int turn) {
+      if (turn < static_cast<int>(passes.size())) {
+        rig.clock.Set(passes[static_cast<std::size_t>(turn)].second);
+        return;
+      }
+      seen = rig.Text("txtTestSymbol");
+      rig.Click("cmdTestEnd");
+    };
+    rig.clock.Set(passes[0].second);
+    rig.Click("cmdTestStart");
+    QCOMPARE(seen, shown);
+  }
+
   void limitsAreTheNumbersShownNotTheSettings() {
     Rig rig(Settings{0, 2, 1, 100, 200, 10});
     rig.Press("udToo", Qt::Key_Down, 5);   // 50 shown, 100 stored
