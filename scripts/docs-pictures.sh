@@ -2,7 +2,9 @@
 # Takes the options dialog's pictures of the README (docs/options.png and
 # docs/options-en.png) from the real program: built in build/, started on a
 # private Xvfb with first-run settings, the dialog opened from the main menu by
-# the keyboard, the interval test started and "･- ･･･ ･-･" keyed on Shift.
+# the keyboard, the interval test started and "･- ･･･ ･-･" keyed on Shift; then
+# the keying dialog's (docs/keying.png, docs/keying-en.png), opened from the
+# options dialog by its access key, with two switches chosen.
 # Needs xvfb, xdotool and imagemagick (scripts/setup.sh --tests installs them).
 # Look at each picture afterwards: a busy machine can misjudge a sign.
 set -euo pipefail
@@ -77,5 +79,32 @@ picture() {
   echo "$output"
 }
 
+# keying_picture OPTIONS-CAPTION KEYING-CAPTION TWO-SWITCHES-KEY OUTPUT [PROGRAM-ARGUMENT...]
+keying_picture() {
+  local options=$1 caption=$2 two_switches=$3 output=$4
+  shift 4
+  rm -rf "${work:?}/bin" && cp -r build/bin "$work/bin"
+  "$work/bin/brellix" "$@" >"$work/log" 2>&1 &
+  program_pid=$!
+  xdotool windowfocus --sync "$(window_named Brellix)"
+  xdotool key --delay 300 alt+m o
+  xdotool windowfocus --sync "$(window_named "$options")"
+  xdotool key --delay 300 alt+k
+  local dialog
+  dialog=$(window_named "$caption")
+  xdotool windowfocus --sync "$dialog"
+  xdotool key --delay 300 "alt+$two_switches"
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  xdotool mousemove $((X + WIDTH + 50)) $((Y + HEIGHT + 50))
+  sleep 0.5
+  import -window "$dialog" "$output"
+  kill "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=
+  echo "$output"
+}
+
 picture "ｵﾌﾟｼｮﾝ" docs/options.png
 picture "Options" docs/options-en.png --language=en
+keying_picture "ｵﾌﾟｼｮﾝ" "入力方式" 2 docs/keying.png
+keying_picture "Options" "Keying Mode" w docs/keying-en.png --language=en
