@@ -6,8 +6,9 @@
 //   win32_wine_probe clock          answers each line read with the counter's time
 //   win32_wine_probe watch          starts Wine's notepad in front, then prints
 //                                   "text TIME LENGTH" whenever its text changes
-//   win32_wine_probe keys WAIT      prints "raw TIME VK DOWN" for every key event raw input
-//                                   (RIDEV_INPUTSINK, a message-only window) tells, and
+//   win32_wine_probe keys WAIT      prints "raw TIME VK DOWN DEVICE" for every key event raw input
+//                                   (RIDEV_INPUTSINK, a message-only window) tells (DEVICE 0:
+//                                   none named, as for a program's own keys), and
 //                                   "poll TIME VK DOWN SINCE" for every change a poll of
 //                                   GetAsyncKeyState every WAIT ms reads (SINCE: the
 //                                   pressed-since bit), for both Ctrl and both Shift keys
@@ -120,7 +121,9 @@ LRESULT CALLBACK RawWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       // Raw input names the generic key; the side is in the scan code and its E0 flag.
       if (vk == VK_CONTROL) vk = (key.Flags & RI_KEY_E0) != 0 ? VK_RCONTROL : VK_LCONTROL;
       if (vk == VK_SHIFT) vk = key.MakeCode == 0x36 ? VK_RSHIFT : VK_LSHIFT;
-      Line("raw %lld %d %d\n", NowUs(), vk, (key.Flags & RI_KEY_BREAK) == 0 ? 1 : 0);
+      // Windows names no device for keys a program typed (SendInput).
+      Line("raw %lld %d %d %d\n", NowUs(), vk, (key.Flags & RI_KEY_BREAK) == 0 ? 1 : 0,
+           input.header.hDevice != nullptr ? 1 : 0);
     }
   }
   return DefWindowProcW(window, message, wParam, lParam);
