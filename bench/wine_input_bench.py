@@ -25,6 +25,7 @@ events are made here through libXtst; the times on both sides are one clock:
 wine's performance counter is the raw monotonic clock, checked at start.
 Each run starts its own Xvfb (-displayfd) and its own wine prefix, and ends both.
 """
+import contextlib
 import ctypes
 import os
 import queue
@@ -196,44 +197,52 @@ def spread(label, values):
     print(f"  {label:<34} {values[0]:8.1f} {statistics.median(values):8.1f} {values[-1]:8.1f}   ({len(values)} runs)")
 
 
-def latency(build, runs, waits):
+@contextlib.contextmanager
+def notepad_session(build):
+    """A session with the clock checked and Wine's notepad in front, watched;
+    yields it, the watcher and a way to start more probes, all ended after."""
     probe_exe = os.path.join(build, "bench", "win32_wine_probe.exe")
     session = Session()
-    brellix = None
-    watch = None
-    typist = None
+    probes = []
+
+    def start(*arguments):
+        probes.append(Probe(probe_exe, *arguments))
+        return probes[-1]
+
     try:
         check_clock(probe_exe)
+        watch = start("watch")
+        if watch.next("ready", 30) is None:
+            raise SystemExit("notepad did not start")
+        yield session, watch, start
+    finally:
+        for probe in reversed(probes):
+            probe.end()
+        session.close()
+
+
+def latency(build, runs, waits):
+    with notepad_session(build) as (session, watch, start):
         folder = os.path.join(session.scratch, "brellix")
         os.makedirs(folder)
         for name in ("brellix.exe", "wendix.hlp"):
             shutil.copy(os.path.join(build, "bin", name), folder)
-        watch = Probe(probe_exe, "watch")
-        if watch.next("ready", 30) is None:
-            raise SystemExit("notepad did not start")
-        typist = Probe(probe_exe, "type")
+        typist = start("type")
         for wait in waits:
             with open(os.path.join(folder, "wendix.dat"), "wb") as settings:
                 settings.write(struct.pack("<iiihhh", 0, 2, 1, TOO_LENGTH_MS, CHAR_GAP_MS, wait))
             brellix = subprocess.Popen(["wine", os.path.join(folder, "brellix.exe"), "--start"],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            subprocess.run(["xdotool", "search", "--sync", "--name", "^Brellix$"], check=True,
-                           stdout=subprocess.DEVNULL)
-            focus_notepad(session)
-            time.sleep(0.5)
-            watch.drain()
-            latency_at(session, watch, typist, runs, wait)
-            brellix.kill()
-            brellix.wait()
-            brellix = None
-    finally:
-        if typist is not None:
-            typist.end()
-        if watch is not None:
-            watch.end()
-        if brellix is not None:
-            brellix.kill()
-        session.close()
+            try:
+                subprocess.run(["xdotool", "search", "--sync", "--name", "^Brellix$"], check=True,
+                               stdout=subprocess.DEVNULL)
+                focus_notepad(session)
+                time.sleep(0.5)
+                watch.drain()
+                latency_at(session, watch, typist, runs, wait)
+            finally:
+                brellix.kill()
+                brellix.wait()
 
 
 def latency_at(session, watch, typist, runs, wait):
@@ -244,40 +253,30 @@ def latency_at(session, watch, typist, runs, wait):
         words = watch.next("text", TEXT_LIMIT_S)
         return None if words is None else (int(words[1]) - since) / 1000
 
+    # Each path starts its character and gives the time to count from.
     def keyed():
-        nonlocal misses
-        _, released = session.xtest.tap("Shift_L", TON_MS / 1000)
-        waited = await_text(released)
-        if waited is None:
-            misses += 1
-        else:
-            through.append(waited)
+        return session.xtest.tap("Shift_L", TON_MS / 1000)[1]
 
     def typed():
-        nonlocal misses
-        pressed = session.xtest.key("a", True)
-        waited = await_text(pressed)
-        session.xtest.key("a", False)
-        if waited is None:
-            misses += 1
-        else:
-            reference.append(waited)
+        return session.xtest.key("a", True)
 
     def sent():
-        nonlocal misses
         typist.send("x")
         words = typist.next("sent", TEXT_LIMIT_S)
-        waited = None if words is None else await_text(int(words[1]))
-        if waited is None:
-            misses += 1
-        else:
-            injected.append(waited)
+        return None if words is None else int(words[1])
 
-    for run in range(runs):
-        steps = [keyed, typed, sent]
-        random.shuffle(steps)
-        for step in steps:
-            step()
+    paths = [(keyed, through), (typed, reference), (sent, injected)]
+    for _ in range(runs):
+        random.shuffle(paths)
+        for begin, figures in paths:
+            since = begin()
+            waited = None if since is None else await_text(since)
+            if begin is typed:
+                session.xtest.key("a", False)
+            if waited is None:
+                misses += 1
+            else:
+                figures.append(waited)
             time.sleep(random.uniform(*ROUND_GAP_S))
             watch.drain()
     print(f"key release to text in Wine's notepad, ms (min, median, max); CharGap {CHAR_GAP_MS}, Wait {wait}")
@@ -293,16 +292,8 @@ def latency_at(session, watch, typist, runs, wait):
 
 
 def taps(build, per_length, wait_ms):
-    probe_exe = os.path.join(build, "bench", "win32_wine_probe.exe")
-    session = Session()
-    watch = None
-    keys = None
-    try:
-        check_clock(probe_exe)
-        watch = Probe(probe_exe, "watch")
-        if watch.next("ready", 30) is None:
-            raise SystemExit("notepad did not start")
-        keys = Probe(probe_exe, "keys", str(wait_ms))
+    with notepad_session(build) as (session, _, start):
+        keys = start("keys", str(wait_ms))
         if keys.next("ready", 30) is None:
             raise SystemExit("the key probe did not start")
         focus_notepad(session)
@@ -354,11 +345,6 @@ def taps(build, per_length, wait_ms):
             if poll_lateness:
                 late += f"   {statistics.median(poll_lateness):6.1f} {max(poll_lateness):6.1f}"
             print(f"  {name:<30} {seen['poll']:>9} {seen['since']:>7} {seen['raw']:>5} {seen['wrong']:>18}  {late}")
-    finally:
-        for probe in (keys, watch):
-            if probe is not None:
-                probe.end()
-        session.close()
 
 
 def main():
