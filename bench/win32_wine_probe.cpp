@@ -15,6 +15,8 @@
 //   win32_wine_probe type           for each line read, types "x" through SendInput
 //                                   (Unicode input, as brellix.exe types a character)
 //                                   and prints "sent TIME" from just before the call
+//   win32_wine_probe send           the same through brellix's own sender (its checks,
+//                                   the send policy, the wait for the application)
 //
 // Each ends when its standard input closes ("clock") or on the line "end".
 #include <windows.h>
@@ -29,6 +31,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_key_sender.h"
 #include "wine_notepad.h"
 
 namespace {
@@ -84,6 +88,19 @@ int Type() {
     const long long sent = NowUs();
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     Line("sent %lld\n", sent);
+  }
+  return 0;
+}
+
+int Send() {
+  brellix::Win32Clock clock;
+  brellix::Win32Pause pause;
+  brellix::Win32KeySender sender(clock, pause, [] { return false; });
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin) != nullptr && std::strncmp(line, "end", 3) != 0) {
+    const long long sent = NowUs();
+    const brellix::SendResult result = sender.Send({brellix::KeyStroke::Char(U'x')});
+    Line(result.ok ? "sent %lld\n" : "error the send failed %lld\n", sent);
   }
   return 0;
 }
@@ -174,7 +191,8 @@ int main(int argc, char** argv) {
   if (mode == "clock") return Clock();
   if (mode == "watch") return Watch();
   if (mode == "type") return Type();
+  if (mode == "send") return Send();
   if (mode == "keys") return Keys(argc > 2 ? std::atoi(argv[2]) : 10);
-  std::fprintf(stderr, "usage: win32_wine_probe clock|watch|type|keys [WAIT]\n");
+  std::fprintf(stderr, "usage: win32_wine_probe clock|watch|type|send|keys [WAIT]\n");
   return 2;
 }

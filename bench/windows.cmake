@@ -3,4 +3,4 @@
 # input see. bench/wine_input_bench.py runs them (it presses the keys).
 add_executable(win32_wine_probe ${CMAKE_CURRENT_LIST_DIR}/win32_wine_probe.cpp)
 target_include_directories(win32_wine_probe PRIVATE ${PROJECT_SOURCE_DIR}/tests/win32)
-target_link_libraries(win32_wine_probe PRIVATE user32 winmm)
+target_link_libraries(win32_wine_probe PRIVATE platform_win32 platform_win32_input user32 winmm)

@@ -5,9 +5,11 @@
       Key release to text in Wine's notepad: brellix.exe (BUILD/bin) keyed by an
       XTest tap of Shift (a ton, "e"), beside an XTest key typed straight into
       the same notepad (the reference, from the key's press: a key types on its
-      press), the two in turn, at each Wait; beside them a character typed
-      through SendInput by a program of its own (from just before the call),
-      the path brellix.exe types by without the keying loop. Brellix types once the letter gap
+      press), at each Wait; beside them a character typed by a program of the
+      benchmark's own, from just before the call, through a bare SendInput
+      and through brellix's sender (its checks, the send policy and the wait):
+      the path brellix.exe types by, without the keying loop and the
+      program around it. All four in a random order each run. Brellix types once the letter gap
       (CharGap) has passed after the release, so its figure is given whole and
       less the gap; the second is the one to compare with the reference. It
       still holds the loop's passes: the release is seen by the first pass
@@ -227,7 +229,7 @@ def latency(build, runs, waits):
         os.makedirs(folder)
         for name in ("brellix.exe", "wendix.hlp"):
             shutil.copy(os.path.join(build, "bin", name), folder)
-        typist = start("type")
+        typists = {"SendInput": start("type"), "sender": start("send")}
         for wait in waits:
             with open(os.path.join(folder, "wendix.dat"), "wb") as settings:
                 settings.write(struct.pack("<iiihhh", 0, 2, 1, TOO_LENGTH_MS, CHAR_GAP_MS, wait))
@@ -239,14 +241,14 @@ def latency(build, runs, waits):
                 focus_notepad(session)
                 time.sleep(0.5)
                 watch.drain()
-                latency_at(session, watch, typist, runs, wait)
+                latency_at(session, watch, typists, runs, wait)
             finally:
                 brellix.kill()
                 brellix.wait()
 
 
-def latency_at(session, watch, typist, runs, wait):
-    through, reference, injected = [], [], []
+def latency_at(session, watch, typists, runs, wait):
+    through, reference, injected, sender = [], [], [], []
     misses = 0
 
     def await_text(since):
@@ -260,12 +262,15 @@ def latency_at(session, watch, typist, runs, wait):
     def typed():
         return session.xtest.key("a", True)
 
-    def sent():
-        typist.send("x")
-        words = typist.next("sent", TEXT_LIMIT_S)
-        return None if words is None else int(words[1])
+    def by(typist):
+        def sent():
+            typist.send("x")
+            words = typist.next("sent", TEXT_LIMIT_S)
+            return None if words is None else int(words[1])
+        return sent
 
-    paths = [(keyed, through), (typed, reference), (sent, injected)]
+    paths = [(keyed, through), (typed, reference), (by(typists["SendInput"]), injected),
+             (by(typists["sender"]), sender)]
     for _ in range(runs):
         random.shuffle(paths)
         for begin, figures in paths:
@@ -284,6 +289,7 @@ def latency_at(session, watch, typist, runs, wait):
     spread("brellix.exe, less CharGap", [t - CHAR_GAP_MS for t in through])
     spread("XTest key straight in (reference)", reference)
     spread("SendInput straight in", injected)
+    spread("brellix's sender straight in", sender)
     if through and reference:
         ratio = statistics.median(through) - CHAR_GAP_MS
         print(f"  median less CharGap / median reference: {ratio / statistics.median(reference):.2f}x")
