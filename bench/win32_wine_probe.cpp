@@ -22,9 +22,9 @@
 #include <windows.h>
 
 #include <array>
-#include <cstdarg>
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
