@@ -9,18 +9,21 @@
       benchmark's own, from just before the call, through a bare SendInput
       and through brellix's sender (its checks, the send policy and the wait):
       the path brellix.exe types by, without the keying loop and the
-      program around it. All four in a random order each run. Brellix types once the letter gap
-      (CharGap) has passed after the release, so its figure is given whole and
-      less the gap; the second is the one to compare with the reference. It
-      still holds the loop's passes: the release is seen by the first pass
-      after it and the gap's end by the first pass after that, each up to Wait
-      late, so the figure less the gap is about Wait plus the typing.
+      program around it. All four in a random order each run. Brellix types
+      once the letter gap (CharGap) has passed after the release, so its
+      figure is given whole and less the gap; the second is the one to
+      compare with the reference. It still holds the loop's passes: the
+      release is seen by the first pass after it and the gap's end by the
+      first pass after that, each up to Wait late, so the figure less the gap
+      is about Wait plus the typing.
   wine_input_bench.py taps BUILD [taps per length (40)] [Wait (10)]
       How many XTest taps of 5, 10, 20 and 50 ms, and how many chords of the two
       Ctrl keys and of Ctrl with Shift, a poll of GetAsyncKeyState every Wait ms
       sees (by the down bit alone, as the sampler reads it, and with the
       pressed-since bit), beside raw input (RIDEV_INPUTSINK, a message-only
-      window), while Wine's notepad has the focus.
+      window), while Wine's notepad has the focus; and how late each reads an
+      edge after the XTest event (raw input's are read when the probe next
+      takes its messages, once a pass: half a pass late on average).
 
 BUILD is a Windows build folder configured with -DBRELLIX_BENCH=ON. The XTest
 events are made here through libXtst; the times on both sides are one clock:
