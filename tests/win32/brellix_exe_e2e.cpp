@@ -131,27 +131,54 @@ PROCESS_INFORMATION StartWithoutConsole(const std::filesystem::path& program, co
   return process;
 }
 
-// A message box titled "Brellix" (of any process: the program is start's child); null until one shows.
+// The box titled "Brellix" (of any process: the program is start's child), a
+// window of Qt's, drawn in the program's font as its other windows are (the
+// system's own box draws in the system's font, which under wine has no Japanese
+// glyphs); null until one shows.
 HWND AwaitBox() {
   const auto deadline = std::chrono::steady_clock::now() + kBoxLimit;
   while (std::chrono::steady_clock::now() < deadline) {
-    const HWND box = FindWindowW(L"#32770", L"Brellix");
-    if (box != nullptr && IsWindowVisible(box)) return box;
+    for (HWND box = FindWindowW(nullptr, L"Brellix"); box != nullptr; box = FindWindowExW(nullptr, box, nullptr, L"Brellix")) {
+      wchar_t className[64] = {};
+      GetClassNameW(box, className, static_cast<int>(std::size(className)));
+      if (IsWindowVisible(box) && std::wstring_view(className).starts_with(L"Qt")) return box;
+    }
     std::this_thread::sleep_for(testing::kNotepadPollStep);
   }
   return nullptr;
 }
 
-// The texts of a box's static controls, its message among them.
-std::wstring BoxText(HWND box) {
-  std::wstring texts;
-  for (HWND child = FindWindowExW(box, nullptr, L"Static", nullptr); child != nullptr;
-       child = FindWindowExW(box, child, L"Static", nullptr)) {
-    wchar_t text[4096] = {};
-    GetWindowTextW(child, text, static_cast<int>(std::size(text)));
-    texts += text;
+// The clipboard's text; empty when it holds none.
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = units;
+      GlobalUnlock(data);
+    }
   }
-  return texts;
+  CloseClipboard();
+  return text;
+}
+
+void EmptyTheClipboard() {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+// The box's title, text and buttons as Ctrl+C copies them from it; empty when nothing came.
+std::wstring BoxText() {
+  EmptyTheClipboard();
+  if (!testing::RunXdotool(L"search --sync --name ^Brellix$ windowfocus --sync %1 key ctrl+c")) return {};
+  const auto deadline = std::chrono::steady_clock::now() + kBoxLimit;
+  std::wstring text = ClipboardText();
+  while (text.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(testing::kNotepadPollStep);
+    text = ClipboardText();
+  }
+  return text;
 }
 
 DWORD AwaitExit(PROCESS_INFORMATION& process) {
@@ -161,7 +188,7 @@ DWORD AwaitExit(PROCESS_INFORMATION& process) {
 }
 
 struct CommandLineCase {
-  const wchar_t* arguments;
+  const wchar_t* arguments;  // after the program's name
   DWORD exitCode;
   const wchar_t* shown;      // a part of the text the box or the handle shows
   const wchar_t* notShown;   // a text that must not be in it (empty for none)
@@ -170,13 +197,15 @@ struct CommandLineCase {
 constexpr CommandLineCase kCommandLineCases[] = {
     {L"--help", 0, L"--start", L"x11"},
     {L"--help", 0, L"--language=ja|en", L"--platform"},
+    {L"--help", 0, L"\u8d77\u52d5\u3057\u3066\u3059\u3050\u306b\u5165\u529b\u3092\u958b\u59cb\u3057\u307e\u3059", L""},
+    {L"--help --language=en", 0, L"start keying at once (for autostart)", L"\u8d77\u52d5"},
     {L"--version", 0, L"Version : 1.", L""},
-    {L"--bogus", 2, L"unknown option: --bogus", L""},
+    {L"--bogus", 2, L"\u4e0d\u660e\u306a\uff75\uff8c\uff9f\uff7c\uff6e\uff9d\u3067\u3059 / unknown option: --bogus", L""},
     // Windows has one platform: --platform is no option there.
     {L"--platform=x11", 2, L"unknown option: --platform=x11", L""},
 };
 
-TEST(BrellixExe, WithoutAConsoleTheCommandLineAnswersInABoxAndEndsWithItsStatusOnceItIsClosed) {
+TEST(BrellixExe, WithoutAConsoleTheCommandLineAnswersInAQtBoxAndEndsWithItsStatusOnceItIsClosed) {
   const std::filesystem::path program(BRELLIX_EXE);
   for (const CommandLineCase& c : kCommandLineCases) {
     SCOPED_TRACE(testing::Narrow(c.arguments));
@@ -184,7 +213,7 @@ TEST(BrellixExe, WithoutAConsoleTheCommandLineAnswersInABoxAndEndsWithItsStatusO
     ASSERT_NE(started.hProcess, nullptr);
     const HWND box = AwaitBox();
     ASSERT_NE(box, nullptr);
-    const std::wstring text = BoxText(box);
+    const std::wstring text = BoxText();
     EXPECT_NE(text.find(c.shown), std::wstring::npos) << testing::Narrow(text);
     if (*c.notShown != L'\0') {
       EXPECT_EQ(text.find(c.notShown), std::wstring::npos) << testing::Narrow(text);
@@ -229,7 +258,7 @@ TEST(BrellixExe, WithRedirectedHandlesTheCommandLineWritesThereAndEndsWithItsSta
     if (*c.notShown != L'\0') {
       EXPECT_EQ(text.find(c.notShown), std::wstring::npos) << bytes;
     }
-    EXPECT_EQ(FindWindowW(L"#32770", L"Brellix"), nullptr);
+    EXPECT_EQ(FindWindowW(nullptr, L"Brellix"), nullptr);
   }
 }
 
