@@ -2,8 +2,10 @@
 // XTest while Wine's notepad has the focus type into notepad, with a control
 // code on Ctrl (Shift for the next letter) and a custom code whose kana text
 // ends in {ENTER}; a second start only brings the first forward. Its command
-// line answers in a message box when nothing shows a console, and into the
-// handles its starter gave otherwise.
+// line answers in a box of its own when nothing shows a console, and into the
+// handles its starter gave otherwise. The end of the Windows session, told to
+// its windows as Windows tells them, ends it mid-send and behind a box, and
+// when refused elsewhere ends nothing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
