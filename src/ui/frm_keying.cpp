@@ -13,6 +13,7 @@
 
 #include "engine/keying_modes.h"
 #include "platform/qt/qt_language.h"
+#include "ui/dialog_controls.h"
 #include "ui/frm_option.h"
 
 namespace brellix {
@@ -45,9 +46,6 @@ constexpr std::array<SwitchChoice, 8> kSwitchChoices{{
     {KeySwitch::Unused, QT_TRANSLATE_NOOP("brellix::frmKeying", "なし")},
 }};
 
-// The controls under a frame's option button that belong to it stand in this far.
-constexpr int kIndent = 20;
-
 QComboBox* MakeSwitchList(QWidget* parent, const char* name, KeySwitch shown) {
   auto* list = new QComboBox(parent);
   list->setObjectName(QString::fromLatin1(name));
@@ -74,13 +72,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QWi
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 frmKeying::frmKeying(modMorse& data, KeyingDialogFacilities facilities, QWidget* parent)
@@ -100,9 +91,7 @@ frmKeying::frmKeying(modMorse& data, KeyingDialogFacilities facilities, QWidget*
   optStyle[static_cast<std::size_t>(s.Style)]->setChecked(true);
   // Adaptive timing learns the lengths by which the first mode tells its signs
   // apart, and the gap that ends a letter, which two switches wait for too.
-  chkAdaptive = new QCheckBox(tr("ﾂｰと間隔を自動で合わせる(&A)"), fraMode);
-  chkAdaptive->setObjectName(QStringLiteral("chkAdaptive"));
-  chkAdaptive->setChecked(s.AdaptiveTiming);
+  chkAdaptive = MakeNamedCheck(fraMode, "chkAdaptive", tr("ﾂｰと間隔を自動で合わせる(&A)"), s.AdaptiveTiming);
   modes->addSpacing(4);
   modes->addWidget(chkAdaptive);
 
@@ -126,9 +115,9 @@ frmKeying::frmKeying(modMorse& data, KeyingDialogFacilities facilities, QWidget*
   switches->addRow(lblEndSwitch, cboEndSwitch);
   switches->addRow(lblPaddleSpeed, txtPaddleSpeed);
 
-  cmdOK = MakeButton(this, "cmdOK", tr("&OK"));
+  cmdOK = MakeNamedButton(this, "cmdOK", tr("&OK"));
   cmdOK->setDefault(true);
-  cmdCancel = MakeButton(this, "cmdCancel", tr("ｷｬﾝｾﾙ(&N)"));
+  cmdCancel = MakeNamedButton(this, "cmdCancel", tr("ｷｬﾝｾﾙ(&N)"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(cmdOK);
