@@ -1,6 +1,5 @@
 #include "engine/keying_loop.h"
 
-
 #include "engine/key_sequence.h"
 #include "engine/translation.h"
 

@@ -12,6 +12,7 @@
 
 #include "engine/interval_test.h"
 #include "engine/keying_loop.h"
+#include "fake_interval_test_window.h"
 #include "fake_keying_window.h"
 #include "morse_text.h"
 
@@ -257,6 +258,42 @@ TEST(TwoSwitchesTest, TheGapAndTheEndSwitchEndTheCode) {
   });
 }
 
+// With adaptive timing, two switches' gap follows the user: a slow user who
+// pauses 300 ms inside a letter and 900 between letters, with the gap set to
+// 200, gets single signs at first and whole letters once it has learned.
+TEST(TwoSwitchesTest, WithAdaptiveTimingTheGapFollowsTheUser) {
+  std::vector<Change> changes;
+  std::uint32_t at = 0;
+  const std::string paris = ".--. .- .-. .. ... ";
+  for (int round = 0; round < 4; ++round) {
+    for (std::size_t i = 0; i < paris.size(); ++i) {
+      if (paris[i] == ' ') continue;
+      changes.push_back({at, paris[i] == '.' ? kTonSwitch : kTooSwitch});
+      changes.push_back({at + 80, kUp});
+      at += 80 + (paris[i + 1] == ' ' ? 900 : 300);
+    }
+  }
+  for (const bool adaptive : {false, true}) {
+    SCOPED_TRACE(adaptive);
+    ModeRun run(KeyingStyle::TwoSwitches);
+    run.data.extras.AdaptiveTiming = adaptive;
+    run.Play(changes, at + 1000);
+    const std::string typed = run.sender.Typed();
+    if (adaptive) {
+      EXPECT_EQ(typed.substr(typed.size() - 10), "parisparis") << typed;
+    } else {
+      // Each sign is a letter of its own: "e" or "t".
+      std::string signs;
+      for (int round = 0; round < 4; ++round) {
+        for (const char sign : paris) {
+          if (sign != ' ') signs += sign == '.' ? 'e' : 't';
+        }
+      }
+      EXPECT_EQ(typed, signs);
+    }
+  }
+}
+
 // The paddle at 20 WPM: a unit of 60 ms; a ton is 60 ms of tone, a too 180,
 // each followed by 60 of space; the letter ends 180 ms after the last tone.
 TEST(PaddleTest, IambicTimelines) {
@@ -282,6 +319,8 @@ TEST(PaddleTest, IambicTimelines) {
        "i", "0-60 230-290"},
       {"three units after the tone the letter has ended", {{0, kTonSwitch}, {30, kUp}, {240, kTonSwitch}, {270, kUp}}, "ee",
        "ee", "0-60 240-300"},
+      // Seen by its edges between two passes; the element is timed from the press: its tone ends at 63.
+      {"a tap shorter than a pass sends its element", {{3, kTonSwitch}, {6, kUp}}, "e", "e", "10-63"},
       {"the end switch ends the letter at once", {{0, kTooSwitch}, {20, kUp}, {200, kEndSwitch}, {210, kUp}}, "t", "t", "0-180"},
   };
   for (const Case& c : cases) {
@@ -394,21 +433,6 @@ TEST(SwitchChordTest, TheExtendedRoleKeysByLengthBesideTheSwitches) {
 }
 
 // The interval test shows what the loop would key in every mode.
-class ModeTestWindow final : public IntervalTestWindow {
- public:
-  bool TestRunning() const override { return running; }
-  void SetTestRunning(bool value) override { running = value; }
-  std::string TestSymbolText() const override { return text; }
-  void SetTestSymbolText(const std::string& value) override { text = value; }
-  std::uint32_t ShownTooLength() const override { return 100; }
-  std::uint32_t ShownCharGap() const override { return 200; }
-  StyleSettings StyleShown() const override { return style; }
-
-  bool running = false;
-  std::string text;
-  StyleSettings style;
-};
-
 TEST(IntervalTestModesTest, ShowsTheSignsTheLoopWouldKey) {
   struct Case {
     const char* name;
@@ -433,7 +457,7 @@ TEST(IntervalTestModesTest, ShowsTheSignsTheLoopWouldKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ModeTestWindow window;
+    test::FakeIntervalTestWindow window;
     window.style.style = c.style;
     window.style.end = KeySwitch::RightShift;
     FakeClock clock;
