@@ -46,6 +46,13 @@ constexpr std::array<SwitchChoice, 8> kSwitchChoices{{
     {KeySwitch::Unused, QT_TRANSLATE_NOOP("brellix::frmKeying", "なし")},
 }};
 
+QString SwitchCaption(KeySwitch key) {
+  for (const SwitchChoice& choice : kSwitchChoices) {
+    if (choice.key == key) return frmKeying::tr(choice.caption);
+  }
+  return {};
+}
+
 QComboBox* MakeSwitchList(QWidget* parent, const char* name, KeySwitch shown) {
   auto* list = new QComboBox(parent);
   list->setObjectName(QString::fromLatin1(name));
@@ -73,6 +80,32 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QWi
 }
 
 }  // namespace
+
+QString SwitchesProblem(const StyleSettings& mode, SwitchPart& fix) {
+  if (!SwitchesKey(mode)) return {};
+  if (mode.ton == KeySwitch::Unused || mode.too == KeySwitch::Unused) {
+    fix = mode.ton == KeySwitch::Unused ? SwitchPart::Ton : SwitchPart::Too;
+    return frmKeying::tr("この打ち方では、ﾄﾝとﾂｰのｽｲｯﾁを両方選んでください。");
+  }
+  // The keying loop would leave a switch unused that shares a key with another: say so instead.
+  struct Part {
+    SwitchPart part;
+    KeySwitch key;
+    const char* name;
+  };
+  const Part ton{SwitchPart::Ton, mode.ton, QT_TRANSLATE_NOOP("brellix::frmKeying", "ﾄﾝのｽｲｯﾁ")};
+  const Part too{SwitchPart::Too, mode.too, QT_TRANSLATE_NOOP("brellix::frmKeying", "ﾂｰのｽｲｯﾁ")};
+  const Part end{SwitchPart::End, mode.end, QT_TRANSLATE_NOOP("brellix::frmKeying", "文字を終えるｽｲｯﾁ")};
+  for (const auto& [first, second] : {std::pair{end, ton}, std::pair{end, too}, std::pair{ton, too}}) {
+    if (!ShareAKey(first.key, second.key)) continue;
+    fix = second.part;
+    // %1 and %2 the two switches, %3 and %4 the keys chosen for them.
+    return frmKeying::tr("%1と%2に同じｷｰは使えません（%3 と %4）。別々のｷｰを選んでください。")
+        .arg(frmKeying::tr(first.name), frmKeying::tr(second.name), SwitchCaption(first.key),
+             SwitchCaption(second.key));
+  }
+  return {};
+}
 
 frmKeying::frmKeying(modMorse& data, KeyingDialogFacilities facilities, QWidget* parent)
     : QDialog(parent), data_(data), io_(facilities) {
@@ -162,27 +195,10 @@ void frmKeying::ShowWhatTheModeUses() {
 QString frmKeying::SwitchProblem(QWidget*& fix) const {
   const StyleSettings shown{ShownStyle(), ShownSwitch(cboTonSwitch), ShownSwitch(cboTooSwitch),
                             ShownSwitch(cboEndSwitch), static_cast<std::uint16_t>(txtPaddleSpeed->value())};
-  if (!SwitchesKey(shown)) return {};
-  if (shown.ton == KeySwitch::Unused || shown.too == KeySwitch::Unused) {
-    fix = shown.ton == KeySwitch::Unused ? cboTonSwitch : cboTooSwitch;
-    return tr("この打ち方では、ﾄﾝとﾂｰのｽｲｯﾁを両方選んでください。");
-  }
-  // The keying loop would leave a switch unused that shares a key with another: say so instead.
-  struct Part {
-    QComboBox* list;
-    const char* name;
-  };
-  const Part ton{cboTonSwitch, QT_TRANSLATE_NOOP("brellix::frmKeying", "ﾄﾝのｽｲｯﾁ")};
-  const Part too{cboTooSwitch, QT_TRANSLATE_NOOP("brellix::frmKeying", "ﾂｰのｽｲｯﾁ")};
-  const Part end{cboEndSwitch, QT_TRANSLATE_NOOP("brellix::frmKeying", "文字を終えるｽｲｯﾁ")};
-  for (const auto& [first, second] : {std::pair{end, ton}, std::pair{end, too}, std::pair{ton, too}}) {
-    if (!ShareAKey(ShownSwitch(first.list), ShownSwitch(second.list))) continue;
-    fix = second.list;
-    // %1 and %2 the two switches, %3 and %4 the keys chosen for them.
-    return tr("%1と%2に同じｷｰは使えません（%3 と %4）。別々のｷｰを選んでください。")
-        .arg(tr(first.name), tr(second.name), first.list->currentText(), second.list->currentText());
-  }
-  return {};
+  SwitchPart part = SwitchPart::Ton;
+  const QString problem = SwitchesProblem(shown, part);
+  fix = part == SwitchPart::Ton ? cboTonSwitch : cboTooSwitch;
+  return problem;
 }
 
 void frmKeying::CmdOK() {
