@@ -810,6 +810,10 @@ Search again from the top of the list?</translation>
         <source>ﾂｰ（-）のｽｲｯﾁ(&amp;D)</source>
         <translation>&amp;Dash (-) switch</translation>
     </message>
+    <message>
+        <source>文字を終えるｽｲｯﾁに %1 を選ぶと、文字を打つｷｰがなくなります。別のｷｰを選んでください。</source>
+        <translation>With %1 as the end-of-letter switch, no key is left to key letters. Choose another key.</translation>
+    </message>
 </context>
 <context>
     <name>brellix::frmMorse</name>

@@ -80,8 +80,24 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QWi
 
 }  // namespace
 
-QString SwitchesProblem(const StyleSettings& mode, SwitchPart& fix) {
-  if (!SwitchesKey(mode)) return {};
+QString SwitchesProblem(const StyleSettings& mode, const Settings& roles, SwitchPart& fix) {
+  if (!SwitchesKey(mode)) {
+    // A user on one switch would be locked out: the end switch would take the only key that keys letters.
+    const std::pair<std::int32_t, KeySwitch> inputs[] = {
+        {roles.ClickRole, KeySwitch::Click}, {roles.CtrlRole, KeySwitch::Ctrl}, {roles.ShiftRole, KeySwitch::Shift}};
+    bool anyInput = false;
+    bool anyFree = false;
+    for (const auto& [role, whole] : inputs) {
+      if (role != kRoleInput) continue;
+      anyInput = true;
+      anyFree = anyFree || mode.end != whole;
+    }
+    if (!anyInput || anyFree) return {};
+    fix = SwitchPart::End;
+    // %1 the key chosen for the end switch.
+    return frmKeying::tr("文字を終えるｽｲｯﾁに %1 を選ぶと、文字を打つｷｰがなくなります。別のｷｰを選んでください。")
+        .arg(SwitchCaption(mode.end));
+  }
   if (mode.ton == KeySwitch::Unused || mode.too == KeySwitch::Unused) {
     fix = mode.ton == KeySwitch::Unused ? SwitchPart::Ton : SwitchPart::Too;
     return frmKeying::tr("この打ち方では、ﾄﾝとﾂｰのｽｲｯﾁを両方選んでください。");
@@ -195,8 +211,8 @@ QString frmKeying::SwitchProblem(QWidget*& fix) const {
   const StyleSettings shown{ShownStyle(), ShownSwitch(cboTonSwitch), ShownSwitch(cboTooSwitch),
                             ShownSwitch(cboEndSwitch), static_cast<std::uint16_t>(txtPaddleSpeed->value())};
   SwitchPart part = SwitchPart::Ton;
-  const QString problem = SwitchesProblem(shown, part);
-  fix = part == SwitchPart::Ton ? cboTonSwitch : cboTooSwitch;
+  const QString problem = SwitchesProblem(shown, data_.settings, part);
+  fix = part == SwitchPart::Ton ? cboTonSwitch : part == SwitchPart::Too ? cboTooSwitch : cboEndSwitch;
   return problem;
 }
 

@@ -36,9 +36,11 @@ enum class SwitchPart { Ton, Too, End };
 
 // Why the switches cannot key the mode: outside the length mode the ton or the
 // too switch is "none", or two switches share a key (the same, or a side beside
-// its whole key), of which the keying loop would leave the second unused. `fix`
-// is the switch to choose again. Empty when they can.
-QString SwitchesProblem(const StyleSettings& mode, SwitchPart& fix);
+// its whole key), of which the keying loop would leave the second unused; by
+// length, the end switch takes the whole of every key that `roles` gives the
+// Input role, so nothing would key a letter. `fix` is the switch to choose
+// again. Empty when they can.
+QString SwitchesProblem(const StyleSettings& mode, const Settings& roles, SwitchPart& fix);
 
 class frmKeying : public QDialog {
   Q_OBJECT

@@ -256,7 +256,7 @@ void frmMorse::TellWhatBrellixIniCannotGive() {
   const ExtraSettings& s = data_.extras;
   SwitchPart part = SwitchPart::Ton;
   const QString problem =
-      SwitchesProblem({s.Style, s.TonSwitch, s.TooSwitch, s.EndSwitch, s.PaddleSpeed}, part);
+      SwitchesProblem({s.Style, s.TonSwitch, s.TooSwitch, s.EndSwitch, s.PaddleSpeed}, data_.settings, part);
   if (!problem.isEmpty()) {
     const Reason switches =
         tr("入力方式のｽｲｯﾁがこのままでは働きません。ｵﾌﾟｼｮﾝの「入力方式」で選び直してください。\n%1")
