@@ -574,6 +574,30 @@ Mend or remove the file, then save again.
         <source>音を出す装置がありません。</source>
         <translation>There is no sound output device.</translation>
     </message>
+    <message>
+        <source>%1 行目 %2: 同じ設定が前の行にあるので、この行は使いません（%3 のまま）。</source>
+        <translation>Line %1, %2: an earlier line gives the same setting, so this line is not used (%3 stays).</translation>
+    </message>
+    <message>
+        <source>%1 行目 %2: この値は使えないので、%3 として動きます。</source>
+        <translation>Line %1, %2: this value cannot be used, so Brellix runs with %3.</translation>
+    </message>
+    <message>
+        <source>%1 を読み込めないので、中の設定はどれも使わずに既定の値で動きます。ﾌｧｲﾙはそのままにします。
+ﾌｧｲﾙを直すか削除してから、Brellix を起動し直してください。</source>
+        <translation>%1 cannot be read, so none of its settings are used and Brellix runs with the defaults. The file is left as it is.
+Mend or delete the file, then start Brellix again.</translation>
+    </message>
+    <message>
+        <source>ほかに %1 行あります。</source>
+        <translation>And %1 more lines.</translation>
+    </message>
+    <message>
+        <source>%1 の次の行は使いません。行はそのまま残します。直すか、ｵﾌﾟｼｮﾝの「入力方式」で選び直してください。
+%2</source>
+        <translation>These lines of %1 are not used. They are left as they are: mend them, or choose again in the options' "Keying Mode".
+%2</translation>
+    </message>
 </context>
 <context>
     <name>brellix::frmAddCode</name>

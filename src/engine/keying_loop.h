@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/keying_feedback.h"
+#include "engine/keying_modes.h"
 #include "engine/morse_data.h"
 #include "engine/sign_classifier.h"
 #include "engine/timed_edges.h"
@@ -53,7 +54,9 @@ struct KeyingFacilities {
   PassingMessages& messages;
 };
 
-class KeyingLoop {
+// In every mode but by length, the ton and too switches key the Input role
+// (see keying_modes.h); the end switch ends the pending code in any mode.
+class KeyingLoop : private SwitchEvents {
  public:
   // `feedback` hears of presses, finished codes and sends; none: nothing is told.
   KeyingLoop(modMorse& data, KeyingWindow& window, KeyingFacilities facilities, KeyingFeedback* feedback = nullptr);
@@ -93,10 +96,32 @@ class KeyingLoop {
   bool NoRoleSourceWentDown(const KeySample& sample) const;
   // Milliseconds since TimeMark, from a fresh clock reading.
   std::uint32_t Elapsed();
+  // Judges the state last judged again at each paddle boundary before `at`, at the boundary's time.
+  void PlayBoundariesBefore(std::uint32_t at, const KeySample& atSample);
+  // An Input press begins: timed by length, or the switches' span of signs.
+  void InputPressBegins(const KeySample& sample, const KeySample& atSample);
+  // The sender masks each press of a Ctrl or Shift switch still held at the sample.
+  void MaskSwitchPresses(const KeySample& before, const KeySample& sample, const KeySample& atSample);
+  // The switches are all idle again: the silence after their last sign begins.
+  void SwitchPressEnds();
+  // Whether the silence so far ends the pending code.
+  bool PendingCodeEnds();
+  // A press is being timed by its length: its sign is not known yet.
+  bool PressTimedByLength() const;
+  // The end switch's press: ends the pending code, or, right after another, types a space.
+  void EndSwitchActs();
+  // Types the key sequence; a failure is told without a box to answer. True when it was typed.
+  bool Send(const std::string& keySequence);
+  // SwitchEvents: what the switches did, in the state being judged.
+  void SignBegins(std::string_view sign) override;
+  void ToneBegins() override;
+  void ToneEnds() override;
+  void EndPressed() override;
   // The sources leave the idle state: what a chord would give back is kept.
   void PressSpanBegins();
-  // Starts timing a press: the silence before it is kept to teach the classifier.
-  void PressBegins();
+  // Starts timing a press: the silence before it is kept to teach the classifier;
+  // with `tone`, the feedback hears that it began.
+  void PressBegins(bool tone);
   // The sender masks a press of a Shift or Ctrl source in the role that has
   // just begun and is still held at the sample.
   void MaskModifierPress(const KeySample& sample, const KeySample& atSample, std::int32_t role);
@@ -140,6 +165,15 @@ class KeyingLoop {
   std::optional<std::uint32_t> spanSilence_;  // the silence before it, learned if it is keyed
   bool chord_ = false;
   KeySample previous_;  // the last state judged
+
+  StyleSettings mode_;
+  SwitchKeyer keyer_;
+  // The state being judged, for the switches' events.
+  const KeySample* atSample_ = nullptr;
+  bool typing_ = false;
+  bool endPressed_ = false;     // the end switch went down in the state being judged
+  bool endAfterPress_ = false;  // and acts once the press being timed has its sign
+  bool spaceArmed_ = false;     // the end switch was pressed last, with no sign since
 };
 
 // Runs the keying loop until the window's Running flag is cleared.

@@ -1,10 +1,13 @@
 #include "store/extra_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
+#include "platform/utf8.h"
 #include "store/app_folder.h"
 
 namespace brellix {
@@ -55,12 +58,25 @@ std::optional<std::uint16_t> ParseNumber(std::string_view value, std::uint16_t l
   return static_cast<std::uint16_t>(number);
 }
 
+// The words of the keying settings, in the order of their enumerations.
+constexpr std::array<std::string_view, 4> kStyleWords{"length", "two-switches", "iambic-a", "iambic-b"};
+constexpr std::array<std::string_view, 8> kSwitchWords{"none",      "click",      "ctrl",       "shift",
+                                                       "left-ctrl", "right-ctrl", "left-shift", "right-shift"};
+static_assert(static_cast<std::size_t>(KeyingStyle::IambicB) + 1 == kStyleWords.size());
+static_assert(static_cast<std::size_t>(KeySwitch::RightShift) + 1 == kSwitchWords.size());
+
+enum class ValueKind : std::uint8_t { Boolean, Number, Word };
+
 // One setting of ours: its name, its values and where the record holds it.
 struct Field {
   std::string_view name;
-  bool boolean;  // "0" or "1"; otherwise a number from low to high
-  std::uint16_t low;
+  ValueKind kind;
+  std::uint16_t low;   // a number's range
   std::uint16_t high;
+  std::span<const std::string_view> words;  // a word's values; the record holds its index
+  // A bad value or a second line of the setting leaves that setting alone (its
+  // default, or the first line's value) instead of the whole file unused.
+  bool forgiven;
   std::uint16_t (*get)(const ExtraSettings&);
   void (*set)(ExtraSettings&, std::uint16_t);
 };
@@ -74,15 +90,31 @@ void Set(ExtraSettings& settings, std::uint16_t value) {
   settings.*member = static_cast<std::remove_reference_t<decltype(settings.*member)>>(value);
 }
 
+template <auto member>
+constexpr Field Flag(std::string_view name) {
+  return {name, ValueKind::Boolean, 0, 1, {}, false, Get<member>, Set<member>};
+}
+template <auto member>
+constexpr Field Number(std::string_view name, std::uint16_t low, std::uint16_t high, bool forgiven = false) {
+  return {name, ValueKind::Number, low, high, {}, forgiven, Get<member>, Set<member>};
+}
+template <auto member>
+constexpr Field Word(std::string_view name, std::span<const std::string_view> words) {
+  return {name, ValueKind::Word, 0, 0, words, true, Get<member>, Set<member>};
+}
+
 const std::array kFields = {
-    Field{"AdaptiveTiming", true, 0, 1, Get<&ExtraSettings::AdaptiveTiming>, Set<&ExtraSettings::AdaptiveTiming>},
-    Field{"Sidetone", true, 0, 1, Get<&ExtraSettings::Sidetone>, Set<&ExtraSettings::Sidetone>},
-    Field{"SidetonePitch", false, kMinSidetonePitch, kMaxSidetonePitch, Get<&ExtraSettings::SidetonePitch>,
-          Set<&ExtraSettings::SidetonePitch>},
-    Field{"SidetoneVolume", false, 0, kMaxSidetoneVolume, Get<&ExtraSettings::SidetoneVolume>,
-          Set<&ExtraSettings::SidetoneVolume>},
-    Field{"LetterSound", true, 0, 1, Get<&ExtraSettings::LetterSound>, Set<&ExtraSettings::LetterSound>},
-    Field{"TypedLine", true, 0, 1, Get<&ExtraSettings::TypedLine>, Set<&ExtraSettings::TypedLine>},
+    Flag<&ExtraSettings::AdaptiveTiming>("AdaptiveTiming"),
+    Flag<&ExtraSettings::Sidetone>("Sidetone"),
+    Number<&ExtraSettings::SidetonePitch>("SidetonePitch", kMinSidetonePitch, kMaxSidetonePitch),
+    Number<&ExtraSettings::SidetoneVolume>("SidetoneVolume", 0, kMaxSidetoneVolume),
+    Flag<&ExtraSettings::LetterSound>("LetterSound"),
+    Flag<&ExtraSettings::TypedLine>("TypedLine"),
+    Word<&ExtraSettings::Style>("KeyingMode", kStyleWords),
+    Word<&ExtraSettings::TonSwitch>("TonSwitch", kSwitchWords),
+    Word<&ExtraSettings::TooSwitch>("TooSwitch", kSwitchWords),
+    Word<&ExtraSettings::EndSwitch>("EndSwitch", kSwitchWords),
+    Number<&ExtraSettings::PaddleSpeed>("PaddleSpeed", kMinPaddleSpeed, kMaxPaddleSpeed, true),
 };
 
 // Whether the record's settings are all at their defaults.
@@ -95,14 +127,28 @@ bool HoldsOnlyDefaults(const ExtraSettings& settings) {
 }
 
 std::optional<std::uint16_t> ParseField(const Field& field, std::string_view value) {
-  if (!field.boolean) return ParseNumber(value, field.low, field.high);
-  const std::optional<bool> flag = ParseBoolean(value);
-  if (!flag) return std::nullopt;
-  return static_cast<std::uint16_t>(*flag);
+  switch (field.kind) {
+    case ValueKind::Boolean: {
+      const std::optional<bool> flag = ParseBoolean(value);
+      if (!flag) return std::nullopt;
+      return static_cast<std::uint16_t>(*flag);
+    }
+    case ValueKind::Number:
+      return ParseNumber(value, field.low, field.high);
+    case ValueKind::Word:
+      for (std::size_t i = 0; i < field.words.size(); ++i) {
+        if (field.words[i] == value) return static_cast<std::uint16_t>(i);
+      }
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 std::string FieldLine(const Field& field, const ExtraSettings& settings) {
-  return std::string(field.name) + "=" + std::to_string(field.get(settings));
+  const std::uint16_t value = field.get(settings);
+  const std::string text =
+      field.kind == ValueKind::Word ? std::string(field.words[value]) : std::to_string(value);
+  return std::string(field.name) + "=" + text;
 }
 
 bool IsBlankOrComment(std::string_view text) {
@@ -135,17 +181,25 @@ std::optional<ExtraSettings> ParseExtraSettings(std::span<const std::uint8_t> by
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
   settings.lines = LinesOf(text);
   std::array<bool, kFields.size()> seen{};
-  for (const std::string& line : settings.lines) {
-    const std::string_view content = PartsOf(line).text;
+  for (std::size_t number = 1; number <= settings.lines.size(); ++number) {
+    const std::string_view content = PartsOf(settings.lines[number - 1]).text;
     if (IsBlankOrComment(content)) continue;
     const std::size_t equals = content.find('=');
     if (equals == std::string_view::npos || equals == 0) return std::nullopt;
     for (std::size_t i = 0; i < kFields.size(); ++i) {
-      const std::optional<std::string_view> ours = ValueOf(content, kFields[i].name);
+      const Field& field = kFields[i];
+      const std::optional<std::string_view> ours = ValueOf(content, field.name);
       if (!ours) continue;
-      const std::optional<std::uint16_t> value = ParseField(kFields[i], *ours);
-      if (!value || seen[i]) return std::nullopt;
-      kFields[i].set(settings, *value);
+      const std::optional<std::uint16_t> value = ParseField(field, *ours);
+      if (!field.forgiven) {
+        if (!value || seen[i]) return std::nullopt;
+        field.set(settings, *value);
+      } else if (seen[i] || !value) {
+        // The setting stays as it is (its default, or the earlier line's value): the line is told at start.
+        settings.unusedLines.push_back({number, std::string(content), FieldLine(field, settings), seen[i]});
+      } else {
+        field.set(settings, *value);
+      }
       seen[i] = true;
     }
     // A line of a name that is none of ours is kept as it is.
@@ -159,14 +213,21 @@ std::vector<std::uint8_t> ExtraSettingsFileBytes(const ExtraSettings& settings) 
   std::array<bool, kFields.size()> written{};
   for (const std::string& line : settings.lines) {
     const LineParts parts = PartsOf(line);
-    bool ours = false;
-    for (std::size_t i = 0; i < kFields.size() && !ours; ++i) {
-      if (!ValueOf(parts.text, kFields[i].name)) continue;
-      text += FieldLine(kFields[i], settings);
-      text += parts.end;
-      written[i] = ours = true;
+    std::optional<std::string> rewritten;
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+      const Field& field = kFields[i];
+      const std::optional<std::string_view> value = ValueOf(parts.text, field.name);
+      if (!value) continue;
+      // A forgiven setting's second line was never used: it stays as the user wrote it.
+      const bool repeated = written[i] && field.forgiven;
+      written[i] = true;
+      // What the line gives when read: its value, or the default in place of a forgiven bad one.
+      std::optional<std::uint16_t> given = ParseField(field, *value);
+      if (!given && field.forgiven) given = field.get(kDefaults);
+      if (!repeated && given != field.get(settings)) rewritten = FieldLine(field, settings) + std::string(parts.end);
+      break;
     }
-    if (!ours) text += line;
+    text += rewritten ? *rewritten : line;
   }
   const std::string_view end = NewLineEnd(settings.lines);
   for (std::size_t i = 0; i < kFields.size(); ++i) {
@@ -178,6 +239,10 @@ std::vector<std::uint8_t> ExtraSettingsFileBytes(const ExtraSettings& settings) 
   }
   return {text.begin(), text.end()};
 }
+
+std::string_view KeyingStyleWord(KeyingStyle style) { return kStyleWords.at(static_cast<std::size_t>(style)); }
+
+std::string_view KeySwitchWord(KeySwitch key) { return kSwitchWords.at(static_cast<std::size_t>(key)); }
 
 namespace {
 
@@ -200,6 +265,78 @@ std::optional<ExtraSettings> ReadExtraSettingsFile(FileSystem& files, const std:
 void LoadExtraSettings(ExtraSettings& settings, FileSystem& files) {
   std::optional<ExtraSettings> read = ReadExtraSettingsFile(files, DataFolder(files) + kExtraSettingsFileName);
   settings = read ? std::move(*read) : ExtraSettings{};
+}
+
+namespace {
+
+// The reported lines, at most: a note that fills the screen helps nobody.
+constexpr std::size_t kMostLinesReported = 5;
+// A line is shown up to this many characters (a long line is cut, with "...").
+constexpr std::size_t kMostCharactersShown = 40;
+
+// The line as the report shows it: cut short, and bytes that are no UTF-8 as "?".
+std::string ShownLine(std::string_view line) {
+  std::string shown;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < line.size(); ++characters) {
+    if (characters == kMostCharactersShown) return shown + "...";
+    const Utf8Char read = ReadUtf8Char(line, at);
+    if (read.error != Utf8Error::None || read.character < U' ') {
+      shown += '?';
+      ++at;
+    } else {
+      shown.append(line.substr(at, read.length));
+      at += read.length;
+    }
+  }
+  return shown;
+}
+
+Reason UnusedLineReason(const UnusedSettingLine& line) {
+  const std::string number = std::to_string(line.number);
+  if (line.repeated) {
+    // %1 the line's number, %2 the line, %3 the setting as used, as a line of the file.
+    return BRELLIX_REASON("brellix::Reason", "%1 行目 %2: 同じ設定が前の行にあるので、この行は使いません（%3 のまま）。")
+        .With(number)
+        .With(ShownLine(line.text))
+        .With(line.used);
+  }
+  // %1 the line's number, %2 the line, %3 the setting as used instead, as a line of the file.
+  return BRELLIX_REASON("brellix::Reason", "%1 行目 %2: この値は使えないので、%3 として動きます。")
+      .With(number)
+      .With(ShownLine(line.text))
+      .With(line.used);
+}
+
+}  // namespace
+
+Reason ExtraSettingsLoadReport(const ExtraSettings& settings, FileSystem& files) {
+  const std::string path = DataFolder(files) + kExtraSettingsFileName;
+  if (settings.fileUnread) {
+    // %1 the file.
+    return BRELLIX_REASON("brellix::Reason",
+                          "%1 を読み込めないので、中の設定はどれも使わずに既定の値で動きます。ﾌｧｲﾙはそのままにします。\n"
+                          "ﾌｧｲﾙを直すか削除してから、Brellix を起動し直してください。")
+        .With(path);
+  }
+  if (settings.unusedLines.empty()) return {};
+  // One argument a line, and one more for the lines not listed.
+  const std::size_t listed = std::min(settings.unusedLines.size(), kMostLinesReported);
+  const bool more = listed < settings.unusedLines.size();
+  std::string pattern;
+  for (std::size_t i = 0; i < listed + (more ? 1 : 0); ++i) pattern += (i == 0 ? "%" : "\n%") + std::to_string(i + 1);
+  Reason lines(pattern);
+  for (std::size_t i = 0; i < listed; ++i) lines.With(UnusedLineReason(settings.unusedLines[i]));
+  if (more) {
+    // %1 how many lines more.
+    lines.With(BRELLIX_REASON("brellix::Reason", "ほかに %1 行あります。")
+                   .With(std::to_string(settings.unusedLines.size() - listed)));
+  }
+  // %1 the file, %2 its lines, one a line.
+  return BRELLIX_REASON("brellix::Reason",
+                        "%1 の次の行は使いません。行はそのまま残します。直すか、ｵﾌﾟｼｮﾝの「入力方式」で選び直してください。\n%2")
+      .With(path)
+      .With(std::move(lines));
 }
 
 Reason ExtraSettingsRefusal(const ExtraSettings& settings, FileSystem& files, const std::string& folder) {

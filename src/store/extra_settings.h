@@ -4,12 +4,17 @@
 // in the data folder: UTF-8 text, one "Name=Value" line per setting, "#" lines
 // and blank lines ignored. Every later addition of a setting belongs here.
 //
-// The file is the user's text as much as ours: a save rewrites only the value of
-// a setting this version owns, and writes every other line (comments, blank
-// lines, lines with a name this version does not know, so a later version's
-// settings too) back byte for byte, with its own line end. A file that cannot be
-// read, or holds a line that is neither, is not used: the defaults are, and the
-// file is kept until the user mends or removes it.
+// The file is the user's text as much as ours: a save rewrites only the line of
+// a setting this version owns whose value the program now holds otherwise, and
+// writes every other line (comments, blank lines, lines with a name this version
+// does not know, so a later version's settings too) back byte for byte, with its
+// own line end. A file that cannot be read, or holds a line that is neither, or
+// a bad value of one of the older settings (adaptive timing and the feedback), is
+// not used: the defaults are, and the file is kept until the user mends or
+// removes it. A keying setting's line is forgiven alone: its setting keeps its
+// default (or the value of an earlier line of the same name), the main window
+// says so when the program starts, and the line stays as the user wrote it until
+// the user chooses another value for that setting.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +62,19 @@ inline constexpr std::uint16_t kMinPaddleSpeed = 5;
 inline constexpr std::uint16_t kMaxPaddleSpeed = 60;
 inline constexpr std::uint16_t kDefaultPaddleSpeed = 20;
 
+// The text of a setting's values: the ones the file holds and the start's report names.
+std::string_view KeyingStyleWord(KeyingStyle style);
+std::string_view KeySwitchWord(KeySwitch key);
+
+// A line of a keying setting that the record does not follow.
+struct UnusedSettingLine {
+  std::size_t number = 0;  // 1 for the file's first line
+  std::string text;        // the line as written, without its end
+  std::string used;        // the setting as the record holds it instead, as a line: "KeyingMode=length"
+  bool repeated = false;   // an earlier line gave the setting; otherwise its value is none of the setting's
+  friend bool operator==(const UnusedSettingLine&, const UnusedSettingLine&) = default;
+};
+
 struct ExtraSettings {
   // The ton/too limit and the character gap follow the user's own speed
   // ("AdaptiveTiming=1"); off, they are TooLength and CharGap as set.
@@ -86,21 +104,31 @@ struct ExtraSettings {
   // The record was loaded in place of a file that exists but could not be
   // read or is damaged: that file must not be replaced by the defaults.
   bool fileUnread = false;
+  // The keying settings' lines the record does not follow, as the file was read.
+  std::vector<UnusedSettingLine> unusedLines{};
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
+
 
 // The record a file's bytes give; nothing when they are damaged.
 std::optional<ExtraSettings> ParseExtraSettings(std::span<const std::uint8_t> bytes);
 
 // The file's bytes for the record: the lines read, with the value of each setting
-// of ours written into its own line; a setting without a line gets one at the end
-// when its value is not the default, so a file gains no line for a feedback the
-// user never turned on. A record read from no file gives a short file of our own.
+// of ours written into its own line where the line gives another (a line not
+// used gives the value used in its place: the default, or an earlier line's);
+// a setting without a line gets one at the end when its value is not the
+// default, so a file gains no line for a feedback the user never turned on. A
+// record read from no file gives a short file of our own.
 std::vector<std::uint8_t> ExtraSettingsFileBytes(const ExtraSettings& settings);
 
 // Fills the record from "brellix.ini" in the data folder: the defaults when there
 // is none, and the defaults marked fileUnread when it cannot be read or is damaged.
 void LoadExtraSettings(ExtraSettings& settings, FileSystem& files);
+
+// What the program says when it starts with the record LoadExtraSettings gave:
+// that "brellix.ini" in the data folder is not used, or which of its lines are
+// not (the first few) and what is used instead. Empty when the whole file is used.
+Reason ExtraSettingsLoadReport(const ExtraSettings& settings, FileSystem& files);
 
 // Why the record must not replace "brellix.ini" in `folder`: it is marked
 // fileUnread and that file is still there, or the file there now cannot be read

@@ -244,6 +244,9 @@ void frmMorse::BuildMenus() {
 void frmMorse::Load() {
   LoadSettings(data_.settings, io_.files);
   LoadExtraSettings(data_.extras, io_.files);
+  // Settings of brellix.ini not used are told once, in passing: a user on one switch cannot press OK.
+  const Reason notUsed = ExtraSettingsLoadReport(data_.extras, io_.files);
+  if (!notUsed.empty()) io_.keying.messages.Show(Reason(kExtraSettingsFileName), notUsed);
   LoadCustomCodes(data_.customCodes, io_.files);
   SetupVersionAndHelp();
 }

@@ -123,6 +123,24 @@ TEST(SaveAllSettings, KeepsBothFilesOrNeither) {
   }
 }
 
+// A keying line the program does not use stays as the user wrote it when the
+// options dialog keeps another setting of the file.
+TEST(SaveAllSettings, KeepsAKeyingLineItDoesNotUseByteForByte) {
+  FakeFileSystem files;
+  const Bytes before = Of("KeyingMode=paddle\r\nTonSwitch=left-ctrl\r\nTonSwitch=click\r\nAdaptiveTiming=0\r\n");
+  files.files[kExtrasPath] = before;
+  const ExtraSettings loaded = LoadedFrom(before);
+  ASSERT_EQ(loaded.unusedLines.size(), 2u);
+  ExtraSettings chosen = loaded;
+  chosen.AdaptiveTiming = true;
+  const SettingsKept kept = SaveAllSettings(kChosen, loaded, chosen, files);
+  EXPECT_TRUE(kept.settings);
+  ASSERT_TRUE(kept.extras);
+  EXPECT_EQ(files.files.at(kExtrasPath),
+            Of("KeyingMode=paddle\r\nTonSwitch=left-ctrl\r\nTonSwitch=click\r\nAdaptiveTiming=1\r\n"));
+  EXPECT_EQ(files.files.at(kSettingsPath), kChosenBytes);
+}
+
 // On a real disk: a read-only brellix.ini refuses its write, and wendix.dat, already
 // replaced, is put back byte for byte, its long tail and its mode included, with no
 // temporary file left.

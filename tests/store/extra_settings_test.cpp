@@ -97,6 +97,176 @@ TEST(ParseExtraSettings, ReadsTheFeedbackSettingsWithinTheirRanges) {
   }
 }
 
+// The keying settings: each value read; a value that is none of the setting's,
+// or a second line of the setting, leaves that setting as it was (its default, or
+// the first line's value) and is listed with what is used instead, while the
+// rest of the file is used as usual.
+TEST(ParseExtraSettings, ReadsTheKeyingSettingsAndListsTheLinesItDoesNotUse) {
+  struct Case {
+    const char* text;
+    ExtraSettings expected;  // without the lines
+  };
+  const std::vector<Case> cases = {
+      {"KeyingMode=length\n", {}},
+      {"KeyingMode=two-switches\nTonSwitch=click\nTooSwitch=shift\nEndSwitch=ctrl\n",
+       {.Style = KeyingStyle::TwoSwitches, .TonSwitch = KeySwitch::Click, .TooSwitch = KeySwitch::Shift,
+        .EndSwitch = KeySwitch::Ctrl}},
+      {"KeyingMode=iambic-a\r\nTonSwitch=left-shift\r\nTooSwitch=right-shift\r\nPaddleSpeed=5\r\n",
+       {.Style = KeyingStyle::IambicA, .TonSwitch = KeySwitch::LeftShift, .TooSwitch = KeySwitch::RightShift,
+        .PaddleSpeed = 5}},
+      {"KeyingMode=iambic-b\nTonSwitch=right-ctrl\nTooSwitch=left-ctrl\nEndSwitch=none\nPaddleSpeed=60",
+       {.Style = KeyingStyle::IambicB, .TonSwitch = KeySwitch::RightCtrl, .TooSwitch = KeySwitch::LeftCtrl,
+        .PaddleSpeed = 60}},
+      {"TonSwitch=none\nPaddleSpeed=035\n", {.TonSwitch = KeySwitch::Unused, .PaddleSpeed = 35}},
+      {"# KeyingMode=bogus\nKeyingModes=x\n", {}},
+      {"KeyingMode=paddle\nAdaptiveTiming=1\n",
+       {.AdaptiveTiming = true, .unusedLines = {{1, "KeyingMode=paddle", "KeyingMode=length", false}}}},
+      {"Sidetone=1\r\nKeyingMode=Iambic-B\r\nTonSwitch= left-ctrl\r\nTooSwitch=right-ctrl \r\nEndSwitch=\r\n",
+       {.Sidetone = true,
+        .unusedLines = {{2, "KeyingMode=Iambic-B", "KeyingMode=length", false},
+                        {3, "TonSwitch= left-ctrl", "TonSwitch=left-ctrl", false},
+                        {4, "TooSwitch=right-ctrl ", "TooSwitch=right-ctrl", false},
+                        {5, "EndSwitch=", "EndSwitch=none", false}}}},
+      {"PaddleSpeed=4\nPaddleSpeed=61\nPaddleSpeed=+20\nPaddleSpeed=fast\n",
+       {.unusedLines = {{1, "PaddleSpeed=4", "PaddleSpeed=20", false},
+                        {2, "PaddleSpeed=61", "PaddleSpeed=20", true},
+                        {3, "PaddleSpeed=+20", "PaddleSpeed=20", true},
+                        {4, "PaddleSpeed=fast", "PaddleSpeed=20", true}}}},
+      {"KeyingMode=iambic-a\nKeyingMode=iambic-b\n",
+       {.Style = KeyingStyle::IambicA, .unusedLines = {{2, "KeyingMode=iambic-b", "KeyingMode=iambic-a", true}}}},
+      {"EndSwitch=Ctrl\nEndSwitch=click\n",
+       {.unusedLines = {{1, "EndSwitch=Ctrl", "EndSwitch=none", false},
+                        {2, "EndSwitch=click", "EndSwitch=none", true}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<ExtraSettings> parsed = ParseExtraSettings(Of(c.text));
+    ASSERT_TRUE(parsed) << "the keying lines never make the file unused";
+    ExtraSettings expected = c.expected;
+    expected.lines = parsed->lines;
+    EXPECT_EQ(*parsed, expected);
+    EXPECT_EQ(Joined(parsed->lines), c.text);
+  }
+  EXPECT_FALSE(ParseExtraSettings(Of("KeyingMode=paddle\nSidetone=2\n")))
+      << "an older setting's bad value still makes the file unused";
+}
+
+// The names of the values, as the file and the report write them.
+TEST(ExtraSettingsWords, NameEveryValue) {
+  EXPECT_EQ(KeyingStyleWord(KeyingStyle::ByLength), "length");
+  EXPECT_EQ(KeyingStyleWord(KeyingStyle::TwoSwitches), "two-switches");
+  EXPECT_EQ(KeyingStyleWord(KeyingStyle::IambicA), "iambic-a");
+  EXPECT_EQ(KeyingStyleWord(KeyingStyle::IambicB), "iambic-b");
+  const std::vector<std::pair<KeySwitch, const char*>> switches = {
+      {KeySwitch::Unused, "none"},          {KeySwitch::Click, "click"},          {KeySwitch::Ctrl, "ctrl"},
+      {KeySwitch::Shift, "shift"},          {KeySwitch::LeftCtrl, "left-ctrl"},   {KeySwitch::RightCtrl, "right-ctrl"},
+      {KeySwitch::LeftShift, "left-shift"}, {KeySwitch::RightShift, "right-shift"}};
+  for (const auto& [key, word] : switches) EXPECT_EQ(KeySwitchWord(key), word);
+}
+
+// A save rewrites a keying line only when the setting now differs from what the
+// line gives when read; a line not used gives the value used in its place, so it
+// stays byte for byte until the user chooses another value for its setting.
+TEST(ExtraSettingsFileBytes, KeepsTheKeyingLinesItDoesNotUseUntilTheirSettingChanges) {
+  struct Case {
+    const char* name;
+    std::string text;
+    void (*change)(ExtraSettings&);
+    std::string saved;
+    std::vector<std::size_t> unusedAfter;  // the numbers of the lines not used when the saved file is read
+  };
+  const std::vector<Case> cases = {
+      {"a bad value kept while its setting is not changed", "KeyingMode=paddle\r\nTonSwitch=LEFT-CTRL\r\n",
+       [](ExtraSettings& s) { s.AdaptiveTiming = true; },
+       "KeyingMode=paddle\r\nTonSwitch=LEFT-CTRL\r\nAdaptiveTiming=1\r\n", {1, 2}},
+      {"a bad value replaced by the value chosen", "# mine\nKeyingMode=paddle\nTonSwitch=LEFT-CTRL\n",
+       [](ExtraSettings& s) { s.Style = KeyingStyle::IambicB; }, "# mine\nKeyingMode=iambic-b\nTonSwitch=LEFT-CTRL\n",
+       {3}},
+      {"a bad value with the default chosen: kept (it gives the default)", "EndSwitch=foot\n",
+       [](ExtraSettings& s) { s.EndSwitch = KeySwitch::Unused; }, "EndSwitch=foot\n", {1}},
+      {"a second line stays, the first takes the change", "PaddleSpeed=25\nPaddleSpeed=30\n",
+       [](ExtraSettings& s) { s.PaddleSpeed = 40; }, "PaddleSpeed=40\nPaddleSpeed=30\n", {2}},
+      {"a second line after a bad first", "KeyingMode=x\nKeyingMode=iambic-a\n",
+       [](ExtraSettings& s) { s.Style = KeyingStyle::TwoSwitches; }, "KeyingMode=two-switches\nKeyingMode=iambic-a\n",
+       {2}},
+      {"an unchanged number with a leading zero stays", "PaddleSpeed=025\nSidetonePitch=0750\n",
+       [](ExtraSettings& s) { s.TypedLine = true; }, "PaddleSpeed=025\nSidetonePitch=0750\nTypedLine=1\n", {}},
+      {"a changed value", "TonSwitch=left-ctrl\nTooSwitch=right-ctrl\n",
+       [](ExtraSettings& s) {
+         s.TonSwitch = KeySwitch::Shift;
+         s.TooSwitch = KeySwitch::Unused;
+       },
+       "TonSwitch=shift\nTooSwitch=none\n", {}},
+      {"keying settings without lines get them in order", "Later=1\n",
+       [](ExtraSettings& s) {
+         s.Style = KeyingStyle::TwoSwitches;
+         s.EndSwitch = KeySwitch::Click;
+         s.PaddleSpeed = 30;
+       },
+       "Later=1\nKeyingMode=two-switches\nEndSwitch=click\nPaddleSpeed=30\n", {}},
+      {"defaults gain no line", "Later=1\n", [](ExtraSettings&) {}, "Later=1\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<ExtraSettings> parsed = ParseExtraSettings(Of(c.text));
+    ASSERT_TRUE(parsed);
+    c.change(*parsed);
+    const Bytes saved = ExtraSettingsFileBytes(*parsed);
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), c.saved);
+    const std::optional<ExtraSettings> again = ParseExtraSettings(saved);
+    ASSERT_TRUE(again);
+    std::vector<std::size_t> unused;
+    for (const UnusedSettingLine& line : again->unusedLines) unused.push_back(line.number);
+    EXPECT_EQ(unused, c.unusedAfter);
+    ExtraSettings expected = *parsed;
+    expected.lines = again->lines;
+    expected.unusedLines = again->unusedLines;
+    EXPECT_EQ(*again, expected) << "what is written reads back";
+    EXPECT_EQ(ExtraSettingsFileBytes(*again), saved) << "a second save changes nothing";
+  }
+}
+
+// What the program says at its start: the file, each line and what is used instead.
+TEST(ExtraSettingsLoadReport, NamesTheFileEachLineAndWhatIsUsedInstead) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;
+    std::string said;
+  };
+  const std::string head =
+      "/opt/brellix/brellix.ini の次の行は使いません。行はそのまま残します。直すか、ｵﾌﾟｼｮﾝの「入力方式」で選び直してください。\n";
+  const std::vector<Case> cases = {
+      {"no file", std::nullopt, ""},
+      {"every line used", "KeyingMode=iambic-b\nAdaptiveTiming=1\n", ""},
+      {"a bad value and a second line", "KeyingMode=paddle\nTonSwitch=click\nTonSwitch=shift\n",
+       head + "1 行目 KeyingMode=paddle: この値は使えないので、KeyingMode=length として動きます。\n"
+              "3 行目 TonSwitch=shift: 同じ設定が前の行にあるので、この行は使いません（TonSwitch=click のまま）。"},
+      {"a long line is cut, and bytes that are no text are marked",
+       "EndSwitch=\xff\tあいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ\n",
+       head + "1 行目 EndSwitch=??あいうえおかきくけこさしすせそたちつてとなにぬねのはひふ...: この値は使えないので、EndSwitch=none "
+              "として動きます。"},
+      {"many lines: the first five and how many more",
+       "PaddleSpeed=1\nPaddleSpeed=2\nPaddleSpeed=3\nPaddleSpeed=4\nPaddleSpeed=5\nPaddleSpeed=6\nPaddleSpeed=7\n",
+       head + "1 行目 PaddleSpeed=1: この値は使えないので、PaddleSpeed=20 として動きます。\n"
+              "2 行目 PaddleSpeed=2: 同じ設定が前の行にあるので、この行は使いません（PaddleSpeed=20 のまま）。\n"
+              "3 行目 PaddleSpeed=3: 同じ設定が前の行にあるので、この行は使いません（PaddleSpeed=20 のまま）。\n"
+              "4 行目 PaddleSpeed=4: 同じ設定が前の行にあるので、この行は使いません（PaddleSpeed=20 のまま）。\n"
+              "5 行目 PaddleSpeed=5: 同じ設定が前の行にあるので、この行は使いません（PaddleSpeed=20 のまま）。\n"
+              "ほかに 2 行あります。"},
+      {"a file not used at all", "AdaptiveTiming=2\nKeyingMode=paddle\n",
+       "/opt/brellix/brellix.ini を読み込めないので、中の設定はどれも使わずに既定の値で動きます。ﾌｧｲﾙはそのままにします。\n"
+       "ﾌｧｲﾙを直すか削除してから、Brellix を起動し直してください。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem files;
+    if (c.file) files.files[kPath] = Of(*c.file);
+    ExtraSettings settings;
+    LoadExtraSettings(settings, files);
+    EXPECT_EQ(JapaneseText(ExtraSettingsLoadReport(settings, files)), c.said);
+  }
+}
+
 // A save writes our own value into its line and every other line back as it was:
 // the file after one save, and after a second save of what the first wrote.
 TEST(ExtraSettingsFileBytes, WritesTheUsersLinesBackByteForByte) {
@@ -270,6 +440,38 @@ TEST(WriteExtraSettings, KeepsWhatTheUserWroteIntoTheFileSinceItWasRead) {
     } else {
       EXPECT_EQ(files.files.count(kPath), 0u);
     }
+  }
+}
+
+// A keying line written by hand while the program ran: kept when the program
+// holds what that line gives (the default in place of a bad value), replaced
+// when the user has since chosen another value.
+TEST(WriteExtraSettings, KeepsAKeyingLineWrittenSinceTheStartUnlessItsSettingWasChosen) {
+  struct Case {
+    const char* name;
+    const char* meanwhile;
+    KeyingStyle chosen;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"a bad value, the setting as it was", "KeyingMode=iambc-b\nAdaptiveTiming=0\n", KeyingStyle::ByLength,
+       "KeyingMode=iambc-b\nAdaptiveTiming=1\n"},
+      {"a bad value, another value chosen", "KeyingMode=iambc-b\nAdaptiveTiming=0\n", KeyingStyle::IambicA,
+       "KeyingMode=iambic-a\nAdaptiveTiming=1\n"},
+      {"a good value, the program's written over it", "KeyingMode=iambic-b\nAdaptiveTiming=0\n",
+       KeyingStyle::ByLength, "KeyingMode=length\nAdaptiveTiming=1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem files;
+    files.files[kPath] = Of("AdaptiveTiming=0\n");
+    ExtraSettings settings;
+    LoadExtraSettings(settings, files);
+    files.files[kPath] = Of(c.meanwhile);
+    settings.AdaptiveTiming = true;
+    settings.Style = c.chosen;
+    ASSERT_TRUE(WriteExtraSettings(settings, files, kFolder).ok);
+    EXPECT_EQ(files.files.at(kPath), Of(c.saved));
   }
 }
 

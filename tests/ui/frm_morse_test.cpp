@@ -186,6 +186,35 @@ class FrmMorseTest : public QObject {
     QVERIFY(!rig.window->Running());
   }
 
+  // brellix.ini's lines the program does not follow are told once, as it starts,
+  // in passing (a user on one switch cannot press OK), naming the file; a file
+  // used whole says nothing.
+  void loadTellsOnceWhichLinesOfBrellixIniAreNotUsed_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("said");  // what the note says first; empty: no note
+    QTest::newRow("used whole") << "KeyingMode=iambic-b\nAdaptiveTiming=1\n" << QString();
+    QTest::newRow("a bad keying line")
+        << "KeyingMode=iambic\nAdaptiveTiming=1\n" << "/opt/brellix/brellix.ini の次の行は使いません。";
+    QTest::newRow("not used at all") << "AdaptiveTiming=on\n" << "/opt/brellix/brellix.ini を読み込めないので、";
+  }
+  void loadTellsOnceWhichLinesOfBrellixIniAreNotUsed() {
+    QFETCH(QString, file);
+    QFETCH(QString, said);
+    Rig rig(false);
+    const std::string text = file.toStdString();
+    rig.files.files["/opt/brellix/brellix.ini"] = std::vector<std::uint8_t>(text.begin(), text.end());
+    rig.window->Load();
+    if (said.isEmpty()) {
+      QVERIFY(rig.messages.shown().empty());
+      return;
+    }
+    QCOMPARE(rig.messages.shown().size(), std::size_t{1});
+    QCOMPARE(rig.messages.shown()[0].title, std::string("brellix.ini"));
+    QVERIFY2(rig.messages.shown()[0].text.starts_with(said.toStdString()), rig.messages.shown()[0].text.c_str());
+    QVERIFY(rig.boxes.messages().empty());
+    QCOMPARE(rig.files.replaceCalls, 0);
+  }
+
   void menuEnablingFollowsRunning() {
     Rig rig;
     rig.OpenMainMenu();
