@@ -17,23 +17,21 @@ namespace {
 
 using brellix::Settings;
 using brellix::e2e::DescribeEdges;
+using brellix::e2e::EndSwitchPlan;
+using brellix::e2e::kPressSeed;
+using brellix::e2e::kSlowCharGap;
 using brellix::e2e::KeyingModeLines;
 using brellix::e2e::kTestSettings;
 using brellix::e2e::LatestBy;
 using brellix::e2e::PaddleEdges;
 using brellix::e2e::PlayedSpan;
 using brellix::e2e::ProgramTest;
+using brellix::e2e::RandomPressPlan;
 using brellix::e2e::Source;
 using brellix::e2e::TimedEdge;
 using brellix::e2e::TwoSwitchEdges;
-using brellix::e2e::TwoSwitchPlan;
 using brellix::e2e::WriteFileBytes;
 namespace fs = std::filesystem;
-
-// The seed of the press lengths; printed, so that a failing run can be repeated.
-constexpr unsigned kPressSeed = 31;
-// The letter gap of a slow user, whom the end switch spares it.
-constexpr int kSlowCharGap = 1500;
 
 void WriteLines(const fs::path& folder, const std::string& lines) {
   WriteFileBytes(folder / "brellix.ini", std::vector<std::uint8_t>(lines.begin(), lines.end()));
@@ -68,14 +66,7 @@ class TwoSwitchesTest : public KeyingModeTest {
 
 TEST_F(TwoSwitchesTest, ParisWithPressesOfRandomLengthArrivesExactly) {
   StartKeying();
-  TwoSwitchPlan plan;
-  plan.seed = kPressSeed;
-  plan.shortestPress = 10;
-  plan.longestPress = 600;
-  // Well within and well beyond the letter gap of the test's settings.
-  plan.signGap = keyingSettings_.CharGap / 3;
-  plan.letterGap = keyingSettings_.CharGap + 300;
-  const std::vector<TimedEdge> edges = TwoSwitchEdges("paris", plan);
+  const std::vector<TimedEdge> edges = TwoSwitchEdges("paris", RandomPressPlan(keyingSettings_.CharGap));
   std::printf("press lengths drawn with seed %u: %s\n", kPressSeed, DescribeEdges(edges, {}).c_str());
   const std::vector<double> made = Play(edges);
   ExpectText("paris", edges, made);
@@ -116,12 +107,7 @@ class EndSwitchTest : public KeyingModeTest {
 // parts the letters; the whole takes less than half of the three gaps it spares.
 TEST_F(EndSwitchTest, SosTakesLessThanHalfTheTimeOfItsLetterGaps) {
   StartKeying();
-  TwoSwitchPlan plan;
-  plan.end = Source::ShiftLeft;
-  plan.shortestPress = 80;
-  plan.longestPress = 80;
-  plan.signGap = 80;
-  const std::vector<TimedEdge> edges = TwoSwitchEdges("sos", plan);
+  const std::vector<TimedEdge> edges = TwoSwitchEdges("sos", EndSwitchPlan());
   const std::vector<double> made = Play(edges);
   ExpectText("sos", edges, made);
   const double gaps = 3.0 * kSlowCharGap;

@@ -72,6 +72,25 @@ std::vector<TimedEdge> TwoSwitchEdges(std::string_view text, const TwoSwitchPlan
   return edges.Sorted();
 }
 
+TwoSwitchPlan RandomPressPlan(int charGap) {
+  TwoSwitchPlan plan;
+  plan.seed = kPressSeed;
+  plan.shortestPress = 10;
+  plan.longestPress = 600;
+  plan.signGap = charGap / 3;
+  plan.letterGap = charGap + 300;
+  return plan;
+}
+
+TwoSwitchPlan EndSwitchPlan() {
+  TwoSwitchPlan plan;
+  plan.end = Source::ShiftLeft;
+  plan.shortestPress = 80;
+  plan.longestPress = 80;
+  plan.signGap = 80;
+  return plan;
+}
+
 std::vector<TimedEdge> PaddleEdges(std::string_view text, Source tonSide, Source tooSide, int wpm) {
   const double unit = 1200.0 / wpm;
   EdgeList edges;

@@ -36,6 +36,18 @@ struct TwoSwitchPlan {
 };
 std::vector<TimedEdge> TwoSwitchEdges(std::string_view text, const TwoSwitchPlan& plan);
 
+// The seed of the tests' press lengths, printed so that a failing run can be repeated.
+inline constexpr unsigned kPressSeed = 31;
+// The left and right Ctrl as the ton and too switches, presses of 10 to 600 ms
+// drawn with kPressSeed, silences well within and well beyond `charGap`.
+TwoSwitchPlan RandomPressPlan(int charGap);
+
+// The letter gap of a slow user, whom an end switch spares it.
+inline constexpr int kSlowCharGap = 1500;
+// The left and right Ctrl as the ton and too switches and the left Shift as
+// the end switch, every press and silence far shorter than kSlowCharGap.
+TwoSwitchPlan EndSwitchPlan();
+
 // How a keyer's hand keys a text on a paddle at `wpm` (a unit of 1200 / wpm
 // ms; a ton element is one unit of tone, a too three, each followed by one of
 // space): the side of a run of like elements is held until the middle of the
