@@ -157,6 +157,22 @@ void SetBit(KeyBits& bits, int keycode, bool on) {
   bits[byte] = static_cast<unsigned char>(on ? bits[byte] | bit : bits[byte] & ~bit);
 }
 
+// A side's symbol: where it stands in kSides, and whether it is a Ctrl.
+struct SideOfSymbol {
+  std::size_t index;
+  bool ctrl;
+};
+
+std::optional<SideOfSymbol> SideOf(KeySym symbol) {
+  switch (symbol) {
+    case XK_Control_L: return SideOfSymbol{0, true};
+    case XK_Control_R: return SideOfSymbol{1, true};
+    case XK_Shift_L: return SideOfSymbol{2, false};
+    case XK_Shift_R: return SideOfSymbol{3, false};
+    default: return std::nullopt;
+  }
+}
+
 // Which keys count as which side's Ctrl and Shift, which as another key, and
 // what the first physical button is called in the core pointer's map.
 struct SourceMaps {
@@ -177,13 +193,12 @@ struct SourceMaps {
         bool ctrl = false, shift = false, symbolic = false;
         for (int i = 0; i < perKeycode; ++i) {
           const KeySym symbol = symbols.get()[(code - low) * perKeycode + i];
-          if (!ctrl && (symbol == XK_Control_L || symbol == XK_Control_R)) {
-            SetBit(sideKeys[symbol == XK_Control_L ? 0 : 1], code, true);
-            ctrl = true;
-          }
-          if (!shift && (symbol == XK_Shift_L || symbol == XK_Shift_R)) {
-            SetBit(sideKeys[symbol == XK_Shift_L ? 2 : 3], code, true);
-            shift = true;
+          const std::optional<SideOfSymbol> side = SideOf(symbol);
+          if (side) {
+            // Of each modifier, the first side the key names.
+            bool& taken = side->ctrl ? ctrl : shift;
+            if (!taken) SetBit(sideKeys[side->index], code, true);
+            taken = true;
           }
           symbolic = symbolic || symbol != NoSymbol;
         }
