@@ -4,11 +4,14 @@
 // the two times the dialog shows at that moment. Built like the keying loop:
 // start steps, then passes while the window's flag holds. The keying loop's
 // classifier judges the presses and gaps, so with adaptive timing the test
-// follows the user as keying would.
+// follows the user as keying would. In every keying mode it shows what the
+// loop would key: the switches' signs as the mode makes them (keying_modes.h),
+// the other sources' presses by length, and a blank where the letter ends.
 
 #include <cstdint>
 #include <string>
 
+#include "engine/keying_modes.h"
 #include "engine/sign_classifier.h"
 #include "engine/timed_edges.h"
 #include "platform/clock.h"
@@ -40,6 +43,8 @@ class IntervalTestWindow {
   virtual bool AdaptiveShown() const { return false; }
   // Shows the limits an adaptive test judges by, after each thing it learns.
   virtual void ShowLimitsInForce(const SignLimits& /*limits*/) {}
+  // The keying mode and its switches as the dialog shows them, read at the test's start.
+  virtual StyleSettings StyleShown() const { return {}; }
 };
 
 // The outside facilities one run of the test uses.
@@ -50,7 +55,7 @@ struct IntervalTestFacilities {
   EventPump& pump;
 };
 
-class IntervalTest {
+class IntervalTest : private SwitchEvents {
  public:
   IntervalTest(IntervalTestWindow& window, IntervalTestFacilities facilities);
 
@@ -70,6 +75,15 @@ class IntervalTest {
   void Judge(const KeySample& sample);
   // The mark the last press's start or end left, before which no edge is judged; none at the start.
   std::optional<std::uint32_t> MarkSoFar() const;
+  // Judges the state last judged again at each paddle boundary before `at`, at the boundary's time.
+  void PlayBoundariesBefore(std::uint32_t at);
+  // A blank, when the silence before a sign, or the end switch, ended the letter.
+  void ShowGapBefore(bool letterEnded);
+  // SwitchEvents: the switches' signs are shown as they begin.
+  void SignBegins(std::string_view sign) override;
+  void ToneBegins() override {}
+  void ToneEnds() override {}
+  void EndPressed() override { endPressed_ = true; }
 
   IntervalTestWindow& window_;
   StepClock clock_;  // the test's clock, held at an edge's time while it is judged
@@ -80,6 +94,10 @@ class IntervalTest {
   bool released_ = false;  // a press has ended in this run: the silence since is the user's
   std::uint32_t timeMark_ = 0;
   SignClassifier classifier_;
+  StyleSettings mode_;
+  SwitchKeyer keyer_;
+  bool switchesBusy_ = false;  // the switches' span of signs is under way
+  bool endPressed_ = false;    // the end switch ended the letter: the next sign comes after a blank
 };
 
 // Runs the interval test until the window's flag is cleared.

@@ -1,7 +1,5 @@
 #include "engine/keying_loop.h"
 
-#include <algorithm>
-
 #include "engine/key_sequence.h"
 #include "engine/translation.h"
 
@@ -12,9 +10,6 @@ namespace {
 constexpr std::uint32_t kPauseForNegativeWait = 0;
 // What the end switch types when pressed again with nothing pending.
 constexpr char kEndSwitchSpace[] = " ";
-
-// Modulo 2^32: `a` is earlier than `b` when the difference is less than half the clock's span.
-bool Before(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
 
 
 // The settings' times are signed 16-bit; a negative one counts as 0 ms so that
@@ -79,23 +74,18 @@ void KeyingLoop::Pass() {
   }
   io_.pump.PumpEvents();
   const std::int16_t wait = data_.settings.Wait;
-  std::uint32_t pause = wait < 0 ? kPauseForNegativeWait : static_cast<std::uint32_t>(wait);
+  const std::uint32_t pause = wait < 0 ? kPauseForNegativeWait : static_cast<std::uint32_t>(wait);
   // The paddle's elements keep their lengths: the pass wakes at the next boundary, never later than Wait.
-  if (const std::optional<std::uint32_t> boundary = keyer_.NextBoundary()) {
-    const std::uint32_t now = clock_.Fresh();
-    pause = Before(now, *boundary) ? std::min(pause, *boundary - now) : 0;
-  }
-  io_.pause.Sleep(pause);
+  io_.pause.Sleep(PauseUntilBoundary(keyer_, clock_, pause));
 }
 
 void KeyingLoop::PlayBoundariesBefore(std::uint32_t at, const KeySample& atSample) {
-  for (std::optional<std::uint32_t> b = keyer_.NextBoundary(); b && Before(*b, at); b = keyer_.NextBoundary()) {
-    clock_.Hold(*b);
+  ForEachBoundaryBefore(keyer_, at, clock_, [&] {
     // The same state again: a key typed was told once, with the state that came with it.
     KeySample held = previous_;
     held.otherKey = false;
     Judge(held, atSample);
-  }
+  });
 }
 
 void KeyingLoop::JudgeTimed(const KeySample& sample) {
@@ -121,8 +111,7 @@ std::optional<std::uint32_t> KeyingLoop::MarkSoFar() const {
   // The mark of 0 a run starts with is no decision.
   if (!judged_) return std::nullopt;
   // A paddle boundary played is a decision as well.
-  const std::optional<std::uint32_t> boundary = keyer_.LastBoundary();
-  return boundary && Before(timeMark_, *boundary) ? *boundary : timeMark_;
+  return LaterDecision(timeMark_, keyer_);
 }
 
 void KeyingLoop::Judge(const KeySample& sample, const KeySample& atSample) {
@@ -258,6 +247,8 @@ void KeyingLoop::EndSwitchActs() {
 
 void KeyingLoop::SignBegins(std::string_view sign) {
   if (!inputPressed_) {
+    // The silence this press ends is judged at its start: a code it ended is finished first.
+    if (!extendedPressed_ && PendingCodeEnds()) FinishPendingCode();
     if (!extendedPressed_) PressSpanBegins();
     chord_ = chord_ || typing_;
     InputPressBegins(*atSample_, *atSample_);

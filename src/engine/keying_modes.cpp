@@ -16,9 +16,6 @@ constexpr std::uint32_t kElementSpaceUnits = 1;
 constexpr std::uint32_t kLetterGapAfterSpaceUnits = 2;
 constexpr std::uint32_t kMsPerUnitAtOneWpm = 1200;
 
-// Modulo 2^32: `a` is earlier than `b` when the difference is less than half the clock's span.
-bool Before(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
-
 // The key of a switch, and whether it is a side of it: Ctrl and Shift hold both their sides.
 enum class Key : std::uint8_t { None, Click, Ctrl, Shift };
 Key KeyOf(KeySwitch key) {
@@ -122,10 +119,22 @@ std::uint32_t PaddleMs(std::uint16_t speed, std::uint32_t units) {
   return (units * kMsPerUnitAtOneWpm + wpm / 2) / wpm;
 }
 
+std::uint32_t PauseUntilBoundary(const SwitchKeyer& keyer, StepClock& clock, std::uint32_t pause) {
+  const std::optional<std::uint32_t> boundary = keyer.NextBoundary();
+  if (!boundary) return pause;
+  const std::uint32_t now = clock.Fresh();
+  return TickBefore(now, *boundary) ? std::min(pause, *boundary - now) : 0;
+}
+
+std::uint32_t LaterDecision(std::uint32_t mark, const SwitchKeyer& keyer) {
+  const std::optional<std::uint32_t> boundary = keyer.LastBoundary();
+  return boundary && TickBefore(mark, *boundary) ? *boundary : mark;
+}
+
 SwitchKeyer::SwitchKeyer(const StyleSettings& mode) : mode_(Normalised(mode)) {}
 
 void SwitchKeyer::Judge(const KeySample& state, std::uint32_t at, SwitchEvents& events) {
-  for (std::optional<std::uint32_t> b = NextBoundary(); b && Before(*b, at); b = NextBoundary()) {
+  for (std::optional<std::uint32_t> b = NextBoundary(); b && TickBefore(*b, at); b = NextBoundary()) {
     PlayBoundary(*b, events);
   }
   const bool end = SwitchDown(state, mode_.end);
@@ -221,9 +230,10 @@ void SwitchKeyer::StartElement(bool ton, SwitchEvents& events) {
   phase_ = Phase::Tone;
   units_ += ton ? kTonUnits : kTooUnits;
   squeezed_ = tonDown_ && tooDown_;
+  // Told while the letter's end is still known: a press that comes after it begins a new letter.
+  events.SignBegins(ton ? kTon : kToo);
   letterEnd_.reset();
   letterEndPlayed_ = true;
-  events.SignBegins(ton ? kTon : kToo);
   events.ToneBegins();
 }
 
@@ -240,7 +250,7 @@ std::optional<std::uint32_t> SwitchKeyer::NextBoundary() const {
 
 bool SwitchKeyer::EndsLetter(std::uint32_t at, std::uint32_t silence, const SignClassifier& classifier) const {
   if (!IsPaddle(mode_)) return classifier.EndsCode(silence);
-  return !letterEnd_ || !Before(at, *letterEnd_);
+  return !letterEnd_ || !TickBefore(at, *letterEnd_);
 }
 
 }  // namespace brellix

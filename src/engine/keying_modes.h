@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/sign_classifier.h"
+#include "engine/timed_edges.h"
 #include "platform/key_state.h"
 #include "store/extra_settings.h"
 #include "store/settings.h"
@@ -126,5 +127,21 @@ class SwitchKeyer {
   bool letterEndPlayed_ = true;
   std::optional<std::uint32_t> lastBoundary_;
 };
+
+// Holds the clock at each paddle boundary before `at` in turn, and judges the
+// state last judged again there.
+template <typename JudgeAgain>
+void ForEachBoundaryBefore(const SwitchKeyer& keyer, std::uint32_t at, StepClock& clock, JudgeAgain judgeAgain) {
+  for (std::optional<std::uint32_t> b = keyer.NextBoundary(); b && TickBefore(*b, at); b = keyer.NextBoundary()) {
+    clock.Hold(*b);
+    judgeAgain();
+  }
+}
+
+// The pause after a pass: `pause`, or less, so as to wake at the paddle's next boundary.
+std::uint32_t PauseUntilBoundary(const SwitchKeyer& keyer, StepClock& clock, std::uint32_t pause);
+
+// A mark of a decision, or the keyer's last boundary when that came later.
+std::uint32_t LaterDecision(std::uint32_t mark, const SwitchKeyer& keyer);
 
 }  // namespace brellix

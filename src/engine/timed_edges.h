@@ -31,14 +31,16 @@ class StepClock final : public Clock {
   std::optional<std::uint32_t> held_;
 };
 
+// Modulo 2^32: `a` is earlier than `b` when the difference is less than half the clock's span.
+inline bool TickBefore(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
+
 // An edge's time on the loop's clock: `now` (the reading taken with the
 // sample) less the edge's age, so never later than the sample. An edge told
 // late, behind something the loop has already decided at `notBefore` (a press
 // begun, a code finished), counts as of then: a decision is not undone.
 inline std::uint32_t EdgeTime(std::uint32_t now, const SourceEdge& edge, std::optional<std::uint32_t> notBefore) {
   const std::uint32_t at = now - edge.ageMs;
-  // Modulo 2^32: "earlier" is a difference of less than half the clock's span.
-  if (notBefore && static_cast<std::int32_t>(at - *notBefore) < 0) return *notBefore;
+  if (notBefore && TickBefore(at, *notBefore)) return *notBefore;
   return at;
 }
 

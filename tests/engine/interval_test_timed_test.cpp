@@ -7,25 +7,13 @@
 #include <vector>
 
 #include "engine/interval_test.h"
+#include "fake_interval_test_window.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_key_state.h"
 #include "platform/fake/recording_event_pump.h"
 
 namespace brellix {
 namespace {
-
-class TestWindow final : public IntervalTestWindow {
- public:
-  bool TestRunning() const override { return running; }
-  void SetTestRunning(bool value) override { running = value; }
-  std::string TestSymbolText() const override { return text; }
-  void SetTestSymbolText(const std::string& value) override { text = value; }
-  std::uint32_t ShownTooLength() const override { return 100; }
-  std::uint32_t ShownCharGap() const override { return 200; }
-
-  bool running = false;
-  std::string text;
-};
 
 struct Edge {
   SampledSource source;
@@ -70,7 +58,7 @@ TEST(TimedIntervalTest, JudgesEachEdgeAtItsOwnTime) {
       {T + 550, false, {{kShift, true, T + 500}, {kShift, false, T + 510}, {kShift, true, T + 530},
                          {kShift, false, T + 540}}, " .. -.."},
   };
-  TestWindow window;
+  test::FakeIntervalTestWindow window;
   ScriptedKeyStateSampler sampler;
   FakeClock clock;
   RecordingEventPump pump;
