@@ -595,7 +595,7 @@ Mend or delete the file, then start Brellix again.</translation>
     <message>
         <source>%1 の次の行は使いません。行はそのまま残します。直すか、ｵﾌﾟｼｮﾝの「入力方式」で選び直してください。
 %2</source>
-        <translation>These lines of %1 are not used. They are left as they are: mend them, or choose again in the options' "Keying Mode".
+        <translation>These lines of %1 are not used. They are left as they are: mend them, or choose again in the options&apos; &quot;Keying Mode&quot;.
 %2</translation>
     </message>
 </context>
@@ -698,6 +698,117 @@ Search again from the top of the list?</translation>
     <message>
         <source>ﾍﾙﾌﾟ(&amp;H)</source>
         <translation>&amp;Help</translation>
+    </message>
+</context>
+<context>
+    <name>brellix::frmKeying</name>
+    <message>
+        <source>入力方式</source>
+        <translation>Keying Mode</translation>
+    </message>
+    <message>
+        <source>長さで打つ(&amp;L)</source>
+        <translation>By press &amp;length</translation>
+    </message>
+    <message>
+        <source>2 つのｽｲｯﾁ(&amp;2)</source>
+        <translation>T&amp;wo switches</translation>
+    </message>
+    <message>
+        <source>ﾊﾟﾄﾞﾙ（ｲｱﾝﾋﾞｯｸ A）(&amp;I)</source>
+        <translation>Paddle (&amp;iambic A)</translation>
+    </message>
+    <message>
+        <source>ﾊﾟﾄﾞﾙ（ｲｱﾝﾋﾞｯｸ B）(&amp;B)</source>
+        <translation>Paddle (iambic &amp;B)</translation>
+    </message>
+    <message>
+        <source>ｸﾘｯｸ</source>
+        <translation>Click</translation>
+    </message>
+    <message>
+        <source>Ctrl</source>
+        <translation>Ctrl</translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation>Shift</translation>
+    </message>
+    <message>
+        <source>左 Ctrl</source>
+        <translation>Left Ctrl</translation>
+    </message>
+    <message>
+        <source>右 Ctrl</source>
+        <translation>Right Ctrl</translation>
+    </message>
+    <message>
+        <source>左 Shift</source>
+        <translation>Left Shift</translation>
+    </message>
+    <message>
+        <source>右 Shift</source>
+        <translation>Right Shift</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>打ち方</source>
+        <translation>How you key</translation>
+    </message>
+    <message>
+        <source>ﾂｰと間隔を自動で合わせる(&amp;A)</source>
+        <translation>&amp;Adapt dash and gaps to me</translation>
+    </message>
+    <message>
+        <source>ｽｲｯﾁ</source>
+        <translation>Switches</translation>
+    </message>
+    <message>
+        <source>ﾄﾝ（･）のｽｲｯﾁ(&amp;T)</source>
+        <translation>Do&amp;t (･) switch</translation>
+    </message>
+    <message>
+        <source>文字を終えるｽｲｯﾁ(&amp;E)</source>
+        <translation>&amp;End-of-letter switch</translation>
+    </message>
+    <message>
+        <source>ﾊﾟﾄﾞﾙの速さ(&amp;S)</source>
+        <translation>Paddle &amp;speed</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ(&amp;N)</source>
+        <translation>Ca&amp;ncel</translation>
+    </message>
+    <message>
+        <source>この打ち方では、ﾄﾝとﾂｰのｽｲｯﾁを両方選んでください。</source>
+        <translation>This way of keying needs both a dot switch and a dash switch.</translation>
+    </message>
+    <message>
+        <source>ﾄﾝのｽｲｯﾁ</source>
+        <translation>the dot switch</translation>
+    </message>
+    <message>
+        <source>ﾂｰのｽｲｯﾁ</source>
+        <translation>the dash switch</translation>
+    </message>
+    <message>
+        <source>文字を終えるｽｲｯﾁ</source>
+        <translation>the end-of-letter switch</translation>
+    </message>
+    <message>
+        <source>%1と%2に同じｷｰは使えません（%3 と %4）。別々のｷｰを選んでください。</source>
+        <translation>The keys of %1 and %2 overlap (%3 and %4). Choose a different key for each.</translation>
+    </message>
+    <message>
+        <source>ﾂｰ（-）のｽｲｯﾁ(&amp;D)</source>
+        <translation>&amp;Dash (-) switch</translation>
     </message>
 </context>
 <context>
@@ -828,10 +939,6 @@ The window stays shown instead of going into the tray.</translation>
         <translation>Other</translation>
     </message>
     <message>
-        <source>ﾂｰと間隔を自動で合わせる(&amp;A)</source>
-        <translation>&amp;Adapt dash and gaps to me</translation>
-    </message>
-    <message>
         <source>ｳｪｲﾄ(&amp;W)</source>
         <translation>&amp;Wait</translation>
     </message>
@@ -869,6 +976,10 @@ The window stays shown instead of going into the tray.</translation>
     <message>
         <source>音と表示(&amp;F)</source>
         <translation>&amp;Feedback</translation>
+    </message>
+    <message>
+        <source>入力方式(&amp;K)</source>
+        <translation>&amp;Keying Mode</translation>
     </message>
 </context>
 <context>

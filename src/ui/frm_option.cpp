@@ -1,6 +1,5 @@
 #include "ui/frm_option.h"
 
-#include <QCheckBox>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include "store/extra_settings.h"
 #include "store/settings.h"
 #include "ui/captioned_frame.h"
+#include "ui/frm_keying.h"
 #include "ui/frm_morse.h"
 #include "ui/frm_sound.h"
 #include "ui/twips.h"
@@ -53,7 +53,6 @@ constexpr TwipsPlace kTxtTestSymbolPlace{2520, 240, 3135, 270};
 constexpr TwipsPlace kTxtTestPlace{2520, 480, 3135, 270};
 constexpr TwipsPlace kFrame7Place{120, 3840, 6255, 615};
 constexpr TwipsPlace kLabel8Place{360, 240, 735, 255};
-constexpr TwipsPlace kChkAdaptivePlace{1200, 240, 3015, 255};  // between Label8 and txtWait
 constexpr TwipsPlace kTxtWaitPlace{4320, 240, 615, 270};
 constexpr TwipsPlace kUdWaitPlace{4920, 240, 240, 270};
 constexpr TwipsPlace kLabel9Place{5280, 240, 495, 255};
@@ -62,6 +61,7 @@ constexpr TwipsPlace kCmdCancelPlace{6480, 1080, 1335, 375};
 constexpr TwipsPlace kCmdDefaultPlace{6480, 1680, 1335, 375};
 constexpr TwipsPlace kCmdHelpPlace{6480, 2160, 1335, 375};
 constexpr TwipsPlace kCmdSoundPlace{6480, 2760, 1335, 375};
+constexpr TwipsPlace kCmdKeyingPlace{6480, 3240, 1335, 375};  // under cmdSound, as far as cmdCancel is under cmdOK
 
 // The spinners: step, lowest, highest.
 constexpr int kTimeStep = 10;
@@ -214,8 +214,6 @@ void frmOption::BuildControls() {
   txtTestSymbol->raise();  // the two boxes overlap by two pixels: the border of the one above shows
 
   Frame7 = MakeCaptionedFrame(at, this, "Frame7", kFrame7Place, tr("その他"));
-  chkAdaptive = at.Make<QCheckBox>(Frame7, "chkAdaptive", kChkAdaptivePlace);
-  chkAdaptive->setText(tr("ﾂｰと間隔を自動で合わせる(&A)"));
   txtWait = MakeNumberBox(at, Frame7, "txtWait", kTxtWaitPlace);
   udWait = at.Put(new UpDown(txtWait, kWaitStep, kShortestWait, kLongestWait, Frame7), "udWait", kUdWaitPlace);
   MakeLabel(at, Frame7, "Label8", kLabel8Place, tr("ｳｪｲﾄ(&W)"), udWait);
@@ -228,6 +226,8 @@ void frmOption::BuildControls() {
   cmdHelp = MakeButton(at, this, "cmdHelp", kCmdHelpPlace, tr("ﾍﾙﾌﾟ(&H)"));
   cmdSound = MakeButton(at, this, "cmdSound", kCmdSoundPlace, tr("音と表示(&F)"));
   cmdSound->setAutoDefault(false);
+  cmdKeying = MakeButton(at, this, "cmdKeying", kCmdKeyingPlace, tr("入力方式(&K)"));
+  cmdKeying->setAutoDefault(false);
 
   connect(cmdOK, &QPushButton::clicked, this, &frmOption::CmdOK);
   connect(cmdCancel, &QPushButton::clicked, this, &frmOption::reject);
@@ -238,11 +238,18 @@ void frmOption::BuildControls() {
   connect(cmdTestStart, &QPushButton::clicked, this, &frmOption::CmdTestStart);
   connect(cmdTestEnd, &QPushButton::clicked, this, &frmOption::CmdTestEnd);
   connect(cmdSound, &QPushButton::clicked, this, &frmOption::CmdSound);
+  connect(cmdKeying, &QPushButton::clicked, this, &frmOption::CmdKeying);
 }
 
 void frmOption::CmdSound() {
   frmSound dialog(data_, {io_.files, io_.boxes, io_.tones}, this);
   if (dialog.exec() == QDialog::Accepted) io_.feedbackChanged();
+}
+
+void frmOption::CmdKeying() {
+  // Its OK keeps the mode at once, as the sound dialog's does; the next interval test keys with it.
+  frmKeying dialog(data_, {io_.files, io_.boxes}, this);
+  dialog.exec();
 }
 
 void frmOption::SelectRole(int source, std::int32_t role) {
@@ -269,7 +276,6 @@ void frmOption::ShowSettings(const Settings& s) {
 
 void frmOption::LoadOptionsIntoForm() {
   ShowSettings(data_.settings);
-  chkAdaptive->setChecked(data_.extras.AdaptiveTiming);
 }
 
 void frmOption::CmdOK() {
@@ -280,10 +286,9 @@ void frmOption::CmdOK() {
   chosen.TooLength = static_cast<std::int16_t>(ShownNumber(txtToo));
   chosen.CharGap = static_cast<std::int16_t>(ShownNumber(txtChar));
   chosen.Wait = static_cast<std::int16_t>(ShownNumber(txtWait));
-  ExtraSettings extras = data_.extras;
-  extras.AdaptiveTiming = chkAdaptive->isChecked();
+  // brellix.ini as the program holds it: the sound and keying dialogs keep their own settings.
   // On failure the dialog stays as the user set it, to try again or cancel.
-  if (KeepSettings(data_, chosen, extras, io_.files, io_.boxes, tr(kCaption))) accept();
+  if (KeepSettings(data_, chosen, data_.extras, io_.files, io_.boxes, tr(kCaption))) accept();
 }
 
 bool KeepSettings(modMorse& data, const Settings& settings, const ExtraSettings& extras, FileSystem& files,
@@ -299,12 +304,11 @@ bool KeepSettings(modMorse& data, const Settings& settings, const ExtraSettings&
 
 void frmOption::CmdDefault() {
   ShowSettings(kDialogDefaults);
-  chkAdaptive->setChecked(ExtraSettings{}.AdaptiveTiming);
 }
 
 void frmOption::ShowTestRunning(bool running) {
   for (QWidget* fixed :
-       std::initializer_list<QWidget*>{txtToo, udToo, txtChar, udChar, cmdTestStart, cmdDefault, chkAdaptive}) {
+       std::initializer_list<QWidget*>{txtToo, udToo, txtChar, udChar, cmdTestStart, cmdDefault, cmdKeying}) {
     fixed->setEnabled(!running);
   }
   cmdTestEnd->setEnabled(running);
@@ -345,7 +349,11 @@ std::uint32_t frmOption::ShownTooLength() const { return ShownLimit(txtToo); }
 
 std::uint32_t frmOption::ShownCharGap() const { return ShownLimit(txtChar); }
 
-bool frmOption::AdaptiveShown() const { return chkAdaptive->isChecked(); }
+// The keying dialog keeps its settings at its own OK, and is greyed while a test
+// runs: the program's settings are the ones shown.
+bool frmOption::AdaptiveShown() const { return data_.extras.AdaptiveTiming; }
+
+StyleSettings frmOption::StyleShown() const { return StyleSettingsOf(data_.extras); }
 
 void frmOption::ShowLimitsInForce(const SignLimits& limits) {
   // The boxes follow the user as the test learns; OK keeps what they show.

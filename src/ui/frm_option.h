@@ -18,7 +18,6 @@
 #include "platform/modal_boxes.h"
 #include "platform/tone_player.h"
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -83,6 +82,7 @@ class frmOption : public QDialog, public IntervalTestWindow {
   std::uint32_t ShownTooLength() const override;
   std::uint32_t ShownCharGap() const override;
   bool AdaptiveShown() const override;
+  StyleSettings StyleShown() const override;
   void ShowLimitsInForce(const SignLimits& limits) override;
 
  protected:
@@ -100,6 +100,7 @@ class frmOption : public QDialog, public IntervalTestWindow {
   void CmdTestStart();
   void CmdTestEnd();
   void CmdSound();
+  void CmdKeying();
   void StopIntervalTest();
   // The enabling of the test's table: the times and the defaults are fixed while it runs.
   void ShowTestRunning(bool running);
@@ -125,7 +126,6 @@ class frmOption : public QDialog, public IntervalTestWindow {
   QLineEdit* txtTestSymbol = nullptr;
   QLineEdit* txtTest = nullptr;
   QWidget* Frame7 = nullptr;
-  QCheckBox* chkAdaptive = nullptr;  // adaptive timing, kept in the settings file of our own
   QLineEdit* txtWait = nullptr;
   UpDown* udWait = nullptr;
   QPushButton* cmdOK = nullptr;
@@ -133,6 +133,7 @@ class frmOption : public QDialog, public IntervalTestWindow {
   QPushButton* cmdDefault = nullptr;
   QPushButton* cmdHelp = nullptr;
   QPushButton* cmdSound = nullptr;  // opens frmSound, the settings of what keying sounds and shows
+  QPushButton* cmdKeying = nullptr;  // opens frmKeying: the keying mode, its switches, adaptive timing
 };
 
 // The OK of the settings dialogs: keeps both records in their files, or neither,

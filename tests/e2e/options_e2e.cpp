@@ -1,7 +1,7 @@
 // The options dialog in the real program: opened from the main menu by the
 // keyboard, the roles swapped by the keyboard and kept with OK in the settings
 // file, and the new roles keyed with; Esc keeps the file as it was; adaptive
-// timing turned on and followed at two speeds.
+// timing turned on in the keying dialog and followed at two speeds.
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,8 @@ std::string ParisThrice() {
   return word + space + " " + word + space + " " + word;
 }
 
-// Adaptive timing turned on by the keyboard in the real program, starting from
+// Adaptive timing turned on by the keyboard in the real program (the options
+// dialog, then its keying dialog), starting from
 // the first-run times, then keyed at 8 WPM, whose tons those times take for
 // toos, and at once at 25 WPM, whose gaps between characters they take for
 // gaps between signs.
@@ -129,7 +130,17 @@ class AdaptiveTimingTest : public OptionsTest {
 TEST_F(AdaptiveTimingTest, FollowsEightThenTwentyFiveWpmAndKeepsTheLearnedTimes) {
   const std::vector<std::uint8_t> firstRun = SettingsFile();
   OpenOptions();
+  // "入力方式" from the options dialog, its box on, OK; then the options dialog's OK.
+  Type("alt+k");
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string keying = ProgramWindow("入力方式");
+    return !keying.empty() && Viewable(keying);
+  })) << "the keying dialog did not open";
+  X("xdotool windowfocus --sync " + ProgramWindow("入力方式"));
   Type("alt+a Return");
+  ASSERT_TRUE(WaitUntil([&] { return ProgramWindow("入力方式").empty(); })) << "the keying dialog did not close";
+  X("xdotool windowfocus --sync " + Dialog());
+  Type("Return");
   ASSERT_TRUE(WaitUntil([&] { return Dialog().empty(); })) << "the dialog did not close";
   EXPECT_EQ(SettingsFile(), firstRun) << "the times are as they were";
   EXPECT_NE(brellix::e2e::ReadWholeFile(folder_ / "brellix.ini").find("AdaptiveTiming=1"), std::string::npos);

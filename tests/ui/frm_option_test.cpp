@@ -4,7 +4,6 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -229,7 +228,6 @@ class FrmOptionTest : public QObject {
     QTest::newRow("txtTest") << "txtTest" << "Frame6" << QRect(168, 32, 209, 18) << "ここで間隔をﾃｽﾄできます。";
     QTest::newRow("Frame7") << "Frame7" << "frmOption" << QRect(8, 256, 417, 41) << "その他";
     QTest::newRow("Label8") << "Label8" << "Frame7" << QRect(24, 16, 49, 17) << "ｳｪｲﾄ(&W)";
-    QTest::newRow("chkAdaptive") << "chkAdaptive" << "Frame7" << QRect(80, 16, 201, 17) << "ﾂｰと間隔を自動で合わせる(&A)";
     QTest::newRow("txtWait") << "txtWait" << "Frame7" << QRect(288, 16, 41, 18) << "10";
     QTest::newRow("udWait") << "udWait" << "Frame7" << QRect(328, 16, 16, 18) << "";
     QTest::newRow("Label9") << "Label9" << "Frame7" << QRect(352, 16, 33, 17) << "ﾐﾘ秒";
@@ -237,6 +235,8 @@ class FrmOptionTest : public QObject {
     QTest::newRow("cmdCancel") << "cmdCancel" << "frmOption" << QRect(432, 72, 89, 25) << "ｷｬﾝｾﾙ(&N)";
     QTest::newRow("cmdDefault") << "cmdDefault" << "frmOption" << QRect(432, 112, 89, 25) << "既定値に戻す";
     QTest::newRow("cmdHelp") << "cmdHelp" << "frmOption" << QRect(432, 144, 89, 25) << "ﾍﾙﾌﾟ(&H)";
+    QTest::newRow("cmdSound") << "cmdSound" << "frmOption" << QRect(432, 184, 89, 25) << "音と表示(&F)";
+    QTest::newRow("cmdKeying") << "cmdKeying" << "frmOption" << QRect(432, 216, 89, 25) << "入力方式(&K)";
   }
   void controlsStandAtTheirPlacesWithTheirCaptions() {
     QFETCH(QString, name);
@@ -634,27 +634,24 @@ class FrmOptionTest : public QObject {
     QVERIFY(rig.data.settings == (Settings{0, 0, 0, 100, 200, 10}));
   }
 
-  // The check box of adaptive timing: loaded, kept with OK in the settings file of
-  // our own (none is made while it stays off), cleared by the defaults.
-  void adaptiveBoxIsLoadedSavedAndClearedByTheDefaults() {
-    Rig off;
-    QVERIFY(!off.Find<QCheckBox>("chkAdaptive")->isChecked());
-    off.Click("cmdOK");
-    QCOMPARE(off.files.files.count(kExtraSettingsPath), std::size_t{0});
-    QCOMPARE(off.files.files[kSettingsPath], FileOf(0, 2, 1, 100, 200, 10));
+  // brellix.ini is the sound and keying dialogs' to keep: OK keeps wendix.dat
+  // alone and leaves brellix.ini as it is, or makes none.
+  void okLeavesBrellixIniAsItIs() {
+    Rig none;
+    none.Choose("optInput1");
+    none.Click("cmdOK");
+    QCOMPARE(none.files.files.count(kExtraSettingsPath), std::size_t{0});
+    QCOMPARE(none.files.files[kSettingsPath], FileOf(0, 1, 1, 100, 200, 10));
 
-    Rig on;
-    on.Find<QCheckBox>("chkAdaptive")->click();  // Alt+A on the real program: the end-to-end test
-    QVERIFY(on.Find<QCheckBox>("chkAdaptive")->isChecked());
-    QVERIFY2(!on.data.extras.AdaptiveTiming, "nothing changes before OK");
-    on.Click("cmdOK");
-    QVERIFY(on.data.extras.AdaptiveTiming);
-    QVERIFY(ParseExtraSettings(on.files.files[kExtraSettingsPath])->AdaptiveTiming);
-
-    Rig loaded(kFirstRunSettings, ExtraSettings{.AdaptiveTiming = true});
-    QVERIFY(loaded.Find<QCheckBox>("chkAdaptive")->isChecked());
-    loaded.Click("cmdDefault");
-    QVERIFY(!loaded.Find<QCheckBox>("chkAdaptive")->isChecked());
+    const Bytes extras = TextBytes("AdaptiveTiming=1\nKeyingMode=iambic-b\n");
+    Rig rig(kFirstRunSettings, ExtrasLoadedFrom(extras));
+    rig.files.files[kExtraSettingsPath] = extras;
+    rig.Click("cmdDefault");
+    rig.Click("cmdOK");
+    QCOMPARE(rig.files.files[kExtraSettingsPath], extras);
+    QCOMPARE(rig.files.replaceCalls, 1);
+    QVERIFY(rig.data.extras.AdaptiveTiming);
+    QCOMPARE(rig.data.extras.Style, KeyingStyle::IambicB);
   }
 
   // A damaged settings file of our own that the user did not ask to change is left
@@ -680,59 +677,12 @@ class FrmOptionTest : public QObject {
     }
   }
 
-  // Asked to change, a damaged settings file of our own refuses the whole OK before
-  // anything is written: the box names the file, the reason and that nothing
-  // changed; Cancel then changes nothing either. The file removed, OK keeps all.
-  void damagedExtraSettingsFileAskedToChangeKeepsEverythingAsItWas() {
-    const Settings stored{0, 2, 1, 100, 200, 10};
-    const ExtraSettings loaded = ExtrasLoadedFrom(kDamagedExtras);
-    for (const bool cancel : {true, false}) {
-      Rig rig(stored, loaded);
-      rig.files.files[kSettingsPath] = SettingsFileWithTail(stored);
-      rig.files.files[kExtraSettingsPath] = kDamagedExtras;
-      const Rig::Snapshot before = rig.Now();
-      rig.Choose("optInput1");
-      rig.Find<QCheckBox>("chkAdaptive")->click();
-      rig.Click("cmdOK");
-      QVERIFY2(rig.ChangedSince(before).isEmpty(), qPrintable(rig.ChangedSince(before)));
-      QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
-      QCOMPARE(QString::fromStdString(rig.boxes.messages()[0].text),
-               QStringLiteral("設定を保存できませんでした（brellix.ini）。\n"
-                              "起動したときに読み込めなかったﾌｧｲﾙなので、中の設定を失わないようにそのままにします。\n"
-                              "ﾌｧｲﾙを直すか削除してから、Brellix を起動し直してください。\n"
-                              "/opt/brellix/brellix.ini\n") +
-                   kNothingChanged);
-      QVERIFY(rig.dialog->isVisible());
-      if (cancel) {
-        rig.Click("cmdCancel");
-        QVERIFY(!rig.dialog->isVisible());
-        QVERIFY2(rig.ChangedSince(before).isEmpty(), qPrintable(rig.ChangedSince(before)));
-        continue;
-      }
-      rig.files.files.erase(kExtraSettingsPath);  // the user removed it
-      rig.Click("cmdOK");
-      QVERIFY(!rig.dialog->isVisible());
-      QVERIFY(rig.data.settings == (Settings{0, 1, 1, 100, 200, 10}));
-      QVERIFY(rig.data.extras.AdaptiveTiming);
-      QCOMPARE(rig.files.files[kSettingsPath], SettingsFileWithTail(Settings{0, 1, 1, 100, 200, 10}));
-      QVERIFY(ParseExtraSettings(rig.files.files[kExtraSettingsPath])->AdaptiveTiming);
-      // The file there now is the one just written: the next OK may change it.
-      rig.Open();
-      rig.Find<QCheckBox>("chkAdaptive")->click();
-      rig.Click("cmdOK");
-      QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
-      QVERIFY(!rig.dialog->isVisible());
-      QVERIFY(!rig.data.extras.AdaptiveTiming);
-      QVERIFY(!ParseExtraSettings(rig.files.files[kExtraSettingsPath])->AdaptiveTiming);
-    }
-  }
-
-  // With the box on, the test follows the user: an 8 WPM user, whose tons the
-  // shown 100 ms take for toos at first, and the boxes show the values in force,
-  // which OK keeps.
+  // With adaptive timing on, the test follows the user: an 8 WPM user, whose
+  // tons the shown 100 ms take for toos at first, and the boxes show the values
+  // in force, which OK keeps. The keying dialog, whose mode the test keys by,
+  // waits for the test's end.
   void adaptiveIntervalTestFollowsTheUserAndTheBoxesShowIt() {
-    Rig rig(Settings{0, 2, 1, 100, 200, 10});
-    rig.Find<QCheckBox>("chkAdaptive")->click();
+    Rig rig(Settings{0, 2, 1, 100, 200, 10}, ExtraSettings{.AdaptiveTiming = true});
     // "paris" three times: a ton 150 ms, a too 450, 150 between signs, 450 between codes.
     std::vector<std::pair<KeySample, int>> passes;
     for (int round = 0; round < 3; ++round) {
@@ -754,7 +704,7 @@ class FrmOptionTest : public QObject {
       rig.clock.Set(rig.clock.Now() + 10);
       if (turn != total) return;
       shown = rig.Text("txtTestSymbol");
-      QVERIFY(!rig.Enabled("chkAdaptive"));
+      QVERIFY(!rig.Enabled("cmdKeying"));
       rig.Click("cmdOK");
     };
     rig.Click("cmdTestStart");
@@ -765,6 +715,49 @@ class FrmOptionTest : public QObject {
     QVERIFY2(too > 160 && too < 440 && gap > 160 && gap < 440, qPrintable(rig.Text("txtToo") + " " + rig.Text("txtChar")));
     QVERIFY(rig.data.settings == (Settings{0, 2, 1, static_cast<std::int16_t>(too), static_cast<std::int16_t>(gap), 10}));
     QCOMPARE(rig.files.files[kSettingsPath], FileOf(0, 2, 1, static_cast<std::int16_t>(too), static_cast<std::int16_t>(gap), 10));
+  }
+
+  // The interval test keys by the mode the keying dialog keeps: with two
+  // switches a long press of the ton switch is a ton and a short one of the too
+  // switch a too; by length the same presses read the other way round.
+  void intervalTestKeysByTheModeTheKeyingDialogKept_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("two switches") << "optTwoSwitches" << QStringLiteral(" ") + kTon + QStringLiteral("-");
+    QTest::newRow("by length") << "optLength" << QStringLiteral(" -") + kTon;
+  }
+  void intervalTestKeysByTheModeTheKeyingDialogKept() {
+    QFETCH(QString, mode);
+    QFETCH(QString, shown);
+    Rig rig(Settings{0, 2, 1, 100, 200, 10}, ExtraSettings{.Style = KeyingStyle::IambicA});
+    bool kept = false;
+    WhenModalOpens([&](QWidget* keying) {
+      FindIn<QRadioButton>(keying, mode)->click();
+      FindIn<QPushButton>(keying, "cmdOK")->click();
+      kept = !keying->isVisible();
+    });
+    rig.Click("cmdKeying");
+    QVERIFY(kept);
+    KeySample leftCtrl;
+    leftCtrl.ctrl = leftCtrl.leftCtrl = true;
+    KeySample rightCtrl;
+    rightCtrl.ctrl = rightCtrl.rightCtrl = true;
+    // The left Ctrl held 400 ms, 100 ms up, the right Ctrl held 20 ms.
+    const std::vector<std::pair<KeySample, std::uint32_t>> passes = {
+        {leftCtrl, 10000}, {kUp, 10400}, {rightCtrl, 10500}, {kUp, 10520}};
+    for (const auto& [keys, at] : passes) rig.sampler.Script(keys);
+    QString seen;
+    rig.pump.onPump = [&](int turn) {
+      if (turn < static_cast<int>(passes.size())) {
+        rig.clock.Set(passes[static_cast<std::size_t>(turn)].second);
+        return;
+      }
+      seen = rig.Text("txtTestSymbol");
+      rig.Click("cmdTestEnd");
+    };
+    rig.clock.Set(passes[0].second);
+    rig.Click("cmdTestStart");
+    QCOMPARE(seen, shown);
   }
 
   void limitsAreTheNumbersShownNotTheSettings() {
@@ -803,10 +796,10 @@ class FrmOptionTest : public QObject {
     QVERIFY(rig.help.requests()[0] == (RecordingHelpViewer::Request{"/opt/brellix/wendix.hlp", 1, 4}));
   }
 
-  // A failed save of either file changes nothing, in the files or in the program:
-  // the box names the file, the reason and that nothing changed, and the dialog
-  // stays as the user set it. Then Cancel changes nothing, or, the cause gone, OK
-  // keeps both files, the lines of our own file that are the user's as they were.
+  // A failed save of the settings file changes nothing, in the files or in the
+  // program: the box names the file, the reason and that nothing changed, and the
+  // dialog stays as the user set it. Then Cancel changes nothing, or, the cause
+  // gone, OK keeps the settings file, and our own file stays as it was.
   void failedSaveWarnsAndKeepsTheDialogAsSet_data() {
     QTest::addColumn<QString>("failing");
     QTest::addColumn<bool>("unreadable");
@@ -822,12 +815,6 @@ class FrmOptionTest : public QObject {
     QTest::newRow("wendix.dat: exists but cannot be read")
         << "wendix.dat" << true << false
         << QStringLiteral("設定を保存できませんでした（wendix.dat）。\n設定ﾌｧｲﾙを読み込めません。\n") + kNothingChanged;
-    QTest::newRow("brellix.ini: folder not writable")
-        << "brellix.ini" << false << false
-        << QStringLiteral("設定を保存できませんでした（brellix.ini）。\n") + folderNotWritable + kNothingChanged;
-    QTest::newRow("brellix.ini: folder not writable, then Cancel")
-        << "brellix.ini" << false << true
-        << QStringLiteral("設定を保存できませんでした（brellix.ini）。\n") + folderNotWritable + kNothingChanged;
   }
   void failedSaveWarnsAndKeepsTheDialogAsSet() {
     QFETCH(QString, failing);
@@ -848,7 +835,6 @@ class FrmOptionTest : public QObject {
     };
     rig.Choose("optInput1");
     rig.Press("udToo", Qt::Key_Up);
-    rig.Find<QCheckBox>("chkAdaptive")->click();
     rig.Click("cmdOK");
 
     QVERIFY2(rig.ChangedSince(before).isEmpty(), qPrintable(rig.ChangedSince(before)));
@@ -860,7 +846,6 @@ class FrmOptionTest : public QObject {
     QVERIFY(rig.dialog->isVisible());
     QCOMPARE(rig.Selected(), QStringLiteral("optDontUse0 optInput1 optInput2"));
     QCOMPARE(rig.Text("txtToo"), QStringLiteral("110"));
-    QVERIFY(rig.Find<QCheckBox>("chkAdaptive")->isChecked());
 
     if (cancel) {
       rig.Click("cmdCancel");
@@ -875,42 +860,8 @@ class FrmOptionTest : public QObject {
     QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
     QVERIFY(!rig.dialog->isVisible());
     QVERIFY(rig.data.settings == (Settings{0, 1, 1, 110, 200, 10}));
-    QVERIFY(rig.data.extras.AdaptiveTiming);
     QCOMPARE(rig.files.files[kSettingsPath], SettingsFileWithTail(Settings{0, 1, 1, 110, 200, 10}));
-    QCOMPARE(rig.files.files[kExtraSettingsPath], TextBytes("# mine\r\n\r\nAdaptiveTiming=1\r\nLater=x\r\r\n"));
-  }
-
-  // When our own file cannot be written and the settings file cannot be put back
-  // either, the program holds what the files hold, and the box says which is which.
-  void failedSaveThatCannotBeUndoneSaysWhatWasKept() {
-    const Settings stored{0, 2, 1, 100, 200, 10};
-    const Bytes oldExtras = TextBytes("AdaptiveTiming=0\n");
-    const ExtraSettings loaded = ExtrasLoadedFrom(oldExtras);
-    Rig rig(stored, loaded);
-    rig.files.files[kSettingsPath] = SettingsFileWithTail(stored);
-    rig.files.files[kExtraSettingsPath] = oldExtras;
-    int settingsWrites = 0;
-    rig.files.replaceFailureOf = [&](const std::string& path) {
-      const bool fails = path == kExtraSettingsPath || (path == kSettingsPath && ++settingsWrites > 1);
-      return fails ? Reason("ﾃﾞｨｽｸの空きが足りません。") : Reason();
-    };
-    rig.Choose("optInput1");
-    rig.Find<QCheckBox>("chkAdaptive")->click();
-    rig.Click("cmdOK");
-
-    QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
-    QCOMPARE(QString::fromStdString(rig.boxes.messages()[0].text),
-             QStringLiteral("設定を一部しか保存できませんでした（brellix.ini）。\nﾃﾞｨｽｸの空きが足りません。\n"
-                            "wendix.dat には新しい設定を保存しました。brellix.ini の設定は前のままです。"));
-    QVERIFY(rig.dialog->isVisible());
-    const Settings chosen{0, 1, 1, 100, 200, 10};
-    QCOMPARE(rig.files.files[kSettingsPath], SettingsFileWithTail(chosen));
     QCOMPARE(rig.files.files[kExtraSettingsPath], oldExtras);
-    QVERIFY(rig.data.settings == chosen);
-    QVERIFY(rig.data.extras == loaded);
-    rig.Click("cmdCancel");
-    QVERIFY(rig.data.settings == chosen);
-    QVERIFY(rig.data.extras == loaded);
   }
 
   void menuOptionOkDuringATestIsGoneAfterTheTestAndTheNextStartUsesItsRoles() {

@@ -27,6 +27,7 @@
 #include "store/settings.h"
 #include "ui/frm_add_code.h"
 #include "ui/frm_option.h"
+#include "ui/frm_keying.h"
 #include "ui/frm_sound.h"
 #include "ui/program_font.h"
 
@@ -64,6 +65,7 @@ struct Windows {
   std::unique_ptr<frmOption> options;
   std::unique_ptr<frmAddCode> addCode;
   std::unique_ptr<frmSound> sound;
+  std::unique_ptr<frmKeying> keying;
 
   Windows() {
     options = std::make_unique<frmOption>(
@@ -74,8 +76,12 @@ struct Windows {
     addCode->show();
     sound = std::make_unique<frmSound>(main.data, SoundDialogFacilities{files, boxes, nullptr});
     sound->show();
+    keying = std::make_unique<frmKeying>(main.data, KeyingDialogFacilities{files, boxes});
+    keying->show();
   }
-  std::vector<QWidget*> All() const { return {main.window.get(), options.get(), addCode.get(), sound.get()}; }
+  std::vector<QWidget*> All() const {
+    return {main.window.get(), options.get(), addCode.get(), sound.get(), keying.get()};
+  }
 };
 
 // Every text a window shows the user: its title, its controls' captions, texts and
@@ -199,7 +205,8 @@ class LanguageTest : public QObject {
          {QStringLiteral("Menu_Start: &Start Keying"), QStringLiteral("Help_Morse: Morse Code &List"),
           QStringLiteral("frmOption: Options"), QStringLiteral("Label1: &Click"),
           QStringLiteral("frmAddCode: Custom Codes"), QStringLiteral("cmdSound: &Feedback"),
-          QStringLiteral("frmSound: Feedback"), QStringLiteral("chkSidetone: &Sidetone while a key is down"), QStringLiteral("cmdFind: Right-click to search again.")}) {
+          QStringLiteral("frmSound: Feedback"), QStringLiteral("cmdKeying: &Keying Mode"),
+          QStringLiteral("frmKeying: Keying Mode"), QStringLiteral("optIambicB: Paddle (iambic &B)"), QStringLiteral("chkSidetone: &Sidetone while a key is down"), QStringLiteral("cmdFind: Right-click to search again.")}) {
       QVERIFY2(texts.contains(expected), qPrintable(expected));
     }
   }
