@@ -3,10 +3,10 @@
 // keymap, and a key is down when the server last reported it pressed. The
 // symbol tells the side: a key bound to Control_L is the left Ctrl (so is Caps
 // Lock made a Ctrl by a layout option), one bound to Control_R the right; a key
-// bound to both sides of one modifier counts as the side its first such symbol names. A modifier
-// that StickyKeys latched or locked, or a Shift Lock key, leaves the keys up, so
-// it never reads as a press. The left button is the physical first button, so a
-// left-handed pointer map does not move it.
+// bound to both sides of one modifier is the side its first such symbol names.
+// A modifier that StickyKeys latched or locked, or a Shift Lock key, leaves the
+// keys up, so it never reads as a press. The left button is the physical first
+// button, so a left-handed pointer map does not move it.
 //
 // While sampling runs, the state is kept from the server's raw input events
 // (XInput 2.1 or later: raw events come whatever window has the focus and
@@ -27,20 +27,20 @@
 // Without XInput 2.1 (or a second connection), every sample makes the two
 // queries instead.
 //
-// While it follows events, a sample also tells every down and up of the
-// sources since the previous one (Ctrl and Shift by side), with its age: how long before the sample it
-// came. The events carry the server's own time (milliseconds of the server's
-// clock); it is put on the sampler's monotonic clock through an offset, the
-// smallest (reading after an event was received) - (its server time) seen, so
-// that no edge is ever placed later than the moment it was read. The offset is
-// measured at each start of sampling by a property change, whose notice
-// carries the server's time of it, taken between two readings of ours (a
-// round trip, well under a millisecond here); every event read later can only
-// make it smaller, and it is measured again when it is a minute old and edges
-// are coming, so a drift of either clock is followed. The program's own keys
-// (Shift for a capital, the user's held Ctrl let go around a key) come in
-// pairs that leave the sources as they were: their edges are dropped when the
-// sender says it typed.
+// While it follows events, a sample also tells every down and up of the sources
+// since the previous one (Ctrl and Shift by side), with its age: how long
+// before the sample it came. The events carry the server's own time
+// (milliseconds of the server's clock); it is put on the sampler's monotonic
+// clock through an offset, the smallest (reading after an event was received) -
+// (its server time) seen, so that no edge is ever placed later than the moment
+// it was read. The offset is measured at each start of sampling by a property
+// change, whose notice carries the server's time of it, taken between two
+// readings of ours (a round trip, well under a millisecond here); every event
+// read later can only make it smaller, and it is measured again when it is a
+// minute old and edges are coming, so a drift of either clock is followed. The
+// program's own keys (Shift for a capital, the user's held Ctrl let go around a
+// key) come in pairs that leave the sources as they were: their edges are
+// dropped when the sender says it typed.
 //
 // A sample looks at its two connections with one poll of both sockets, and
 // reads one only where it may hold something: bytes on its socket, events in
