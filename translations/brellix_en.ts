@@ -879,6 +879,12 @@ The window stays shown instead of going into the tray.</translation>
         <source>入力した文字: %1</source>
         <translation>Typed: %1</translation>
     </message>
+    <message>
+        <source>入力方式のｽｲｯﾁがこのままでは働きません。ｵﾌﾟｼｮﾝの「入力方式」で選び直してください。
+%1</source>
+        <translation>The keying mode&apos;s switches cannot work as they are. Choose them again in the options&apos; &quot;Keying Mode&quot;.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>brellix::frmOption</name>
