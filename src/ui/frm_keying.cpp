@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "engine/keying_modes.h"
-#include "platform/qt/qt_language.h"
 #include "ui/dialog_controls.h"
 #include "ui/frm_option.h"
 
