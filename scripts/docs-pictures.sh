@@ -51,57 +51,60 @@ window_named() {
 
 press_shift() { xdotool keydown Shift_L; sleep "$1"; xdotool keyup Shift_L; sleep "$SIGN_GAP_S"; }
 
-# picture DIALOG-CAPTION OUTPUT [PROGRAM-ARGUMENT...]
-picture() {
-  local caption=$1 output=$2
-  shift 2
-  # A copy of the program folder, so the pictures show the first-run settings.
+# Starts the program (its arguments given) on a copy of the program folder, so
+# the pictures show the first-run settings, and opens the options dialog from
+# the main menu by the keyboard.
+open_options() {
   rm -rf "${work:?}/bin" && cp -r build/bin "$work/bin"
   "$work/bin/brellix" "$@" >"$work/log" 2>&1 &
   program_pid=$!
   xdotool windowfocus --sync "$(window_named Brellix)"
   xdotool key --delay 300 alt+m o
-  local dialog
-  dialog=$(window_named "$caption")
-  eval "$(xdotool getwindowgeometry --shell "$dialog")"
-  xdotool mousemove $((X + START_BUTTON_X_TWIPS / TWIPS_PER_PIXEL)) $((Y + START_BUTTON_Y_TWIPS / TWIPS_PER_PIXEL)) click 1
-  # The pointer out of the way, so no button shows hovered.
+}
+
+# Moves the pointer out of the way (no button shows hovered), takes the window's
+# picture into $2 and ends the program.
+take_picture() {
+  local window=$1 output=$2
+  eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove $((X + WIDTH + 50)) $((Y + HEIGHT + 50))
   sleep 0.5
-  press_shift "$TON_S"; press_shift "$TOO_S"; sleep "$CODE_GAP_S"
-  press_shift "$TON_S"; press_shift "$TON_S"; press_shift "$TON_S"; sleep "$CODE_GAP_S"
-  press_shift "$TON_S"; press_shift "$TOO_S"; press_shift "$TON_S"
-  sleep 0.5
-  import -window "$dialog" "$output"
+  import -window "$window" "$output"
   kill "$program_pid"
   wait "$program_pid" 2>/dev/null || true
   program_pid=
   echo "$output"
 }
 
+# picture DIALOG-CAPTION OUTPUT [PROGRAM-ARGUMENT...]
+picture() {
+  local caption=$1 output=$2
+  shift 2
+  open_options "$@"
+  local dialog
+  dialog=$(window_named "$caption")
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  xdotool mousemove $((X + START_BUTTON_X_TWIPS / TWIPS_PER_PIXEL)) $((Y + START_BUTTON_Y_TWIPS / TWIPS_PER_PIXEL)) click 1
+  xdotool mousemove $((X + WIDTH + 50)) $((Y + HEIGHT + 50))
+  sleep 0.5
+  press_shift "$TON_S"; press_shift "$TOO_S"; sleep "$CODE_GAP_S"
+  press_shift "$TON_S"; press_shift "$TON_S"; press_shift "$TON_S"; sleep "$CODE_GAP_S"
+  press_shift "$TON_S"; press_shift "$TOO_S"; press_shift "$TON_S"
+  take_picture "$dialog" "$output"
+}
+
 # keying_picture OPTIONS-CAPTION KEYING-CAPTION TWO-SWITCHES-KEY OUTPUT [PROGRAM-ARGUMENT...]
 keying_picture() {
   local options=$1 caption=$2 two_switches=$3 output=$4
   shift 4
-  rm -rf "${work:?}/bin" && cp -r build/bin "$work/bin"
-  "$work/bin/brellix" "$@" >"$work/log" 2>&1 &
-  program_pid=$!
-  xdotool windowfocus --sync "$(window_named Brellix)"
-  xdotool key --delay 300 alt+m o
+  open_options "$@"
   xdotool windowfocus --sync "$(window_named "$options")"
   xdotool key --delay 300 alt+k
   local dialog
   dialog=$(window_named "$caption")
   xdotool windowfocus --sync "$dialog"
   xdotool key --delay 300 "alt+$two_switches"
-  eval "$(xdotool getwindowgeometry --shell "$dialog")"
-  xdotool mousemove $((X + WIDTH + 50)) $((Y + HEIGHT + 50))
-  sleep 0.5
-  import -window "$dialog" "$output"
-  kill "$program_pid"
-  wait "$program_pid" 2>/dev/null || true
-  program_pid=
-  echo "$output"
+  take_picture "$dialog" "$output"
 }
 
 picture "ｵﾌﾟｼｮﾝ" docs/options.png

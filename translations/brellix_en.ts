@@ -810,6 +810,10 @@ Search again from the top of the list?</translation>
         <source>ﾂｰ（-）のｽｲｯﾁ(&amp;D)</source>
         <translation>&amp;Dash (-) switch</translation>
     </message>
+    <message>
+        <source>文字を終えるｽｲｯﾁに %1 を選ぶと、文字を打つｷｰがなくなります。別のｷｰを選んでください。</source>
+        <translation>With %1 as the end-of-letter switch, no key is left to key letters. Choose another key.</translation>
+    </message>
 </context>
 <context>
     <name>brellix::frmMorse</name>
@@ -878,6 +882,12 @@ The window stays shown instead of going into the tray.</translation>
     <message>
         <source>入力した文字: %1</source>
         <translation>Typed: %1</translation>
+    </message>
+    <message>
+        <source>入力方式のｽｲｯﾁがこのままでは働きません。ｵﾌﾟｼｮﾝの「入力方式」で選び直してください。
+%1</source>
+        <translation>The keying mode&apos;s switches cannot work as they are. Choose them again in the options&apos; &quot;Keying Mode&quot;.
+%1</translation>
     </message>
 </context>
 <context>

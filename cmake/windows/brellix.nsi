@@ -6,10 +6,10 @@
 ; %APPDATA%\brellix\; the uninstaller removes what the installer put there and
 ; nothing else.
 ;
-;   makensis -DVERSION=1.10.13 -DPROGRAM=brellix.exe -DHELP_FOLDER=help -DOUTFILE=setup.exe brellix.nsi
+;   makensis -DVERSION=1.10.13 -DPROGRAM=brellix.exe -DHELP_FOLDER=help -DICON=brellix.ico -DOUTFILE=setup.exe brellix.nsi
 
-!ifndef VERSION | PROGRAM | HELP_FOLDER | OUTFILE
-  !error "VERSION, PROGRAM, HELP_FOLDER and OUTFILE must be defined"
+!ifndef VERSION | PROGRAM | HELP_FOLDER | ICON | OUTFILE
+  !error "VERSION, PROGRAM, HELP_FOLDER, ICON and OUTFILE must be defined"
 !endif
 
 Unicode true
@@ -38,6 +38,9 @@ VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileDescription" "Brellix ${VERSION} Setup"
 VIAddVersionKey /LANG=0 "LegalCopyright" "Brellix developers"
 
+; The installer and the uninstaller show the program's own icon.
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "${PROGRAM_FILE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES

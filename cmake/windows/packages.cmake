@@ -21,6 +21,8 @@ set(BRELLIX_ZIP ${CMAKE_BINARY_DIR}/${BRELLIX_PACKAGE_STEM}.zip)
 set(BRELLIX_INSTALLER ${CMAKE_BINARY_DIR}/${BRELLIX_PACKAGE_STEM}-setup.exe)
 set(stage ${CMAKE_BINARY_DIR}/package)
 set(portable ${stage}/${BRELLIX_PACKAGE_STEM})
+# The zip's folder as it is packed, for the tests.
+set(BRELLIX_PORTABLE_FOLDER ${portable})
 set(nsi ${CMAKE_CURRENT_LIST_DIR}/brellix.nsi)
 # The help files as they lie beside the program.
 set(help ${BRELLIX_PROGRAM_DIR}/wendix.hlp ${BRELLIX_PROGRAM_DIR}/wendix.en.hlp)
@@ -43,8 +45,8 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${BRELLIX_INSTALLER}
   COMMAND ${BRELLIX_MAKENSIS} -V2 -NOCD -DVERSION=${PROJECT_VERSION} -DPROGRAM=${portable}/brellix.exe
-          -DHELP_FOLDER=${portable} -DOUTFILE=${BRELLIX_INSTALLER} ${nsi}
-  DEPENDS ${BRELLIX_ZIP} ${nsi}
+          -DHELP_FOLDER=${portable} -DICON=${BRELLIX_PROGRAM_ICON} -DOUTFILE=${BRELLIX_INSTALLER} ${nsi}
+  DEPENDS ${BRELLIX_ZIP} ${nsi} program_icon ${BRELLIX_PROGRAM_ICON}
   COMMENT "Building the installer ${BRELLIX_PACKAGE_STEM}-setup.exe"
   VERBATIM)
 

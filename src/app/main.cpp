@@ -21,6 +21,7 @@
 #include "platform/qt/qt_passing_messages.h"
 // The program's files and its one-per-session guard are the system's own.
 #ifdef _WIN32
+#include "app/command_line_box.h"
 #include "platform/win32/win32_command_line_output.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_single_instance.h"
@@ -67,7 +68,7 @@ int main(int argc, char* argv[]) {
   brellix::ChooseLanguage(brellix::LanguageFromName(line.language).value_or(brellix::Language::Japanese));
   // The terminal on Linux; on Windows the console the program was started from, else a box.
 #ifdef _WIN32
-  brellix::Win32CommandLineOutput output;
+  brellix::Win32CommandLineOutput output(&brellix::ShowCommandLineBox);
 #else
   brellix::StandardStreamsOutput output;
 #endif

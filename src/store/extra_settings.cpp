@@ -240,10 +240,6 @@ std::vector<std::uint8_t> ExtraSettingsFileBytes(const ExtraSettings& settings) 
   return {text.begin(), text.end()};
 }
 
-std::string_view KeyingStyleWord(KeyingStyle style) { return kStyleWords.at(static_cast<std::size_t>(style)); }
-
-std::string_view KeySwitchWord(KeySwitch key) { return kSwitchWords.at(static_cast<std::size_t>(key)); }
-
 namespace {
 
 // The file as it is on disk now: nothing when there is none, the record when it

@@ -62,10 +62,6 @@ inline constexpr std::uint16_t kMinPaddleSpeed = 5;
 inline constexpr std::uint16_t kMaxPaddleSpeed = 60;
 inline constexpr std::uint16_t kDefaultPaddleSpeed = 20;
 
-// The text of a setting's values: the ones the file holds and the start's report names.
-std::string_view KeyingStyleWord(KeyingStyle style);
-std::string_view KeySwitchWord(KeySwitch key);
-
 // A line of a keying setting that the record does not follow.
 struct UnusedSettingLine {
   std::size_t number = 0;  // 1 for the file's first line

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "engine/keying_modes.h"
-#include "platform/qt/qt_language.h"
+#include "ui/dialog_controls.h"
 #include "ui/frm_option.h"
 
 namespace brellix {
@@ -45,8 +45,12 @@ constexpr std::array<SwitchChoice, 8> kSwitchChoices{{
     {KeySwitch::Unused, QT_TRANSLATE_NOOP("brellix::frmKeying", "なし")},
 }};
 
-// The controls under a frame's option button that belong to it stand in this far.
-constexpr int kIndent = 20;
+QString SwitchCaption(KeySwitch key) {
+  for (const SwitchChoice& choice : kSwitchChoices) {
+    if (choice.key == key) return frmKeying::tr(choice.caption);
+  }
+  return {};
+}
 
 QComboBox* MakeSwitchList(QWidget* parent, const char* name, KeySwitch shown) {
   auto* list = new QComboBox(parent);
@@ -74,14 +78,49 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QWi
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
+
+QString SwitchesProblem(const StyleSettings& mode, const Settings& roles, SwitchPart& fix) {
+  if (!SwitchesKey(mode)) {
+    // A user on one switch would be locked out: the end switch would take the only key that keys letters.
+    const std::pair<std::int32_t, KeySwitch> inputs[] = {
+        {roles.ClickRole, KeySwitch::Click}, {roles.CtrlRole, KeySwitch::Ctrl}, {roles.ShiftRole, KeySwitch::Shift}};
+    bool anyInput = false;
+    bool anyFree = false;
+    for (const auto& [role, whole] : inputs) {
+      if (role != kRoleInput) continue;
+      anyInput = true;
+      anyFree = anyFree || mode.end != whole;
+    }
+    if (!anyInput || anyFree) return {};
+    fix = SwitchPart::End;
+    // %1 the key chosen for the end switch.
+    return frmKeying::tr("文字を終えるｽｲｯﾁに %1 を選ぶと、文字を打つｷｰがなくなります。別のｷｰを選んでください。")
+        .arg(SwitchCaption(mode.end));
+  }
+  if (mode.ton == KeySwitch::Unused || mode.too == KeySwitch::Unused) {
+    fix = mode.ton == KeySwitch::Unused ? SwitchPart::Ton : SwitchPart::Too;
+    return frmKeying::tr("この打ち方では、ﾄﾝとﾂｰのｽｲｯﾁを両方選んでください。");
+  }
+  // The keying loop would leave a switch unused that shares a key with another: say so instead.
+  struct Part {
+    SwitchPart part;
+    KeySwitch key;
+    const char* name;
+  };
+  const Part ton{SwitchPart::Ton, mode.ton, QT_TRANSLATE_NOOP("brellix::frmKeying", "ﾄﾝのｽｲｯﾁ")};
+  const Part too{SwitchPart::Too, mode.too, QT_TRANSLATE_NOOP("brellix::frmKeying", "ﾂｰのｽｲｯﾁ")};
+  const Part end{SwitchPart::End, mode.end, QT_TRANSLATE_NOOP("brellix::frmKeying", "文字を終えるｽｲｯﾁ")};
+  for (const auto& [first, second] : {std::pair{end, ton}, std::pair{end, too}, std::pair{ton, too}}) {
+    if (!ShareAKey(first.key, second.key)) continue;
+    fix = second.part;
+    // %1 and %2 the two switches, %3 and %4 the keys chosen for them.
+    return frmKeying::tr("%1と%2に同じｷｰは使えません（%3 と %4）。別々のｷｰを選んでください。")
+        .arg(frmKeying::tr(first.name), frmKeying::tr(second.name), SwitchCaption(first.key),
+             SwitchCaption(second.key));
+  }
+  return {};
+}
 
 frmKeying::frmKeying(modMorse& data, KeyingDialogFacilities facilities, QWidget* parent)
     : QDialog(parent), data_(data), io_(facilities) {
@@ -100,9 +139,7 @@ frmKeying::frmKeying(modMorse& data, KeyingDialogFacilities facilities, QWidget*
   optStyle[static_cast<std::size_t>(s.Style)]->setChecked(true);
   // Adaptive timing learns the lengths by which the first mode tells its signs
   // apart, and the gap that ends a letter, which two switches wait for too.
-  chkAdaptive = new QCheckBox(tr("ﾂｰと間隔を自動で合わせる(&A)"), fraMode);
-  chkAdaptive->setObjectName(QStringLiteral("chkAdaptive"));
-  chkAdaptive->setChecked(s.AdaptiveTiming);
+  chkAdaptive = MakeNamedCheck(fraMode, "chkAdaptive", tr("ﾂｰと間隔を自動で合わせる(&A)"), s.AdaptiveTiming);
   modes->addSpacing(4);
   modes->addWidget(chkAdaptive);
 
@@ -126,9 +163,9 @@ frmKeying::frmKeying(modMorse& data, KeyingDialogFacilities facilities, QWidget*
   switches->addRow(lblEndSwitch, cboEndSwitch);
   switches->addRow(lblPaddleSpeed, txtPaddleSpeed);
 
-  cmdOK = MakeButton(this, "cmdOK", tr("&OK"));
+  cmdOK = MakeNamedButton(this, "cmdOK", tr("&OK"));
   cmdOK->setDefault(true);
-  cmdCancel = MakeButton(this, "cmdCancel", tr("ｷｬﾝｾﾙ(&N)"));
+  cmdCancel = MakeNamedButton(this, "cmdCancel", tr("ｷｬﾝｾﾙ(&N)"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(cmdOK);
@@ -173,27 +210,10 @@ void frmKeying::ShowWhatTheModeUses() {
 QString frmKeying::SwitchProblem(QWidget*& fix) const {
   const StyleSettings shown{ShownStyle(), ShownSwitch(cboTonSwitch), ShownSwitch(cboTooSwitch),
                             ShownSwitch(cboEndSwitch), static_cast<std::uint16_t>(txtPaddleSpeed->value())};
-  if (!SwitchesKey(shown)) return {};
-  if (shown.ton == KeySwitch::Unused || shown.too == KeySwitch::Unused) {
-    fix = shown.ton == KeySwitch::Unused ? cboTonSwitch : cboTooSwitch;
-    return tr("この打ち方では、ﾄﾝとﾂｰのｽｲｯﾁを両方選んでください。");
-  }
-  // The keying loop would leave a switch unused that shares a key with another: say so instead.
-  struct Part {
-    QComboBox* list;
-    const char* name;
-  };
-  const Part ton{cboTonSwitch, QT_TRANSLATE_NOOP("brellix::frmKeying", "ﾄﾝのｽｲｯﾁ")};
-  const Part too{cboTooSwitch, QT_TRANSLATE_NOOP("brellix::frmKeying", "ﾂｰのｽｲｯﾁ")};
-  const Part end{cboEndSwitch, QT_TRANSLATE_NOOP("brellix::frmKeying", "文字を終えるｽｲｯﾁ")};
-  for (const auto& [first, second] : {std::pair{end, ton}, std::pair{end, too}, std::pair{ton, too}}) {
-    if (!ShareAKey(ShownSwitch(first.list), ShownSwitch(second.list))) continue;
-    fix = second.list;
-    // %1 and %2 the two switches, %3 and %4 the keys chosen for them.
-    return tr("%1と%2に同じｷｰは使えません（%3 と %4）。別々のｷｰを選んでください。")
-        .arg(tr(first.name), tr(second.name), first.list->currentText(), second.list->currentText());
-  }
-  return {};
+  SwitchPart part = SwitchPart::Ton;
+  const QString problem = SwitchesProblem(shown, data_.settings, part);
+  fix = part == SwitchPart::Ton ? cboTonSwitch : part == SwitchPart::Too ? cboTooSwitch : cboEndSwitch;
+  return problem;
 }
 
 void frmKeying::CmdOK() {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <array>
 
+#include "engine/keying_modes.h"
 #include "engine/morse_data.h"
 #include "platform/file_system.h"
 #include "platform/modal_boxes.h"
@@ -30,6 +31,17 @@ struct KeyingDialogFacilities {
   ModalBoxes& boxes;
 };
 
+// The switch of a keying mode that a problem is about.
+enum class SwitchPart { Ton, Too, End };
+
+// Why the switches cannot key the mode: outside the length mode the ton or the
+// too switch is "none", or two switches share a key (the same, or a side beside
+// its whole key), of which the keying loop would leave the second unused; by
+// length, the end switch takes the whole of every key that `roles` gives the
+// Input role, so nothing would key a letter. `fix` is the switch to choose
+// again. Empty when they can.
+QString SwitchesProblem(const StyleSettings& mode, const Settings& roles, SwitchPart& fix);
+
 class frmKeying : public QDialog {
   Q_OBJECT
 
@@ -42,7 +54,7 @@ class frmKeying : public QDialog {
   KeyingStyle ShownStyle() const;
   // Greys what the shown mode does not use.
   void ShowWhatTheModeUses();
-  // Why the switches shown cannot key the mode shown, with the control to fix; empty when they can.
+  // Why the switches shown cannot key the mode shown, with the list to mend; empty when they can.
   QString SwitchProblem(QWidget*& fix) const;
   void CmdOK();
 

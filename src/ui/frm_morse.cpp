@@ -18,6 +18,7 @@
 #include "store/extra_settings.h"
 #include "store/settings.h"
 #include "ui/captioned_frame.h"
+#include "ui/frm_keying.h"
 #include "ui/pictures.h"
 #include "ui/program_version.h"
 #include "ui/sign_label.h"
@@ -244,11 +245,27 @@ void frmMorse::BuildMenus() {
 void frmMorse::Load() {
   LoadSettings(data_.settings, io_.files);
   LoadExtraSettings(data_.extras, io_.files);
-  // Settings of brellix.ini not used are told once, in passing: a user on one switch cannot press OK.
-  const Reason notUsed = ExtraSettingsLoadReport(data_.extras, io_.files);
-  if (!notUsed.empty()) io_.keying.messages.Show(Reason(kExtraSettingsFileName), notUsed);
+  TellWhatBrellixIniCannotGive();
   LoadCustomCodes(data_.customCodes, io_.files);
   SetupVersionAndHelp();
+}
+
+void frmMorse::TellWhatBrellixIniCannotGive() {
+  Reason told = ExtraSettingsLoadReport(data_.extras, io_.files);
+  // Switches written by hand that cannot key the mode: the loop would leave one unused.
+  const ExtraSettings& s = data_.extras;
+  SwitchPart part = SwitchPart::Ton;
+  const QString problem =
+      SwitchesProblem({s.Style, s.TonSwitch, s.TooSwitch, s.EndSwitch, s.PaddleSpeed}, data_.settings, part);
+  if (!problem.isEmpty()) {
+    const Reason switches =
+        tr("入力方式のｽｲｯﾁがこのままでは働きません。ｵﾌﾟｼｮﾝの「入力方式」で選び直してください。\n%1")
+            .arg(problem)
+            .toStdString();
+    told = told.empty() ? switches : Reason("%1\n%2").With(std::move(told)).With(switches);
+  }
+  // Told once, in passing: a user on one switch cannot press OK.
+  if (!told.empty()) io_.keying.messages.Show(Reason(kExtraSettingsFileName), told);
 }
 
 void frmMorse::SetupVersionAndHelp() {

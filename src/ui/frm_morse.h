@@ -110,6 +110,8 @@ class frmMorse : public QMainWindow, public KeyingWindow {
   void BuildControls();
   void BuildMenus();
   void SetupVersionAndHelp();
+  // Tells, once, in passing, which settings of brellix.ini are not used as written.
+  void TellWhatBrellixIniCannotGive();
   void AddTrayIcon();
   void RemoveTrayIcon();
   // The notification icon's tip says whether wabun mode is on and, while TypedLine

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/qt_language.h"
+#include "ui/dialog_controls.h"
 #include "ui/frm_option.h"
 
 namespace brellix {
@@ -28,20 +29,6 @@ QSpinBox* MakeNumber(QWidget* parent, const char* name, int lowest, int highest,
   return box;
 }
 
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption, bool checked) {
-  auto* box = new QCheckBox(caption, parent);
-  box->setObjectName(QString::fromLatin1(name));
-  box->setChecked(checked);
-  return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 frmSound::frmSound(modMorse& data, SoundDialogFacilities facilities, QWidget* parent)
@@ -50,18 +37,18 @@ frmSound::frmSound(modMorse& data, SoundDialogFacilities facilities, QWidget* pa
   setWindowTitle(tr(kCaption));
   const ExtraSettings& s = data_.extras;
 
-  chkSidetone = MakeCheck(this, "chkSidetone", tr("押している間、音を鳴らす(&S)"), s.Sidetone);
+  chkSidetone = MakeNamedCheck(this, "chkSidetone", tr("押している間、音を鳴らす(&S)"), s.Sidetone);
   txtPitch = MakeNumber(this, "txtPitch", kMinSidetonePitch, kMaxSidetonePitch, kPitchStep, QStringLiteral(" Hz"));
   txtPitch->setValue(s.SidetonePitch);
   txtVolume = MakeNumber(this, "txtVolume", 0, kMaxSidetoneVolume, kVolumeStep, QString());
   txtVolume->setValue(s.SidetoneVolume);
-  chkLetterSound = MakeCheck(this, "chkLetterSound", tr("符号の終わりに音を鳴らす(&L)"), s.LetterSound);
-  chkTypedLine = MakeCheck(this, "chkTypedLine", tr("入力した文字をﾋﾝﾄに表示する(&T)"), s.TypedLine);
-  cmdTestTone = MakeButton(this, "cmdTestTone", tr("試聴(&E)"));
+  chkLetterSound = MakeNamedCheck(this, "chkLetterSound", tr("符号の終わりに音を鳴らす(&L)"), s.LetterSound);
+  chkTypedLine = MakeNamedCheck(this, "chkTypedLine", tr("入力した文字をﾋﾝﾄに表示する(&T)"), s.TypedLine);
+  cmdTestTone = MakeNamedButton(this, "cmdTestTone", tr("試聴(&E)"));
   cmdTestTone->setEnabled(io_.tones != nullptr);
-  cmdOK = MakeButton(this, "cmdOK", tr("&OK"));
+  cmdOK = MakeNamedButton(this, "cmdOK", tr("&OK"));
   cmdOK->setDefault(true);
-  cmdCancel = MakeButton(this, "cmdCancel", tr("ｷｬﾝｾﾙ(&N)"));
+  cmdCancel = MakeNamedButton(this, "cmdCancel", tr("ｷｬﾝｾﾙ(&N)"));
 
   auto* numbers = new QFormLayout;
   auto* lblPitch = new QLabel(tr("高さ(&P)"), this);

@@ -130,33 +130,29 @@ KeySym KeysymOf(Source source) {
   return NoSymbol;
 }
 
-const char* HelperNameOf(Source source) {
-  switch (source) {
-    case Source::ShiftLeft: return "shift_l";
-    case Source::ShiftRight: return "shift_r";
-    case Source::CtrlLeft: return "ctrl_l";
-    case Source::CtrlRight: return "ctrl_r";
-    case Source::LeftButton: return "button1";
-  }
-  return "";
-}
 
 constexpr std::string_view kTonSign = "\xEF\xBD\xA5";  // U+FF65 in UTF-8
 constexpr char kTooSign = '-';
 constexpr char kSpace = ' ';
 
-// Starts the helper on the lengths (delay, press, gap, press, ...); its output
-// comes to *outputFd.
-ChildProcess StartPlayer(const std::string& display, Source source, const std::vector<int>& lengths,
-                         int* outputFd) {
+// Starts the helper on the display with the arguments; its output comes to *outputFd.
+ChildProcess StartHelper(const std::string& display, const std::vector<std::string>& arguments, int* outputFd) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe failed");
-  std::vector<std::string> argv{BRELLIX_XHOLD_PATH, display, HelperNameOf(source)};
-  for (int length : lengths) argv.push_back(std::to_string(length));
+  std::vector<std::string> argv{BRELLIX_XHOLD_PATH, display};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   const pid_t pid = StartProcess(argv, {}, fds[1], STDOUT_FILENO);
   close(fds[1]);
   *outputFd = fds[0];
   return ChildProcess::Adopt(pid);
+}
+
+// Starts the helper on the lengths (delay, press, gap, press, ...).
+ChildProcess StartPlayer(const std::string& display, Source source, const std::vector<int>& lengths,
+                         int* outputFd) {
+  std::vector<std::string> arguments{SourceName(source)};
+  for (int length : lengths) arguments.push_back(std::to_string(length));
+  return StartHelper(display, arguments, outputFd);
 }
 
 // Reads the lengths the helper really kept, one per line, and waits for its
@@ -401,7 +397,7 @@ struct Desktop::Impl {
       XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
     } else {
       const KeyCode keycode = XKeysymToKeycode(dpy, KeysymOf(source));
-      if (keycode == 0) Fail("no keycode for " + std::string(HelperNameOf(source)));
+      if (keycode == 0) Fail("no keycode for " + std::string(SourceName(source)));
       XTestFakeKeyEvent(dpy, keycode, down ? True : False, CurrentTime);
     }
     XSync(dpy, False);
@@ -536,6 +532,47 @@ Playing Desktop::Play(Source source, std::string_view code, const MorseTiming& t
   int fd = -1;
   ChildProcess child = StartPlayer(impl_->display, source, lengths, &fd);
   return Playing(std::move(child), fd, std::move(asked));
+}
+
+const char* SourceName(Source source) {
+  switch (source) {
+    case Source::ShiftLeft: return "shift_l";
+    case Source::ShiftRight: return "shift_r";
+    case Source::CtrlLeft: return "ctrl_l";
+    case Source::CtrlRight: return "ctrl_r";
+    case Source::LeftButton: return "button1";
+  }
+  return "";
+}
+
+PlayingEdges Desktop::PlayEdges(const std::vector<TimedEdge>& edges) {
+  std::vector<std::string> arguments{"--edges"};
+  for (const TimedEdge& edge : edges) {
+    arguments.push_back(std::to_string(edge.at) + (edge.down ? "+" : "-") + SourceName(edge.source));
+  }
+  int fd = -1;
+  ChildProcess child = StartHelper(impl_->display, arguments, &fd);
+  return PlayingEdges(std::move(child), fd, edges.size());
+}
+
+PlayingEdges::PlayingEdges(ChildProcess child, int outputFd, std::size_t count)
+    : child_(std::move(child)), outputFd_(outputFd), count_(count) {}
+
+PlayingEdges::PlayingEdges(PlayingEdges&& other) noexcept
+    : child_(std::move(other.child_)), outputFd_(other.outputFd_), count_(other.count_), made_(std::move(other.made_)) {
+  other.outputFd_ = -1;
+}
+
+PlayingEdges::~PlayingEdges() {
+  child_.Stop();
+  if (outputFd_ >= 0) close(outputFd_);
+}
+
+std::optional<std::vector<double>> PlayingEdges::Wait() {
+  if (outputFd_ < 0) return made_;
+  std::vector<double> made = ReadKeptLengths(child_, outputFd_);
+  if (made.size() == count_) made_ = std::move(made);
+  return made_;
 }
 
 Hold::Hold(ChildProcess child, int outputFd) : child_(std::move(child)), outputFd_(outputFd) {}

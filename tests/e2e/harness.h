@@ -43,6 +43,8 @@ namespace brellix::e2e {
 
 // The keys and the button a test can hold.
 enum class Source { ShiftLeft, ShiftRight, CtrlLeft, CtrlRight, LeftButton };
+// The source's name for the helper process and in reports: shift_l, shift_r, ctrl_l, ctrl_r, button1.
+const char* SourceName(Source source);
 
 // A program started by the harness; stopped by its pid when destroyed.
 class ChildProcess {
@@ -144,6 +146,33 @@ class Playing {
   std::optional<KeyedCode> keyed_;
 };
 
+// A press (down) or a release of a source, `at` milliseconds after the start
+// of a played run.
+struct TimedEdge {
+  Source source = Source::ShiftLeft;
+  bool down = false;
+  int at = 0;
+  friend bool operator==(const TimedEdge&, const TimedEdge&) = default;
+};
+
+// Edges of several sources being played by the helper process.
+class PlayingEdges {
+ public:
+  PlayingEdges(ChildProcess child, int outputFd, std::size_t count);
+  PlayingEdges(PlayingEdges&& other) noexcept;
+  PlayingEdges& operator=(PlayingEdges&&) = delete;
+  ~PlayingEdges();
+  // Waits for the last edge and returns when each was really made, in
+  // milliseconds from the start; nullopt when the helper failed.
+  std::optional<std::vector<double>> Wait();
+
+ private:
+  ChildProcess child_;
+  int outputFd_ = -1;
+  std::size_t count_ = 0;
+  std::optional<std::vector<double>> made_;
+};
+
 class Desktop {
  public:
   struct Options {
@@ -192,6 +221,9 @@ class Desktop {
   // Plays a whole code on a source in one helper process, asynchronously; a
   // malformed code (a character other than "･", "-" and space) throws.
   Playing Play(Source source, std::string_view code, const MorseTiming& timing = {});
+  // Plays the edges of several sources (two switches, a paddle's sides) at their
+  // times in one helper process, asynchronously; the times must not go back.
+  PlayingEdges PlayEdges(const std::vector<TimedEdge>& edges);
 
   // True while any key of the keyboard is down.
   bool AnyKeyDown();

@@ -44,6 +44,7 @@ target_compile_definitions(brellix_install_e2e PRIVATE
   BRELLIX_CMAKE="${CMAKE_COMMAND}" BRELLIX_BUILD_DIR="${CMAKE_BINARY_DIR}")
 brellix_program_e2e(desktop_keying_e2e COST 11 e2e_xkb_control)
 brellix_program_e2e(wabun_e2e COST 22)
+brellix_program_e2e(keying_modes_e2e COST 12)
 
 # The program on a headless sway: key state from a FIFO, typing through the virtual keyboard.
 add_executable(wayland_program_e2e wayland_program_e2e.cpp)

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "keying_schedules.h"
 #include "platform/passing_messages.h"
 #include "sway_desktop.h"
 #include "wayland_program_rig.h"
@@ -76,13 +77,23 @@ std::string LongTextCode() {
 // The program on a sway of its own, keying on its device into foot.
 class WaylandProgram : public ::testing::Test {
  protected:
-  void Start(const CustomCodeTable& codes = CustomCodeTable{{kKanaCode}, {kKana}}) {
+  // With brellix.ini holding the lines, and the settings given.
+  void Start(const CustomCodeTable& codes = CustomCodeTable{{kKanaCode}, {kKana}}, const std::string& lines = {},
+             const Settings& settings = kWaylandSettings) {
     desktop.StartTarget();
     folder.emplace(codes);
+    WriteFileBytes(folder->Folder() / "wendix.dat", SettingsFileBytes(settings, {}));
+    if (!lines.empty()) {
+      WriteFileBytes(folder->Folder() / "brellix.ini", std::vector<std::uint8_t>(lines.begin(), lines.end()));
+    }
     program = StartProgram(desktop, *folder);
     ASSERT_FALSE(HasFailure());
     device.emplace(folder->Device());
     ASSERT_TRUE(device->Open());
+  }
+  // In a keying mode of brellix.ini's lines.
+  void StartInMode(const std::string& lines, const Settings& settings = kWaylandSettings) {
+    Start(CustomCodeTable{{kKanaCode}, {kKana}}, lines, settings);
   }
 
   wayland_test::SwayDesktop desktop;
@@ -122,6 +133,49 @@ TEST_F(WaylandProgram, ALongCustomTextArrivesWholeAndSigtermCutsItShort) {
               desktop.Received().size() - expected.size());
   EXPECT_EQ(program.Wait(), 0);
   EXPECT_LT(desktop.WaitForReceived(expected).size(), 2 * expected.size()) << "the send was not cut short";
+}
+
+// The left and right Ctrl as two switches, through the input device: "paris"
+// with presses of any length from 10 to 600 ms arrives exactly.
+TEST_F(WaylandProgram, TwoSwitchesOnTheLeftAndRightCtrlKeyParisExactly) {
+  ASSERT_NO_FATAL_FAILURE(StartInMode(KeyingModeLines("two-switches", "left-ctrl", "right-ctrl")));
+  const std::vector<TimedEdge> edges = TwoSwitchEdges("paris", RandomPressPlan(kWaylandSettings.CharGap));
+  std::printf("press lengths drawn with seed %u: %s\n", kPressSeed, DescribeEdges(edges, {}).c_str());
+  const std::vector<double> made = device->Play(edges);
+  std::printf("edges written at most %.1f ms late\n", LatestBy(edges, made));
+  EXPECT_EQ(desktop.WaitForReceived("paris", std::chrono::seconds(10), kLateLetterWait), "paris")
+      << DescribeEdges(edges, made);
+}
+
+// A paddle adapter's two sides, in iambic B at the speed of the parameter (WPM).
+class WaylandPaddle : public WaylandProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WaylandPaddle, ParisKeyedInIambicBArrivesExactly) {
+  ASSERT_NO_FATAL_FAILURE(StartInMode(KeyingModeLines("iambic-b", "left-ctrl", "right-ctrl", "none", GetParam())));
+  const std::vector<TimedEdge> edges = PaddleEdges("paris", Source::CtrlLeft, Source::CtrlRight, GetParam());
+  const std::vector<double> made = device->Play(edges);
+  std::printf("edges written at most %.1f ms late\n", LatestBy(edges, made));
+  EXPECT_EQ(desktop.WaitForReceived("paris", std::chrono::seconds(10), kLateLetterWait), "paris")
+      << DescribeEdges(edges, made);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, WaylandPaddle, ::testing::Values(20, 35),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Wpm"; });
+
+// A slow user's letter gap, and the left Shift ending each letter at once: the
+// whole of "sos" takes less than half of the three gaps it spares.
+TEST_F(WaylandProgram, AnEndSwitchKeysSosInLessThanHalfItsLetterGaps) {
+  Settings slow = kWaylandSettings;
+  slow.CharGap = kSlowCharGap;
+  ASSERT_NO_FATAL_FAILURE(StartInMode(KeyingModeLines("two-switches", "left-ctrl", "right-ctrl", "left-shift"), slow));
+  const std::vector<TimedEdge> edges = TwoSwitchEdges("sos", EndSwitchPlan());
+  const std::vector<double> made = device->Play(edges);
+  EXPECT_EQ(desktop.WaitForReceived("sos", std::chrono::seconds(10), kLateLetterWait), "sos")
+      << DescribeEdges(edges, made);
+  const double gaps = 3.0 * kSlowCharGap;
+  std::printf("keyed in %.0f ms, %.2f of the %.0f ms of letter gaps\n", PlayedSpan(made), PlayedSpan(made) / gaps,
+              gaps);
+  EXPECT_LT(PlayedSpan(made), gaps / 2) << DescribeEdges(edges, made);
 }
 
 // How many windows captioned "Brellix" sway shows: the main window and its boxes.

@@ -6,7 +6,10 @@
 
 #include <fcntl.h>
 #include <linux/input.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "program_fixture.h"
 #include "store/custom_codes.h"
@@ -40,6 +44,38 @@ inline constexpr std::chrono::milliseconds kRecordedCodeGap{650};
 // after the last key; longer than any desktop's key-repeat delay too.
 inline constexpr std::chrono::milliseconds kLateLetterWait{1000};
 
+// The key or button code the kernel reports for a source.
+inline std::uint16_t CodeOf(Source source) {
+  switch (source) {
+    case Source::ShiftLeft: return KEY_LEFTSHIFT;
+    case Source::ShiftRight: return KEY_RIGHTSHIFT;
+    case Source::CtrlLeft: return KEY_LEFTCTRL;
+    case Source::CtrlRight: return KEY_RIGHTCTRL;
+    case Source::LeftButton: return BTN_LEFT;
+  }
+  return KEY_RESERVED;
+}
+
+// While it lives, the thread runs above the ordinary processes of a loaded
+// machine, as a keyer's hand is, where real-time scheduling is allowed.
+class KeyersPriority {
+ public:
+  KeyersPriority() {
+    pthread_getschedparam(pthread_self(), &policy_, &before_);
+    sched_param raised{};
+    raised.sched_priority = kRealTimePriority;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &raised);
+  }
+  ~KeyersPriority() { pthread_setschedparam(pthread_self(), policy_, &before_); }
+  KeyersPriority(const KeyersPriority&) = delete;
+  KeyersPriority& operator=(const KeyersPriority&) = delete;
+
+ private:
+  static constexpr int kRealTimePriority = 10;
+  int policy_ = SCHED_OTHER;
+  sched_param before_{};
+};
+
 class RecordedDevice {
  public:
   // Opens the FIFO for writing; waits until the program has opened it for reading.
@@ -50,15 +86,36 @@ class RecordedDevice {
   RecordedDevice(const RecordedDevice&) = delete;
   RecordedDevice& operator=(const RecordedDevice&) = delete;
   bool Open() const { return fd_ >= 0; }
-  // One key or button report, as the kernel sends it.
+  // One key or button report, as the kernel sends it, stamped now on the monotonic clock.
   void Report(std::uint16_t code, std::int32_t value) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
     input_event events[2]{};
+    for (input_event& event : events) {
+      event.input_event_sec = now.tv_sec;
+      event.input_event_usec = now.tv_nsec / 1000;
+    }
     events[0].type = EV_KEY;
     events[0].code = code;
     events[0].value = value;
     events[1].type = EV_SYN;
     events[1].code = SYN_REPORT;
     ASSERT_EQ(::write(fd_, events, sizeof events), static_cast<ssize_t>(sizeof events));
+  }
+  // Plays the edges (the left and right Ctrl and Shift, the left button) at
+  // their times from now; returns when each was really written, in
+  // milliseconds from the start.
+  std::vector<double> Play(const std::vector<TimedEdge>& edges) {
+    using Clock = std::chrono::steady_clock;
+    const KeyersPriority priority;
+    std::vector<double> made;
+    const Clock::time_point start = Clock::now();
+    for (const TimedEdge& edge : edges) {
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(edge.at));
+      Report(CodeOf(edge.source), edge.down ? 1 : 0);
+      made.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return made;
   }
   // Keys a code of tons and toos on the key or button, then waits for the gap that finishes it.
   void Key(std::uint16_t code, std::string_view signs) {

@@ -17,30 +17,30 @@
 #include <thread>
 #include <vector>
 
+#include "held_sources.h"
 #include "platform/evdev/evdev_key_state.h"
 
 namespace brellix {
-
-void PrintTo(const KeySample& s, std::ostream* out) {
-  *out << "{ctrl " << s.ctrl << ", shift " << s.shift << ", button " << s.leftButton << ", other key "
-       << s.otherKey << "}";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr KeySample kNone{false, false, false};
-constexpr KeySample kCtrl{true, false, false};
-constexpr KeySample kShift{false, true, false};
-constexpr KeySample kButton{false, false, true};
-constexpr KeySample kCtrlShift{true, true, false};
-constexpr KeySample kShiftButton{false, true, true};
-constexpr KeySample kTyped{false, false, false, true};  // another key went down
+const KeySample kNone{};
+const KeySample kLeftCtrl = Held({SampledSource::LeftCtrl});
+const KeySample kRightCtrl = Held({SampledSource::RightCtrl});
+const KeySample kLeftShift = Held({SampledSource::LeftShift});
+const KeySample kRightShift = Held({SampledSource::RightShift});
+const KeySample kButton = Held({SampledSource::LeftButton});
+const KeySample kTyped = Held({}, true);  // another key went down
 
 // Lets the table name samples as unions of sources.
-constexpr KeySample operator|(KeySample a, KeySample b) {
-  return {a.ctrl || b.ctrl, a.shift || b.shift, a.leftButton || b.leftButton, a.otherKey || b.otherKey};
+KeySample operator|(KeySample a, const KeySample& b) {
+  for (const SampledSource source : {SampledSource::LeftCtrl, SampledSource::RightCtrl, SampledSource::LeftShift,
+                                     SampledSource::RightShift, SampledSource::LeftButton}) {
+    if (b.Down(source)) a.SetDown(source, true);
+  }
+  a.otherKey = a.otherKey || b.otherKey;
+  return a;
 }
 
 constexpr uid_t kNobody = 65534;
@@ -152,14 +152,17 @@ struct StreamCase {
 std::ostream& operator<<(std::ostream& out, const StreamCase& c) { return out << c.name; }
 
 const StreamCase kStreamCases[] = {
-    {"LeftShiftPressAndRelease", {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(0, Key(KEY_LEFTSHIFT, 0), kNone)}},
-    {"RightShiftPressAndRelease", {Write(0, Key(KEY_RIGHTSHIFT, 1), kShift), Write(0, Key(KEY_RIGHTSHIFT, 0), kNone)}},
-    {"LeftCtrlPressAndRelease", {Write(0, Key(KEY_LEFTCTRL, 1), kCtrl), Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
-    {"RightCtrlPressAndRelease", {Write(0, Key(KEY_RIGHTCTRL, 1), kCtrl), Write(0, Key(KEY_RIGHTCTRL, 0), kNone)}},
+    {"LeftShiftPressAndRelease",
+     {Write(0, Key(KEY_LEFTSHIFT, 1), kLeftShift), Write(0, Key(KEY_LEFTSHIFT, 0), kNone)}},
+    {"RightShiftPressAndRelease",
+     {Write(0, Key(KEY_RIGHTSHIFT, 1), kRightShift), Write(0, Key(KEY_RIGHTSHIFT, 0), kNone)}},
+    {"LeftCtrlPressAndRelease", {Write(0, Key(KEY_LEFTCTRL, 1), kLeftCtrl), Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
+    {"RightCtrlPressAndRelease",
+     {Write(0, Key(KEY_RIGHTCTRL, 1), kRightCtrl), Write(0, Key(KEY_RIGHTCTRL, 0), kNone)}},
     {"LeftButtonPressAndRelease", {Write(0, Button(BTN_LEFT, 1), kButton), Write(0, Button(BTN_LEFT, 0), kNone)}},
     {"AutoRepeatKeepsTheKeyDown",
-     {Write(0, Key(KEY_LEFTCTRL, 1), kCtrl), Write(0, Join({Key(KEY_LEFTCTRL, 2), Key(KEY_LEFTCTRL, 2)}), kCtrl),
-      Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
+     {Write(0, Key(KEY_LEFTCTRL, 1), kLeftCtrl),
+      Write(0, Join({Key(KEY_LEFTCTRL, 2), Key(KEY_LEFTCTRL, 2)}), kLeftCtrl), Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
     // Another key, mouse button or wheel step is only told to have come; motion
     // and touch are not counted.
     {"OtherKeysButtonsAndTheWheel",
@@ -169,48 +172,59 @@ const StreamCase kStreamCases[] = {
       Write(1, {Record(EV_REL, REL_WHEEL, -1), Record(EV_REL, REL_WHEEL_HI_RES, -120), Record(EV_SYN, SYN_REPORT, 0)},
             kTyped)}},
     {"ShiftHeldForACapital",
-     {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(0, Join({Key(KEY_A, 1), Key(KEY_A, 0)}), kShift | kTyped),
-      Write(0, Key(KEY_LEFTSHIFT, 0), kNone)}},
+     {Write(0, Key(KEY_LEFTSHIFT, 1), kLeftShift),
+      Write(0, Join({Key(KEY_A, 1), Key(KEY_A, 0)}), kLeftShift | kTyped), Write(0, Key(KEY_LEFTSHIFT, 0), kNone)}},
     {"CtrlSHeld",
-     {Write(0, Key(KEY_RIGHTCTRL, 1), kCtrl), Write(0, Key(KEY_S, 1), kCtrl | kTyped), Write(0, Key(KEY_S, 0), kCtrl),
-      Write(0, Key(KEY_RIGHTCTRL, 0), kNone)}},
+     {Write(0, Key(KEY_RIGHTCTRL, 1), kRightCtrl), Write(0, Key(KEY_S, 1), kRightCtrl | kTyped),
+      Write(0, Key(KEY_S, 0), kRightCtrl), Write(0, Key(KEY_RIGHTCTRL, 0), kNone)}},
     {"AKeyOnAnotherDeviceDuringAClick",
      {Write(1, Button(BTN_LEFT, 1), kButton), Write(0, Key(KEY_ENTER, 1), kButton | kTyped),
       Write(0, Key(KEY_ENTER, 0), kButton), Write(1, Button(BTN_LEFT, 0), kNone)}},
     {"ARepeatIsNoNewPress",
      {Write(0, Key(KEY_A, 1), kTyped), Write(0, Join({Key(KEY_A, 2), Key(KEY_A, 2)}), kNone),
-      Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(0, Key(KEY_A, 2), kShift),
+      Write(0, Key(KEY_LEFTSHIFT, 1), kLeftShift), Write(0, Key(KEY_A, 2), kLeftShift),
       Write(0, Join({Key(KEY_A, 0), Key(KEY_LEFTSHIFT, 0)}), kNone)}},
+    // Shift stays down while either side is, and each side reads as itself.
     {"BothShiftKeysOnOneDeviceUntilBothAreUp",
-     {Write(0, Join({Key(KEY_LEFTSHIFT, 1), Key(KEY_RIGHTSHIFT, 1)}), kShift),
-      Write(0, Key(KEY_LEFTSHIFT, 0), kShift), Write(0, Key(KEY_RIGHTSHIFT, 0), kNone)}},
+     {Write(0, Join({Key(KEY_LEFTSHIFT, 1), Key(KEY_RIGHTSHIFT, 1)}), kLeftShift | kRightShift),
+      Write(0, Key(KEY_LEFTSHIFT, 0), kRightShift), Write(0, Key(KEY_RIGHTSHIFT, 0), kNone)}},
+    // A paddle's two sides: one let go and pressed again while the other is held.
+    {"LeftAndRightCtrlHeldTogether",
+     {Write(0, Key(KEY_LEFTCTRL, 1), kLeftCtrl), Write(0, Key(KEY_RIGHTCTRL, 1), kLeftCtrl | kRightCtrl),
+      Write(0, Key(KEY_LEFTCTRL, 0), kRightCtrl), Write(0, Key(KEY_LEFTCTRL, 1), kLeftCtrl | kRightCtrl),
+      Write(0, Key(KEY_RIGHTCTRL, 0), kLeftCtrl), Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
     {"PressAndReleaseBetweenTwoSamplesIsNotSeen",
      {Write(0, Join({Key(KEY_LEFTSHIFT, 1), Key(KEY_LEFTSHIFT, 0)}), kNone)}},
     {"TwoDevicesHoldingTheSameKey",
-     {Write(0, Key(KEY_LEFTCTRL, 1), kCtrl), Write(1, Key(KEY_RIGHTCTRL, 1), kCtrl),
-      Write(0, Key(KEY_LEFTCTRL, 0), kCtrl), Write(1, Key(KEY_RIGHTCTRL, 0), kNone)}},
+     {Write(0, Key(KEY_LEFTCTRL, 1), kLeftCtrl), Write(1, Key(KEY_LEFTCTRL, 1), kLeftCtrl),
+      Write(0, Key(KEY_LEFTCTRL, 0), kLeftCtrl), Write(1, Key(KEY_LEFTCTRL, 0), kNone)}},
+    // The two sides on two devices (a paddle adapter beside the keyboard).
+    {"TwoDevicesHoldingEitherSide",
+     {Write(0, Key(KEY_LEFTCTRL, 1), kLeftCtrl), Write(1, Key(KEY_RIGHTCTRL, 1), kLeftCtrl | kRightCtrl),
+      Write(0, Key(KEY_LEFTCTRL, 0), kRightCtrl), Write(1, Key(KEY_RIGHTCTRL, 0), kNone)}},
     {"TwoDevicesHoldingDifferentSources",
-     {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(1, Button(BTN_LEFT, 1), kShiftButton),
+     {Write(0, Key(KEY_LEFTSHIFT, 1), kLeftShift), Write(1, Button(BTN_LEFT, 1), kLeftShift | kButton),
       Write(0, Key(KEY_LEFTSHIFT, 0), kButton), Write(1, Button(BTN_LEFT, 0), kNone)}},
     {"TwoDevicesReportingInOneSample",
-     {Write(0, Key(KEY_LEFTCTRL, 1), kCtrl), Write(1, Key(KEY_LEFTSHIFT, 1), kCtrlShift),
-      Write(0, Join({Key(KEY_LEFTCTRL, 0), Key(KEY_LEFTSHIFT, 1)}), kShift)}},
+     {Write(0, Key(KEY_LEFTCTRL, 1), kLeftCtrl), Write(1, Key(KEY_LEFTSHIFT, 1), kLeftCtrl | kLeftShift),
+      Write(0, Join({Key(KEY_LEFTCTRL, 0), Key(KEY_LEFTSHIFT, 1)}), kLeftShift)}},
     {"DeviceRemovedWhileAKeyIsDown",
-     {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(1, Key(KEY_LEFTCTRL, 1), kCtrlShift), Unplug(0, kCtrl),
-      Plug(0, kCtrl), Write(0, Key(KEY_LEFTSHIFT, 1), kCtrlShift), Unplug(1, kShift), Unplug(0, kNone)}},
+     {Write(0, Key(KEY_LEFTSHIFT, 1), kLeftShift), Write(1, Key(KEY_LEFTCTRL, 1), kLeftCtrl | kLeftShift),
+      Unplug(0, kLeftCtrl), Plug(0, kLeftCtrl), Write(0, Key(KEY_LEFTSHIFT, 1), kLeftCtrl | kLeftShift),
+      Unplug(1, kLeftShift), Unplug(0, kNone)}},
     {"SynDroppedReleasesWhatThatDeviceHeld",
-     {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(1, Button(BTN_LEFT, 1), kShiftButton),
+     {Write(0, Key(KEY_LEFTSHIFT, 1), kLeftShift), Write(1, Button(BTN_LEFT, 1), kLeftShift | kButton),
       // The events after SYN_DROPPED up to the next SYN_REPORT are incomplete.
       Write(0, Join({kDropped, {Record(EV_KEY, KEY_LEFTCTRL, 1)}}), kButton),
-      Write(0, {Record(EV_SYN, SYN_REPORT, 0)}, kButton), Write(0, Key(KEY_LEFTCTRL, 1), kCtrl | kButton),
+      Write(0, {Record(EV_SYN, SYN_REPORT, 0)}, kButton), Write(0, Key(KEY_LEFTCTRL, 1), kLeftCtrl | kButton),
       Write(0, Key(KEY_LEFTCTRL, 0), kButton), Write(1, Button(BTN_LEFT, 0), kNone)}},
     // A SYN_DROPPED alone (the kernel sends one when it flushed the queue): the
     // report after it is whole and counts.
     {"SynDroppedWithNoReportAfterIt",
-     {Write(0, Key(KEY_LEFTSHIFT, 1), kShift), Write(0, kDropped, kNone), Write(0, Key(KEY_LEFTCTRL, 1), kCtrl),
+     {Write(0, Key(KEY_LEFTSHIFT, 1), kLeftShift), Write(0, kDropped, kNone), Write(0, Key(KEY_LEFTCTRL, 1), kLeftCtrl),
       Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
     {"SynDroppedInTheMiddleOfAReport",
-     {Write(0, Join({kDropped, Key(KEY_LEFTSHIFT, 1), Key(KEY_LEFTCTRL, 1)}), kCtrl),
+     {Write(0, Join({kDropped, Key(KEY_LEFTSHIFT, 1), Key(KEY_LEFTCTRL, 1)}), kLeftCtrl),
       Write(0, Key(KEY_LEFTCTRL, 0), kNone)}},
 };
 
@@ -255,7 +269,7 @@ TEST(EvdevKeyStateTest, ARecordSplitAcrossWritesCountsOnceWhole) {
   device.WriteBytes(bytes, 10);
   EXPECT_EQ(opened.sampler->Sample(), kNone);
   device.WriteBytes(bytes + 10, sizeof press - 10);
-  EXPECT_EQ(opened.sampler->Sample(), kShift);
+  EXPECT_EQ(opened.sampler->Sample(), kLeftShift);
 }
 
 // The records stamped this many milliseconds after the first stamp of the streams.
@@ -304,8 +318,8 @@ TEST(EvdevKeyStateTest, TellsTheEdgesOfAllDevicesInTheOrderOfTheirTimes) {
 
   keyboard.Write(At(Key(KEY_LEFTSHIFT, 1), 0));
   KeySample sample = opened.sampler->Sample();
-  EXPECT_EQ(sample, kShift);
-  EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::Shift, true, 0}}));
+  EXPECT_EQ(sample, kLeftShift);
+  EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::LeftShift, true, 0}}));
 
   // Written as a device would stamp them, after the time they are stamped for.
   std::this_thread::sleep_for(std::chrono::milliseconds(70));
@@ -314,19 +328,29 @@ TEST(EvdevKeyStateTest, TellsTheEdgesOfAllDevicesInTheOrderOfTheirTimes) {
   mouse.Write(Join({At(Button(BTN_LEFT, 1), 20), At(Button(BTN_LEFT, 0), 25)}));
   sample = opened.sampler->Sample();
   EXPECT_EQ(sample, kNone);
-  EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::Ctrl, true, 50},
-                                                              {SampledSource::Ctrl, false, 46},
+  EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::LeftCtrl, true, 50},
+                                                              {SampledSource::LeftCtrl, false, 46},
                                                               {SampledSource::LeftButton, true, 40},
                                                               {SampledSource::LeftButton, false, 35},
-                                                              {SampledSource::Shift, false, 0}}));
+                                                              {SampledSource::LeftShift, false, 0}}));
   // A key held on both devices goes up only when both let go.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  keyboard.Write(At(Key(KEY_RIGHTSHIFT, 1), 100));
+  keyboard.Write(At(Key(KEY_LEFTSHIFT, 1), 100));
   mouse.Write(At(Key(KEY_LEFTSHIFT, 1), 101));
-  keyboard.Write(At(Key(KEY_RIGHTSHIFT, 0), 102));
+  keyboard.Write(At(Key(KEY_LEFTSHIFT, 0), 102));
   sample = opened.sampler->Sample();
-  EXPECT_EQ(sample, kShift);
-  EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::Shift, true, 0}}));
+  EXPECT_EQ(sample, kLeftShift);
+  EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::LeftShift, true, 0}}));
+  // Both Ctrl keys held, the left let go while the right is held: each edge
+  // names its side, and Ctrl reads down throughout.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  keyboard.Write(Join({At(Key(KEY_LEFTCTRL, 1), 150), At(Key(KEY_RIGHTCTRL, 1), 160), At(Key(KEY_LEFTCTRL, 0), 175)}));
+  sample = opened.sampler->Sample();
+  EXPECT_EQ(sample, kLeftShift | kRightCtrl);
+  EXPECT_TRUE(sample.ctrl);
+  EXPECT_EQ(RelativeEdges(sample), (std::vector<RelativeEdge>{{SampledSource::LeftCtrl, true, 25},
+                                                              {SampledSource::RightCtrl, true, 15},
+                                                              {SampledSource::LeftCtrl, false, 0}}));
   EXPECT_TRUE(opened.sampler->Sample().edges.empty()) << "each edge is told once";
 }
 
@@ -367,7 +391,7 @@ TEST(EvdevKeyStateTest, TheFirstSampleOfARunTellsNoEdges) {
     SCOPED_TRACE(run);
     device.Write(Join({At(Key(KEY_LEFTSHIFT, 1), 0), At(Key(KEY_LEFTSHIFT, 0), 5), At(Key(KEY_LEFTCTRL, 1), 8)}));
     KeySample sample = opened.sampler->Sample();
-    EXPECT_EQ(sample, kCtrl);
+    EXPECT_EQ(sample, kLeftCtrl);
     EXPECT_TRUE(sample.edges.empty());
     device.Write(At(Key(KEY_LEFTCTRL, 0), 20));
     sample = opened.sampler->Sample();
@@ -405,7 +429,7 @@ TEST(EvdevKeyStateTest, ANamedDeviceThatAppearsLaterIsRead) {
   EXPECT_EQ(opened.sampler->Sample(), kNone);  // now open for reading
   later.Plug();
   later.Write(Key(KEY_RIGHTSHIFT, 1));
-  EXPECT_EQ(opened.sampler->Sample(), kShift);
+  EXPECT_EQ(opened.sampler->Sample(), kRightShift);
 }
 
 TEST(EvdevKeyStateTest, NoNamedDeviceCanBeOpened) {
@@ -426,17 +450,17 @@ TEST(EvdevKeyStateTest, TheFolderIsFollowedAsDevicesComeAndGo) {
   ASSERT_NE(opened.sampler, nullptr) << opened.error;
   first.Plug();
   first.Write(Key(KEY_LEFTSHIFT, 1));
-  EXPECT_EQ(opened.sampler->Sample(), kShift);
+  EXPECT_EQ(opened.sampler->Sample(), kLeftShift);
 
   FakeDevice added(folder.Path() / "event7");
-  EXPECT_EQ(opened.sampler->Sample(), kShift);  // the new node is opened
+  EXPECT_EQ(opened.sampler->Sample(), kLeftShift);  // the new node is opened
   added.Plug();
   added.Write(Key(KEY_LEFTCTRL, 1));
-  EXPECT_EQ(opened.sampler->Sample(), kCtrlShift);
+  EXPECT_EQ(opened.sampler->Sample(), kLeftCtrl | kLeftShift);
 
   // Removing a node with its key down lets go of that key.
   fs::remove(first.Path());
-  EXPECT_EQ(opened.sampler->Sample(), kCtrl);
+  EXPECT_EQ(opened.sampler->Sample(), kLeftCtrl);
   added.Write(Key(KEY_LEFTCTRL, 0));
   EXPECT_EQ(opened.sampler->Sample(), kNone);
 }

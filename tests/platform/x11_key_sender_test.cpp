@@ -16,6 +16,7 @@
 #include "engine/key_sequence.h"
 #include "engine/translation.h"
 #include "harness.h"
+#include "held_sources.h"
 #include "slow_key_target.h"
 #include "platform/x11/x11_parts.h"
 #include "platform/x11/x11_session.h"
@@ -119,10 +120,10 @@ TEST_F(KeySenderTest, HeldModifierDoesNotLeakAndIsHeldAgainAfterwards) {
     Source source;
     KeySample held;
   };
-  for (const HeldCase& held : {HeldCase{Source::CtrlLeft, {true, false, false}},
-                               HeldCase{Source::ShiftLeft, {false, true, false}},
-                               HeldCase{Source::CtrlRight, {true, false, false}},
-                               HeldCase{Source::ShiftRight, {false, true, false}}}) {
+  for (const HeldCase& held : {HeldCase{Source::CtrlLeft, Held({SampledSource::LeftCtrl})},
+                               HeldCase{Source::ShiftLeft, Held({SampledSource::LeftShift})},
+                               HeldCase{Source::CtrlRight, Held({SampledSource::RightCtrl})},
+                               HeldCase{Source::ShiftRight, Held({SampledSource::RightShift})}}) {
     SCOPED_TRACE(static_cast<int>(held.source));
     desktop_.ClearReceived();
     desktop_.Press(held.source);

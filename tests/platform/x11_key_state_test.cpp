@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "held_sources.h"
 #include "platform/posix/system_clock.h"
 #include "platform/x11/x11_key_state.h"
 #include "platform/x11/x11_parts.h"
@@ -36,16 +37,37 @@ constexpr std::uint32_t kPollPeriod = 10;  // the keying loop's default pause
 // far longer than reading a full socket takes.
 constexpr std::chrono::milliseconds kServerHeld{200};
 
+// The source a key or the button of the harness reads as.
+SampledSource SampledAs(Source source) {
+  switch (source) {
+    case Source::ShiftLeft: return SampledSource::LeftShift;
+    case Source::ShiftRight: return SampledSource::RightShift;
+    case Source::CtrlLeft: return SampledSource::LeftCtrl;
+    case Source::CtrlRight: return SampledSource::RightCtrl;
+    case Source::LeftButton: return SampledSource::LeftButton;
+  }
+  return SampledSource::LeftButton;
+}
+
+// How the sample reads while the key or the button is held alone.
+KeySample HeldAlone(Source source, bool otherKey = false) { return Held({SampledAs(source)}, otherKey); }
+
+const KeySample kUp{};
+const KeySample kLeftShift = HeldAlone(Source::ShiftLeft);
+const KeySample kRightShift = HeldAlone(Source::ShiftRight);
+const KeySample kLeftCtrl = HeldAlone(Source::CtrlLeft);
+const KeySample kRightCtrl = HeldAlone(Source::CtrlRight);
+const KeySample kTyped = Held({}, true);  // another key went down
+const KeySample kLeftShiftTyped = HeldAlone(Source::ShiftLeft, true);
+
 struct PressCase {
   Source source;
   int milliseconds;
-  KeySample down;  // how the sample reads while it is held
 };
 
 const PressCase kPresses[] = {
-    {Source::ShiftLeft, 60, {false, true, false}},  {Source::ShiftRight, 150, {false, true, false}},
-    {Source::CtrlLeft, 40, {true, false, false}},   {Source::CtrlRight, 230, {true, false, false}},
-    {Source::LeftButton, 110, {false, false, true}},
+    {Source::ShiftLeft, 60}, {Source::ShiftRight, 150}, {Source::CtrlLeft, 40},
+    {Source::CtrlRight, 230}, {Source::LeftButton, 110},
 };
 
 e2e::Desktop::Options ServerOnly() {
@@ -101,7 +123,7 @@ TEST_P(KeyStateSamplerTest, TimesAPressToWithinOnePollPeriod) {
   ASSERT_EQ(sampler.Sample(), KeySample{});
 
   e2e::Hold hold = desktop.HoldFor(press.source, press.milliseconds, 50);
-  const std::optional<Measured> measured = TimePress(sampler, press.down, hold);
+  const std::optional<Measured> measured = TimePress(sampler, HeldAlone(press.source), hold);
   ASSERT_TRUE(measured) << "the press was never seen";
   EXPECT_FALSE(measured->sawOtherSource);
   // Each edge is seen at the first poll after it, so the length is off by at
@@ -134,12 +156,13 @@ class KeyStateOnServerTest : public X11SessionTest {
 TEST_F(KeyStateOnServerTest, SeesHeldSourcesTogether) {
   desktop_.Press(Source::CtrlRight);
   desktop_.Press(Source::LeftButton);
-  EXPECT_EQ(sampler().Sample(), (KeySample{true, false, true}));
+  EXPECT_EQ(sampler().Sample(), Held({SampledSource::RightCtrl, SampledSource::LeftButton}));
   desktop_.Press(Source::ShiftRight);
-  EXPECT_EQ(sampler().Sample(), (KeySample{true, true, true}));
+  EXPECT_EQ(sampler().Sample(),
+            Held({SampledSource::RightCtrl, SampledSource::RightShift, SampledSource::LeftButton}));
   desktop_.Release(Source::CtrlRight);
   desktop_.Release(Source::LeftButton);
-  EXPECT_EQ(sampler().Sample(), (KeySample{false, true, false}));
+  EXPECT_EQ(sampler().Sample(), kRightShift);
   desktop_.Release(Source::ShiftRight);
   EXPECT_EQ(sampler().Sample(), KeySample{});
 }
@@ -173,7 +196,7 @@ TEST_F(KeyStateOnServerTest, LatchedAndLockedModifiersAreNotDown) {
   ASSERT_EQ(xkb_.Locked() & (e2e::kShiftBit | e2e::kControlBit), e2e::kShiftBit | e2e::kControlBit);
   EXPECT_EQ(sampler().Sample(), KeySample{});
   desktop_.Press(Source::ShiftLeft);
-  EXPECT_EQ(sampler().Sample(), (KeySample{false, true, false}));
+  EXPECT_EQ(sampler().Sample(), kLeftShift);
   desktop_.Release(Source::ShiftLeft);
 }
 
@@ -197,14 +220,15 @@ TEST_F(KeyStateOnServerTest, LeftButtonIsThePhysicalOneUnderALeftHandedMap) {
   }
 }
 
-// A layout option that turns Caps Lock into a Ctrl key is followed at once.
+// A layout option that turns Caps Lock into a Ctrl key (the left one, by its
+// symbol) is followed at once.
 TEST_F(KeyStateOnServerTest, FollowsAKeyBoundToCtrlAfterTheKeymapChanges) {
   const int capsKey = xkb_.KeycodeOf("Caps_Lock");
   ASSERT_NE(capsKey, 0);
   ASSERT_EQ(sampler().Sample(), KeySample{});
   ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", "ctrl:nocaps"}), 0);
   xkb_.FakeKey(capsKey, true);
-  EXPECT_EQ(sampler().Sample(), (KeySample{true, false, false}));
+  EXPECT_EQ(sampler().Sample(), kLeftCtrl);
   xkb_.FakeKey(capsKey, false);
   EXPECT_EQ(sampler().Sample(), KeySample{});
 }
@@ -281,11 +305,6 @@ class FollowedStateTest : public ::testing::Test {
   SecondMaster second_;
 };
 
-constexpr KeySample kUp{};
-constexpr KeySample kShift{false, true, false};
-constexpr KeySample kCtrl{true, false, false};
-constexpr KeySample kTyped{false, false, false, true};  // another key went down
-constexpr KeySample kShiftTyped{false, true, false, true};
 
 // Samples follow the server's events: after the reading at the start, presses
 // and releases are seen without the state being read again. (The first XTest
@@ -302,11 +321,11 @@ TEST_F(FollowedStateTest, FollowsPressesWithoutReadingTheStateAgain) {
   for (int i = 0; i < 20; ++i) {
     desktop_.Press(Source::ShiftLeft);
     desktop_.Press(Source::LeftButton);
-    EXPECT_EQ(sampler_->Sample(), (KeySample{false, true, true}));
+    EXPECT_EQ(sampler_->Sample(), Held({SampledSource::LeftShift, SampledSource::LeftButton}));
     desktop_.Release(Source::ShiftLeft);
     desktop_.Release(Source::LeftButton);
     desktop_.Press(Source::CtrlRight);
-    EXPECT_EQ(sampler_->Sample(), kCtrl);
+    EXPECT_EQ(sampler_->Sample(), kRightCtrl);
     desktop_.Release(Source::CtrlRight);
     EXPECT_EQ(sampler_->Sample(), kUp);
   }
@@ -334,8 +353,8 @@ TEST_F(FollowedStateTest, TellsEveryEdgeWithItsAge) {
   EXPECT_EQ(sample, kUp);
   ASSERT_EQ(sample.edges.size(), 4u);
   const std::vector<std::pair<SampledSource, bool>> expected = {
-      {SampledSource::Shift, true}, {SampledSource::Ctrl, true}, {SampledSource::Ctrl, false},
-      {SampledSource::Shift, false}};
+      {SampledSource::LeftShift, true}, {SampledSource::RightCtrl, true}, {SampledSource::RightCtrl, false},
+      {SampledSource::LeftShift, false}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(sample.edges[i].source, expected[i].first) << i;
     EXPECT_EQ(sample.edges[i].down, expected[i].second) << i;
@@ -356,7 +375,8 @@ TEST_F(FollowedStateTest, TellsEveryEdgeWithItsAge) {
 // press of Shift or Ctrl (a quick click, a tap of a touchpad), is told as
 // keys are: the keying loop then sees the button was used, whatever its role.
 TEST_F(FollowedStateTest, AClickBetweenTwoSamplesIsTold) {
-  for (const auto& [held, reading] : {std::pair{Source::ShiftLeft, kShift}, std::pair{Source::CtrlRight, kCtrl}}) {
+  for (const Source held : {Source::ShiftLeft, Source::CtrlRight}) {
+    const KeySample reading = HeldAlone(held);
     SCOPED_TRACE(static_cast<int>(held));
     desktop_.Press(held);
     ASSERT_EQ(sampler_->Sample(), reading);
@@ -382,7 +402,7 @@ TEST(QueriedStateTest, TellsNoEdges) {
     auto sampler = x11::MakeX11KeyStateSampler(display, watch, x11::EventFollowing::Never);
     desktop.Press(Source::ShiftLeft);
     const KeySample sample = sampler->Sample();
-    EXPECT_EQ(sample, kShift);
+    EXPECT_EQ(sample, kLeftShift);
     EXPECT_FALSE(sample.edges.timed());
     EXPECT_TRUE(sample.edges.empty());
     desktop.Release(Source::ShiftLeft);
@@ -407,24 +427,24 @@ TEST_F(FollowedStateTest, ReadsTheStateAgainWhereItMayHaveBeenLost) {
     std::function<void()> release;
   };
   const Row rows[] = {
-      {"a device added while a key is down", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
-       [&] { second_.Add(); }, kShift, 1, [&] { desktop_.Release(Source::ShiftLeft); }},
+      {"a device added while a key is down", [&] { desktop_.Press(Source::ShiftLeft); }, kLeftShift,
+       [&] { second_.Add(); }, kLeftShift, 1, [&] { desktop_.Release(Source::ShiftLeft); }},
       // The sources are those of the core pair, as the queries read them.
       {"a key down on the added pair", [&] { second_.FakeKey(ctrlKey, true); }, kUp, [] {}, kUp, 0,
        [&] { second_.FakeKey(ctrlKey, false); }},
-      {"a device removed while a key is down", [&] { desktop_.Press(Source::ShiftRight); }, kShift,
-       [&] { second_.Remove(); }, kShift, 1, [&] { desktop_.Release(Source::ShiftRight); }},
+      {"a device removed while a key is down", [&] { desktop_.Press(Source::ShiftRight); }, kRightShift,
+       [&] { second_.Remove(); }, kRightShift, 1, [&] { desktop_.Release(Source::ShiftRight); }},
       {"the keymap changed while a key is down",
        [&] {
          ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", ""}), 0);
          xkb_.FakeKey(capsKey, true);
        },
-       kTyped, [&] { ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", "ctrl:nocaps"}), 0); }, kCtrl,
+       kTyped, [&] { ASSERT_EQ(desktop_.Run({"setxkbmap", "-layout", "us", "-option", "ctrl:nocaps"}), 0); }, kLeftCtrl,
        1, [&] { xkb_.FakeKey(capsKey, false); }},
       // 1,200 events wait, more than a sample reads one by one, and more than the
       // sampler's socket holds: the server keeps the rest back. It is stopped
       // for a while, so that it cannot pass them on while the sample reads.
-      {"more events waiting than a sample takes", [&] { desktop_.Press(Source::ShiftLeft); }, kShift,
+      {"more events waiting than a sample takes", [&] { desktop_.Press(Source::ShiftLeft); }, kLeftShift,
        [&] {
          for (int i = 0; i < 600; ++i) {
            xkb_.FakeKey(ctrlKey, true);
@@ -438,7 +458,7 @@ TEST_F(FollowedStateTest, ReadsTheStateAgainWhereItMayHaveBeenLost) {
            kill(server, SIGCONT);
          });
        },
-       KeySample{true, true, false}, 1,
+       Held({SampledSource::LeftShift, SampledSource::RightCtrl}), 1,
        [&] {
          desktop_.Release(Source::ShiftLeft);
          desktop_.Release(Source::CtrlRight);
@@ -463,12 +483,12 @@ TEST_F(FollowedStateTest, ReadsTheStateAgainWhereItMayHaveBeenLost) {
 // reading of the state, whatever happened meanwhile.
 TEST_F(FollowedStateTest, StartsEachRunFromAReading) {
   desktop_.Press(Source::ShiftLeft);
-  EXPECT_EQ(sampler_->Sample(), kShift) << "held before the first sample";
+  EXPECT_EQ(sampler_->Sample(), kLeftShift) << "held before the first sample";
   sampler_->SamplingStopped();
   desktop_.Release(Source::ShiftLeft);
   desktop_.Press(Source::CtrlRight);
   const std::uint64_t before = sampler_->Resyncs();
-  EXPECT_EQ(sampler_->Sample(), kCtrl);
+  EXPECT_EQ(sampler_->Sample(), kRightCtrl);
   EXPECT_EQ(sampler_->Resyncs() - before, 1u);
   desktop_.Release(Source::CtrlRight);
   EXPECT_EQ(sampler_->Sample(), kUp);
@@ -491,7 +511,7 @@ TEST_F(FollowedStateTest, SeesPressesWhileAnotherClientGrabs) {
   XSync(grabber, False);
   desktop_.Press(Source::ShiftRight);
   desktop_.Press(Source::LeftButton);
-  EXPECT_EQ(sampler_->Sample(), (KeySample{false, true, true}));
+  EXPECT_EQ(sampler_->Sample(), Held({SampledSource::RightShift, SampledSource::LeftButton}));
   desktop_.Release(Source::ShiftRight);
   desktop_.Release(Source::LeftButton);
   EXPECT_EQ(sampler_->Sample(), kUp);
@@ -569,21 +589,22 @@ TEST_P(OtherKeyTest, TellsAnotherKeyThatWentDownAndLeavesOutTheSourcesAndKeysWit
     std::function<void()> after = [] {};
   };
   const Row rows[] = {
-      {"Shift held for a capital", Source::ShiftLeft, {Key("a")}, kShiftTyped},
-      {"a letter tapped between two samples", Source::ShiftLeft, {Key("a")}, kShiftTyped, true},
-      {"Ctrl+S", Source::CtrlRight, {Key("s")}, KeySample{true, false, false, true}},
-      {"another modifier", Source::ShiftLeft, {Key("Alt_L")}, kShiftTyped},
+      {"Shift held for a capital", Source::ShiftLeft, {Key("a")}, kLeftShiftTyped},
+      {"a letter tapped between two samples", Source::ShiftLeft, {Key("a")}, kLeftShiftTyped, true},
+      {"Ctrl+S", Source::CtrlRight, {Key("s")}, HeldAlone(Source::CtrlRight, true)},
+      {"another modifier", Source::ShiftLeft, {Key("Alt_L")}, kLeftShiftTyped},
       {"the other Shift and both Ctrls are sources", Source::ShiftLeft,
-       {Key("Shift_R"), Key("Control_L"), Key("Control_R")}, KeySample{true, true, false}},
-      {"the mask key, held", Source::ShiftLeft, {mask}, kShift},
-      {"the mask key, tapped", Source::ShiftLeft, {mask}, kShift, true},
+       {Key("Shift_R"), Key("Control_L"), Key("Control_R")},
+       Held({SampledSource::LeftShift, SampledSource::RightShift, SampledSource::LeftCtrl, SampledSource::RightCtrl})},
+      {"the mask key, held", Source::ShiftLeft, {mask}, kLeftShift},
+      {"the mask key, tapped", Source::ShiftLeft, {mask}, kLeftShift, true},
       // The keymap is followed: a spare counts while the program has it hold a
       // symbol, and so does a keycode another client maps.
-      {"a spare holding a symbol", Source::ShiftLeft, {spare[1]}, kShiftTyped, false,
+      {"a spare holding a symbol", Source::ShiftLeft, {spare[1]}, kLeftShiftTyped, false,
        [&] { Map(spare[1], XK_x, true); }},
-      {"the spare emptied again", Source::ShiftLeft, {spare[1]}, kShift, false,
+      {"the spare emptied again", Source::ShiftLeft, {spare[1]}, kLeftShift, false,
        [&] { Map(spare[1], NoSymbol, true); }},
-      {"a keycode another client mapped", Source::ShiftLeft, {spare[1]}, kShiftTyped, false,
+      {"a keycode another client mapped", Source::ShiftLeft, {spare[1]}, kLeftShiftTyped, false,
        [&] { Map(spare[1], XK_y, false); }, [&] { Map(spare[1], NoSymbol, false); }},
   };
   ASSERT_EQ(sampler_->Sample(), kUp);
@@ -593,13 +614,15 @@ TEST_P(OtherKeyTest, TellsAnotherKeyThatWentDownAndLeavesOutTheSourcesAndKeysWit
     SCOPED_TRACE(row.name);
     row.before();
     desktop_.Press(row.held);
-    EXPECT_EQ(sampler_->Sample(), row.held == Source::CtrlRight ? kCtrl : kShift);
+    EXPECT_EQ(sampler_->Sample(), HeldAlone(row.held));
     for (int key : row.keys) {
       xkb_.FakeKey(key, true);
       if (row.tapped) xkb_.FakeKey(key, false);
     }
     EXPECT_EQ(sampler_->Sample(), row.during);
-    EXPECT_EQ(sampler_->Sample(), (KeySample{row.during.ctrl, row.during.shift, false})) << "a key goes down once";
+    KeySample stillHeld = row.during;
+    stillHeld.otherKey = false;
+    EXPECT_EQ(sampler_->Sample(), stillHeld) << "a key goes down once";
     if (!row.tapped) {
       for (int key : row.keys) xkb_.FakeKey(key, false);
     }
@@ -612,12 +635,12 @@ TEST_P(OtherKeyTest, TellsAnotherKeyThatWentDownAndLeavesOutTheSourcesAndKeysWit
   // where the events are followed.
   desktop_.Press(Source::CtrlRight);
   xkb_.FakeButton(1, true);
-  EXPECT_EQ(sampler_->Sample(), (KeySample{true, false, true}));
+  EXPECT_EQ(sampler_->Sample(), Held({SampledSource::RightCtrl, SampledSource::LeftButton}));
   for (int button : {3, 4, 2}) {
     SCOPED_TRACE(button);
     xkb_.FakeButton(button, true);
     xkb_.FakeButton(button, false);
-    EXPECT_EQ(sampler_->Sample(), (KeySample{true, false, true, FollowsEvents()}));
+    EXPECT_EQ(sampler_->Sample(), Held({SampledSource::RightCtrl, SampledSource::LeftButton}, FollowsEvents()));
   }
   xkb_.FakeButton(1, false);
   desktop_.Release(Source::CtrlRight);
@@ -625,7 +648,7 @@ TEST_P(OtherKeyTest, TellsAnotherKeyThatWentDownAndLeavesOutTheSourcesAndKeysWit
   xkb_.FakeKey(Key("a"), true);
   EXPECT_EQ(sampler_->Sample(), kTyped);
   desktop_.Press(Source::ShiftLeft);
-  EXPECT_EQ(sampler_->Sample(), kShift);
+  EXPECT_EQ(sampler_->Sample(), kLeftShift);
   desktop_.Release(Source::ShiftLeft);
   xkb_.FakeKey(Key("a"), false);
   EXPECT_EQ(sampler_->Sample(), kUp);
@@ -639,6 +662,80 @@ INSTANTIATE_TEST_SUITE_P(Sampling, OtherKeyTest,
                          ::testing::Values(x11::EventFollowing::WhereTheServerCan, x11::EventFollowing::Never),
                          FollowingName);
 
+// The Ctrl and Shift keys by side, with the events followed and with a query at
+// every sample.
+class SidesTest : public OtherKeyTest {};
+
+// Each step presses or lets go one key; the sample after it reads as the row
+// says, and where the events are followed its one edge names the key's side.
+// Both keys of a modifier held and one let go (a paddle's squeeze): the
+// modifier stays down, and the side let go is told.
+TEST_P(SidesTest, TellsTheSidesApart) {
+  using S = SampledSource;
+  struct Step {
+    Source key;
+    bool down;
+    KeySample reads;
+  };
+  const Step steps[] = {
+      {Source::CtrlLeft, true, Held({S::LeftCtrl})},
+      {Source::CtrlRight, true, Held({S::LeftCtrl, S::RightCtrl})},
+      {Source::CtrlLeft, false, Held({S::RightCtrl})},
+      {Source::CtrlLeft, true, Held({S::LeftCtrl, S::RightCtrl})},
+      {Source::CtrlRight, false, Held({S::LeftCtrl})},
+      {Source::ShiftRight, true, Held({S::LeftCtrl, S::RightShift})},
+      {Source::CtrlLeft, false, Held({S::RightShift})},
+      {Source::ShiftLeft, true, Held({S::LeftShift, S::RightShift})},
+      {Source::ShiftRight, false, Held({S::LeftShift})},
+      {Source::ShiftLeft, false, kUp},
+  };
+  ASSERT_EQ(sampler_->Sample(), kUp);
+  int index = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(index++);
+    if (step.down) {
+      desktop_.Press(step.key);
+    } else {
+      desktop_.Release(step.key);
+    }
+    const KeySample sample = sampler_->Sample();
+    EXPECT_EQ(sample, step.reads);
+    EXPECT_EQ(sample.ctrl, sample.leftCtrl || sample.rightCtrl);
+    EXPECT_EQ(sample.shift, sample.leftShift || sample.rightShift);
+    if (!FollowsEvents()) {
+      EXPECT_TRUE(sample.edges.empty());
+      continue;
+    }
+    ASSERT_EQ(sample.edges.size(), 1u);
+    EXPECT_EQ(sample.edges[0].source, SampledAs(step.key));
+    EXPECT_EQ(sample.edges[0].down, step.down);
+  }
+}
+
+// The side is the symbol's, not the key's place, and follows the keymap: the
+// right Ctrl key given the symbol Control_L reads as the left Ctrl.
+TEST_P(SidesTest, TheSideFollowsTheKeymap) {
+  const int rightCtrl = Key("Control_R");
+  ASSERT_NE(rightCtrl, 0);
+  ASSERT_EQ(sampler_->Sample(), kUp);
+  struct Row {
+    KeySym symbol;
+    KeySample reads;
+  };
+  for (const Row& row : {Row{XK_Control_L, kLeftCtrl}, Row{XK_Shift_R, kRightShift}, Row{XK_Control_R, kRightCtrl}}) {
+    SCOPED_TRACE(row.symbol);
+    Map(rightCtrl, row.symbol, false);
+    xkb_.FakeKey(rightCtrl, true);
+    EXPECT_EQ(sampler_->Sample(), row.reads);
+    xkb_.FakeKey(rightCtrl, false);
+    EXPECT_EQ(sampler_->Sample(), kUp);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sampling, SidesTest,
+                         ::testing::Values(x11::EventFollowing::WhereTheServerCan, x11::EventFollowing::Never),
+                         FollowingName);
+
 // The keys the program types itself (Shift for a capital among them) are
 // neither a source press nor another key once the sampler is told of the send,
 // also when the user's Shift is held through it. Untold, they would be.
@@ -648,17 +745,17 @@ TEST_F(KeyStateOnServerTest, TheProgramsOwnKeysAreNoOtherKeyOnceItSaysSo) {
   sampler().SenderTyped();
   EXPECT_EQ(sampler().Sample(), kUp);
   desktop_.Press(Source::ShiftLeft);
-  EXPECT_EQ(sampler().Sample(), kShift);
+  EXPECT_EQ(sampler().Sample(), kLeftShift);
 
   ASSERT_TRUE(Type("c").ok);  // the user's Shift is let go around the key and pressed again
   sampler().SenderTyped();
-  EXPECT_EQ(sampler().Sample(), kShift);
+  EXPECT_EQ(sampler().Sample(), kLeftShift);
   desktop_.Release(Source::ShiftLeft);
   EXPECT_EQ(sampler().Sample(), kUp);
 
   ASSERT_TRUE(Type("d").ok);
   desktop_.Press(Source::ShiftLeft);
-  EXPECT_EQ(sampler().Sample(), kShiftTyped) << "untold, the program's key reads as the user's";
+  EXPECT_EQ(sampler().Sample(), kLeftShiftTyped) << "untold, the program's key reads as the user's";
   desktop_.Release(Source::ShiftLeft);
   EXPECT_EQ(sampler().Sample(), kUp);
 
@@ -670,11 +767,11 @@ TEST_F(KeyStateOnServerTest, TheProgramsOwnKeysAreNoOtherKeyOnceItSaysSo) {
   EXPECT_EQ(sample, kUp);
   EXPECT_TRUE(sample.edges.empty());
   desktop_.Press(Source::ShiftLeft);
-  ASSERT_EQ(sampler().Sample(), kShift);
+  ASSERT_EQ(sampler().Sample(), kLeftShift);
   ASSERT_TRUE(Type("f").ok);
   sampler().SenderTyped();
   sample = sampler().Sample();
-  EXPECT_EQ(sample, kShift);
+  EXPECT_EQ(sample, kLeftShift);
   EXPECT_TRUE(sample.edges.empty());
   ASSERT_TRUE(Type("G").ok);
   desktop_.Release(Source::ShiftLeft);
@@ -682,7 +779,7 @@ TEST_F(KeyStateOnServerTest, TheProgramsOwnKeysAreNoOtherKeyOnceItSaysSo) {
   sample = sampler().Sample();
   EXPECT_EQ(sample, kUp);
   ASSERT_EQ(sample.edges.size(), 1u);
-  EXPECT_EQ(sample.edges[0].source, SampledSource::Shift);
+  EXPECT_EQ(sample.edges[0].source, SampledSource::LeftShift);
   EXPECT_FALSE(sample.edges[0].down);
 }
 

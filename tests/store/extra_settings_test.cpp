@@ -151,19 +151,6 @@ TEST(ParseExtraSettings, ReadsTheKeyingSettingsAndListsTheLinesItDoesNotUse) {
       << "an older setting's bad value still makes the file unused";
 }
 
-// The names of the values, as the file and the report write them.
-TEST(ExtraSettingsWords, NameEveryValue) {
-  EXPECT_EQ(KeyingStyleWord(KeyingStyle::ByLength), "length");
-  EXPECT_EQ(KeyingStyleWord(KeyingStyle::TwoSwitches), "two-switches");
-  EXPECT_EQ(KeyingStyleWord(KeyingStyle::IambicA), "iambic-a");
-  EXPECT_EQ(KeyingStyleWord(KeyingStyle::IambicB), "iambic-b");
-  const std::vector<std::pair<KeySwitch, const char*>> switches = {
-      {KeySwitch::Unused, "none"},          {KeySwitch::Click, "click"},          {KeySwitch::Ctrl, "ctrl"},
-      {KeySwitch::Shift, "shift"},          {KeySwitch::LeftCtrl, "left-ctrl"},   {KeySwitch::RightCtrl, "right-ctrl"},
-      {KeySwitch::LeftShift, "left-shift"}, {KeySwitch::RightShift, "right-shift"}};
-  for (const auto& [key, word] : switches) EXPECT_EQ(KeySwitchWord(key), word);
-}
-
 // A save rewrites a keying line only when the setting now differs from what the
 // line gives when read; a line not used gives the value used in its place, so it
 // stays byte for byte until the user chooses another value for its setting.

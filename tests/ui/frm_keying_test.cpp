@@ -291,6 +291,51 @@ class FrmKeyingTest : public QObject {
     QCOMPARE(FileText(rig.files, kExtraSettingsPath), std::string("(none)"));
   }
 
+  // By length the keys of the Input role key the letters: an end switch that
+  // takes the whole of the only one would leave a user on one switch locked out.
+  void okRefusesAnEndSwitchThatTakesTheOnlyKeyOfLetters_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("shiftRole");
+    QTest::addColumn<int>("clickRole");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the only Input key") << "optLength" << int(kRoleInput) << int(kRoleNone) << int(KeySwitch::Shift)
+                                        << true;
+    QTest::newRow("one side of it") << "optLength" << int(kRoleInput) << int(kRoleNone)
+                                    << int(KeySwitch::LeftShift) << false;
+    QTest::newRow("another key keys letters too")
+        << "optLength" << int(kRoleInput) << int(kRoleInput) << int(KeySwitch::Shift) << false;
+    QTest::newRow("a key of the Extended role") << "optLength" << int(kRoleExtended) << int(kRoleInput)
+                                                << int(KeySwitch::Shift) << false;
+    QTest::newRow("two switches key the letters")
+        << "optTwoSwitches" << int(kRoleInput) << int(kRoleNone) << int(KeySwitch::Shift) << false;
+  }
+  void okRefusesAnEndSwitchThatTakesTheOnlyKeyOfLetters() {
+    QFETCH(QString, option);
+    QFETCH(int, shiftRole);
+    QFETCH(int, clickRole);
+    QFETCH(int, end);
+    QFETCH(bool, refused);
+    KeyingRig rig;
+    rig.data.settings.ShiftRole = shiftRole;
+    rig.data.settings.ClickRole = clickRole;
+    rig.MakeActive();
+    rig.Find<QRadioButton>(option.toLatin1().constData())->click();
+    rig.ChooseSwitch("cboEndSwitch", static_cast<KeySwitch>(end));
+    rig.Click("cmdOK");
+    if (!refused) {
+      QVERIFY(rig.boxes.messages().empty());
+      QCOMPARE(rig.data.extras.EndSwitch, static_cast<KeySwitch>(end));
+      return;
+    }
+    QCOMPARE(rig.boxes.messages().size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(rig.boxes.messages()[0].text),
+             QStringLiteral("文字を終えるｽｲｯﾁに Shift を選ぶと、文字を打つｷｰがなくなります。別のｷｰを選んでください。"));
+    QVERIFY(rig.dialog->isVisible());
+    QCOMPARE(QApplication::focusWidget(), rig.Find<QWidget>("cboEndSwitch"));
+    QCOMPARE(rig.data.extras, ExtraSettings{});
+  }
+
   // OK goes through the save of both files: a brellix.ini that cannot be written
   // keeps everything as it was, and says why; a damaged one is kept and not replaced.
   void okKeepsBothFilesOrNeither_data() {

@@ -186,20 +186,34 @@ class FrmMorseTest : public QObject {
     QVERIFY(!rig.window->Running());
   }
 
-  // brellix.ini's lines the program does not follow are told once, as it starts,
-  // in passing (a user on one switch cannot press OK), naming the file; a file
-  // used whole says nothing.
-  void loadTellsOnceWhichLinesOfBrellixIniAreNotUsed_data() {
+  // What brellix.ini cannot give as written is told once, as the program starts,
+  // in passing (a user on one switch cannot press OK), naming the file: lines
+  // it does not follow, and switches that cannot key the mode. A file used
+  // whole says nothing.
+  void loadTellsOnceWhatBrellixIniCannotGive_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("said");  // what the note says first; empty: no note
-    QTest::newRow("used whole") << "KeyingMode=iambic-b\nAdaptiveTiming=1\n" << QString();
-    QTest::newRow("a bad keying line")
-        << "KeyingMode=iambic\nAdaptiveTiming=1\n" << "/opt/brellix/brellix.ini の次の行は使いません。";
-    QTest::newRow("not used at all") << "AdaptiveTiming=on\n" << "/opt/brellix/brellix.ini を読み込めないので、";
+    QTest::addColumn<QString>("also");  // what it says further on; empty: nothing more
+    const QString lines = QStringLiteral("/opt/brellix/brellix.ini の次の行は使いません。");
+    const QString switches = QStringLiteral("入力方式のｽｲｯﾁがこのままでは働きません。");
+    QTest::newRow("used whole") << "KeyingMode=iambic-b\nAdaptiveTiming=1\n" << QString() << QString();
+    QTest::newRow("by length: the switches are not used")
+        << "TonSwitch=ctrl\nTooSwitch=left-ctrl\n" << QString() << QString();
+    QTest::newRow("a bad keying line") << "KeyingMode=iambic\nAdaptiveTiming=1\n" << lines << QString();
+    QTest::newRow("not used at all") << "AdaptiveTiming=on\n" << "/opt/brellix/brellix.ini を読み込めないので、"
+                                     << QString();
+    QTest::newRow("switches sharing a key")
+        << "KeyingMode=two-switches\nTonSwitch=ctrl\nTooSwitch=left-ctrl\n" << switches
+        << "ﾄﾝのｽｲｯﾁとﾂｰのｽｲｯﾁに同じｷｰは使えません（Ctrl と 左 Ctrl）。";
+    QTest::newRow("a bad line, and no too switch")
+        << "KeyingMode=iambic-a\nTooSwitch=none\nPaddleSpeed=fast\n" << lines
+        << "\n入力方式のｽｲｯﾁがこのままでは働きません。ｵﾌﾟｼｮﾝの「入力方式」で選び直してください。\n"
+           "この打ち方では、ﾄﾝとﾂｰのｽｲｯﾁを両方選んでください。";
   }
-  void loadTellsOnceWhichLinesOfBrellixIniAreNotUsed() {
+  void loadTellsOnceWhatBrellixIniCannotGive() {
     QFETCH(QString, file);
     QFETCH(QString, said);
+    QFETCH(QString, also);
     Rig rig(false);
     const std::string text = file.toStdString();
     rig.files.files["/opt/brellix/brellix.ini"] = std::vector<std::uint8_t>(text.begin(), text.end());
@@ -209,8 +223,10 @@ class FrmMorseTest : public QObject {
       return;
     }
     QCOMPARE(rig.messages.shown().size(), std::size_t{1});
+    const std::string& note = rig.messages.shown()[0].text;
     QCOMPARE(rig.messages.shown()[0].title, std::string("brellix.ini"));
-    QVERIFY2(rig.messages.shown()[0].text.starts_with(said.toStdString()), rig.messages.shown()[0].text.c_str());
+    QVERIFY2(note.starts_with(said.toStdString()), note.c_str());
+    QVERIFY2(note.find(also.toStdString()) != std::string::npos, note.c_str());
     QVERIFY(rig.boxes.messages().empty());
     QCOMPARE(rig.files.replaceCalls, 0);
   }

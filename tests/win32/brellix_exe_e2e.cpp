@@ -2,8 +2,10 @@
 // XTest while Wine's notepad has the focus type into notepad, with a control
 // code on Ctrl (Shift for the next letter) and a custom code whose kana text
 // ends in {ENTER}; a second start only brings the first forward. Its command
-// line answers in a message box when nothing shows a console, and into the
-// handles its starter gave otherwise.
+// line answers in a box of its own when nothing shows a console, and into the
+// handles its starter gave otherwise. The end of the Windows session, told to
+// its windows as Windows tells them, ends it mid-send and behind a box, and
+// when refused elsewhere ends nothing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -51,7 +53,9 @@ std::wstring Keyed(const std::wstring& key, const std::u32string& code) {
 class ProgramFolder {
  public:
   enum class Files { KeyingSettings, None };
-  explicit ProgramFolder(Files files = Files::KeyingSettings) {
+  // `customText` is what the custom code "-･-･-･" types.
+  explicit ProgramFolder(Files files = Files::KeyingSettings,
+                         const std::string& customText = "\u3042\u3044\u3046{ENTER}") {
     std::random_device seed;
     folder_ = std::filesystem::temp_directory_path() / ("brellix-e2e-" + std::to_string(seed()));
     std::filesystem::create_directories(folder_);
@@ -59,8 +63,7 @@ class ProgramFolder {
     std::filesystem::copy_file(built, folder_ / "brellix.exe");
     std::filesystem::copy_file(built.parent_path() / "wendix.hlp", folder_ / "wendix.hlp");
     if (files == Files::None) return;
-    // "-･-･-･" types あいう and Enter.
-    CustomCodeTable table{{"-\uFF65-\uFF65-\uFF65"}, {"\u3042\u3044\u3046{ENTER}"}};
+    CustomCodeTable table{{"-\uFF65-\uFF65-\uFF65"}, {customText}};
     const EncodedCustomCodes file = CustomCodeFileBytes(table);
     std::ofstream out(folder_ / "custom.dat", std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
@@ -131,27 +134,54 @@ PROCESS_INFORMATION StartWithoutConsole(const std::filesystem::path& program, co
   return process;
 }
 
-// A message box titled "Brellix" (of any process: the program is start's child); null until one shows.
+// The box titled "Brellix" (of any process: the program is start's child), a
+// window of Qt's, drawn in the program's font as its other windows are (the
+// system's own box draws in the system's font, which under wine has no Japanese
+// glyphs); null until one shows.
 HWND AwaitBox() {
   const auto deadline = std::chrono::steady_clock::now() + kBoxLimit;
   while (std::chrono::steady_clock::now() < deadline) {
-    const HWND box = FindWindowW(L"#32770", L"Brellix");
-    if (box != nullptr && IsWindowVisible(box)) return box;
+    for (HWND box = FindWindowW(nullptr, L"Brellix"); box != nullptr; box = FindWindowExW(nullptr, box, nullptr, L"Brellix")) {
+      wchar_t className[64] = {};
+      GetClassNameW(box, className, static_cast<int>(std::size(className)));
+      if (IsWindowVisible(box) && std::wstring_view(className).starts_with(L"Qt")) return box;
+    }
     std::this_thread::sleep_for(testing::kNotepadPollStep);
   }
   return nullptr;
 }
 
-// The texts of a box's static controls, its message among them.
-std::wstring BoxText(HWND box) {
-  std::wstring texts;
-  for (HWND child = FindWindowExW(box, nullptr, L"Static", nullptr); child != nullptr;
-       child = FindWindowExW(box, child, L"Static", nullptr)) {
-    wchar_t text[4096] = {};
-    GetWindowTextW(child, text, static_cast<int>(std::size(text)));
-    texts += text;
+// The clipboard's text; empty when it holds none.
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = units;
+      GlobalUnlock(data);
+    }
   }
-  return texts;
+  CloseClipboard();
+  return text;
+}
+
+void EmptyTheClipboard() {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+// The box's title, text and buttons as Ctrl+C copies them from it; empty when nothing came.
+std::wstring BoxText() {
+  EmptyTheClipboard();
+  if (!testing::RunXdotool(L"search --sync --name ^Brellix$ windowfocus --sync %1 key ctrl+c")) return {};
+  const auto deadline = std::chrono::steady_clock::now() + kBoxLimit;
+  std::wstring text = ClipboardText();
+  while (text.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(testing::kNotepadPollStep);
+    text = ClipboardText();
+  }
+  return text;
 }
 
 DWORD AwaitExit(PROCESS_INFORMATION& process) {
@@ -161,7 +191,7 @@ DWORD AwaitExit(PROCESS_INFORMATION& process) {
 }
 
 struct CommandLineCase {
-  const wchar_t* arguments;
+  const wchar_t* arguments;  // after the program's name
   DWORD exitCode;
   const wchar_t* shown;      // a part of the text the box or the handle shows
   const wchar_t* notShown;   // a text that must not be in it (empty for none)
@@ -170,13 +200,15 @@ struct CommandLineCase {
 constexpr CommandLineCase kCommandLineCases[] = {
     {L"--help", 0, L"--start", L"x11"},
     {L"--help", 0, L"--language=ja|en", L"--platform"},
+    {L"--help", 0, L"\u8d77\u52d5\u3057\u3066\u3059\u3050\u306b\u5165\u529b\u3092\u958b\u59cb\u3057\u307e\u3059", L""},
+    {L"--help --language=en", 0, L"start keying at once (for autostart)", L"\u8d77\u52d5"},
     {L"--version", 0, L"Version : 1.", L""},
-    {L"--bogus", 2, L"unknown option: --bogus", L""},
+    {L"--bogus", 2, L"\u4e0d\u660e\u306a\uff75\uff8c\uff9f\uff7c\uff6e\uff9d\u3067\u3059 / unknown option: --bogus", L""},
     // Windows has one platform: --platform is no option there.
     {L"--platform=x11", 2, L"unknown option: --platform=x11", L""},
 };
 
-TEST(BrellixExe, WithoutAConsoleTheCommandLineAnswersInABoxAndEndsWithItsStatusOnceItIsClosed) {
+TEST(BrellixExe, WithoutAConsoleTheCommandLineAnswersInAQtBoxAndEndsWithItsStatusOnceItIsClosed) {
   const std::filesystem::path program(BRELLIX_EXE);
   for (const CommandLineCase& c : kCommandLineCases) {
     SCOPED_TRACE(testing::Narrow(c.arguments));
@@ -184,7 +216,7 @@ TEST(BrellixExe, WithoutAConsoleTheCommandLineAnswersInABoxAndEndsWithItsStatusO
     ASSERT_NE(started.hProcess, nullptr);
     const HWND box = AwaitBox();
     ASSERT_NE(box, nullptr);
-    const std::wstring text = BoxText(box);
+    const std::wstring text = BoxText();
     EXPECT_NE(text.find(c.shown), std::wstring::npos) << testing::Narrow(text);
     if (*c.notShown != L'\0') {
       EXPECT_EQ(text.find(c.notShown), std::wstring::npos) << testing::Narrow(text);
@@ -229,7 +261,7 @@ TEST(BrellixExe, WithRedirectedHandlesTheCommandLineWritesThereAndEndsWithItsSta
     if (*c.notShown != L'\0') {
       EXPECT_EQ(text.find(c.notShown), std::wstring::npos) << bytes;
     }
-    EXPECT_EQ(FindWindowW(L"#32770", L"Brellix"), nullptr);
+    EXPECT_EQ(FindWindowW(nullptr, L"Brellix"), nullptr);
   }
 }
 
@@ -391,6 +423,139 @@ TEST(BrellixExe, KeyedOnShiftItTypesIntoTheFocusedWindowAndASecondStartOnlyBring
   EXPECT_EQ(exitCode, 0U);
   EXPECT_EQ(WaitForSingleObject(program.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // the first still runs
   End(second);
+  End(program);
+}
+
+// The program's top-level windows, hidden ones included: those the end of the
+// session is told to, as Windows tells every top-level window.
+std::vector<HWND> TopLevelWindows(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    std::vector<HWND> windows;
+  } search{processId, {}};
+  EnumWindows(
+      [](HWND window, LPARAM found) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(found);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == search->processId) search->windows.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.windows;
+}
+
+constexpr UINT kSessionAnswerLimitMs = 5000;  // Windows' own wait before it offers to end a program
+constexpr DWORD kStillRunningMs = 1000;
+
+// Asks each of the program's top-level windows whether the Windows session may
+// end, as Windows does at a sign-out; true when every one agreed in time.
+bool AskToEndTheSession(DWORD processId) {
+  const std::vector<HWND> windows = TopLevelWindows(processId);
+  bool agreed = !windows.empty();
+  for (HWND window : windows) {
+    DWORD_PTR answer = 0;
+    agreed = SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                 kSessionAnswerLimitMs, &answer) != 0 && answer != 0 && agreed;
+  }
+  return agreed;
+}
+
+// Tells each top-level window whether the session ends (another program may
+// have refused); true when each answered in time or had already gone with the
+// program's end.
+bool TellTheSessionEnds(DWORD processId, bool ends) {
+  bool answered = true;
+  for (HWND window : TopLevelWindows(processId)) {
+    DWORD_PTR answer = 0;
+    answered = (SendMessageTimeoutW(window, WM_ENDSESSION, ends ? TRUE : FALSE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                    kSessionAnswerLimitMs, &answer) != 0 || !IsWindow(window)) && answered;
+  }
+  return answered;
+}
+
+bool Held(int virtualKey) { return (static_cast<unsigned short>(GetAsyncKeyState(virtualKey)) & 0x8000U) != 0; }
+
+// 63 capitals typed with Shift, each followed by a kana: 126 keys, long enough
+// for the session to end while they are typed.
+constexpr int kLongTextUnits = 63;
+std::string LongCustomText() {
+  std::string text;
+  for (int i = 0; i < kLongTextUnits; ++i) text += "+a\u3042";
+  return text;
+}
+std::wstring LongTypedText() {
+  std::wstring text;
+  for (int i = 0; i < kLongTextUnits; ++i) text += L"A\u3042";
+  return text;
+}
+
+// Starts the program keying, and with notepad focused keys the custom code
+// that types the long text; returns once its first key has come.
+class BrellixExeLongSend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(notepad_.Ready());
+    program_ = Start(folder_.Program(), L"--start");
+    ASSERT_NE(program_.hProcess, nullptr);
+    ASSERT_NE(AwaitMainWindow(program_.dwProcessId), nullptr);
+    ASSERT_TRUE(testing::RunXdotool(L"search --sync --name Notepad windowfocus --sync %1 mousemove --window %1 60 60 "
+                                    L"click 1 sleep 0.5 " + Keyed(L"shift", U"-･-･-･")));
+    ASSERT_TRUE(AwaitTrue([&] { return !notepad_.Text().empty(); }, kTypingLimit)) << "the send did not begin";
+  }
+  void TearDown() override { End(program_); }
+
+  ProgramFolder folder_{ProgramFolder::Files::KeyingSettings, LongCustomText()};
+  testing::Notepad notepad_;
+  PROCESS_INFORMATION program_{};
+};
+
+TEST_F(BrellixExeLongSend, TheSessionsEndStopsTheSendAtAKeyBoundaryLeavesNothingDownAndEndsTheProgram) {
+  EXPECT_TRUE(AskToEndTheSession(program_.dwProcessId));
+  EXPECT_TRUE(TellTheSessionEnds(program_.dwProcessId, true));
+  EXPECT_EQ(AwaitExit(program_), 0U) << "the program did not end by itself";
+
+  // Stopped between two keys: what came is the text's beginning, not the whole.
+  const std::wstring full = LongTypedText();
+  const std::wstring typed = notepad_.Text();
+  EXPECT_LT(typed.size(), full.size()) << "the send ran to its end";
+  EXPECT_EQ(full.substr(0, typed.size()), typed);
+  // Nothing left down: a key typed now comes as itself.
+  for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU}) EXPECT_FALSE(Held(key)) << key;
+  ASSERT_TRUE(testing::RunXdotool(L"search --sync --name Notepad windowfocus --sync %1 type x"));
+  EXPECT_EQ(notepad_.AwaitText(typed + L"x", kTypingLimit), typed + L"x");
+}
+
+// Another program refused: the session goes on, and so do the program and its send.
+TEST_F(BrellixExeLongSend, AnEndOfTheSessionRefusedElsewhereLeavesTheProgramAndItsSendRunning) {
+  EXPECT_TRUE(AskToEndTheSession(program_.dwProcessId));
+  EXPECT_EQ(WaitForSingleObject(program_.hProcess, kStillRunningMs), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the program ended when only asked";
+  EXPECT_TRUE(TellTheSessionEnds(program_.dwProcessId, false));
+  EXPECT_EQ(notepad_.AwaitText(LongTypedText(), kTypingLimit), LongTypedText());
+  EXPECT_EQ(WaitForSingleObject(program_.hProcess, kStillRunningMs), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
+TEST(BrellixExe, TheSessionsEndDuringAnOpenBoxEndsTheProgram) {
+  ProgramFolder folder;
+  PROCESS_INFORMATION program = Start(folder.Program(), L"--start");
+  ASSERT_NE(program.hProcess, nullptr);
+  ASSERT_NE(AwaitMainWindow(program.dwProcessId), nullptr);
+  // "ﾍﾙﾌﾟ(H)", "ﾊﾞｰｼﾞｮﾝ情報(V)": a box of the program's own, over the window, while keying runs.
+  ASSERT_TRUE(testing::RunXdotool(
+      L"search --sync --name ^Brellix$ windowfocus --sync %1 sleep 0.5 key alt+h sleep 0.8 key v"));
+  const auto shown = [&] {
+    int visible = 0;
+    for (HWND window : TopLevelWindows(program.dwProcessId)) visible += IsWindowVisible(window) ? 1 : 0;
+    return visible >= 2;  // the window and its box
+  };
+  ASSERT_TRUE(AwaitTrue(shown, kWindowLimit)) << "the box did not show";
+  EXPECT_TRUE(AskToEndTheSession(program.dwProcessId));
+  EXPECT_EQ(WaitForSingleObject(program.hProcess, kStillRunningMs), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the program ended when only asked";
+  EXPECT_TRUE(shown()) << "the box went when only asked";
+  EXPECT_TRUE(TellTheSessionEnds(program.dwProcessId, true));
+  EXPECT_EQ(AwaitExit(program), 0U) << "the program did not end by itself";
   End(program);
 }
 

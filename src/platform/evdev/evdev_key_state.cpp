@@ -21,8 +21,8 @@
 // (a virtual keyboard, a portal) are the compositor's and never reach these
 // devices.
 //
-// A sample also tells each down and up of the three sources since the last one,
-// across all devices in the order of their times, with its age: how long before
+// A sample also tells each down and up of the sources since the last one (each
+// Ctrl and Shift key by its side), across all devices in the order of their times, with its age: how long before
 // the sample it came. A real device is told (EVIOCSCLOCKID) to stamp its events
 // on the monotonic clock, which the sample reads too, so the ages are exact. A
 // plain stream's stamps are of a clock of its writer's (a recording's, the same
@@ -452,6 +452,11 @@ std::uint8_t SourceBits(SampledSource source) {
   return 0;
 }
 
+// The sources whose edges a sample tells: the keys by side, and the button.
+constexpr std::array<SampledSource, 5> kEdgeSources = {SampledSource::LeftCtrl, SampledSource::RightCtrl,
+                                                       SampledSource::LeftShift, SampledSource::RightShift,
+                                                       SampledSource::LeftButton};
+
 // The edges of the sources the changes make, in the order of their times on
 // our clock, from what each device held before them. Both lists are the
 // sample's own and are used up: the changes put in order, `held` taken on.
@@ -478,7 +483,7 @@ void AddEdges(const std::vector<Device>& devices, std::vector<std::uint8_t>& hel
       held[change.device] &= static_cast<std::uint8_t>(~change.bit);
     }
     const std::uint8_t after = unionOf();
-    for (const SampledSource source : {SampledSource::Ctrl, SampledSource::Shift, SampledSource::LeftButton}) {
+    for (const SampledSource source : kEdgeSources) {
       const bool was = (before & SourceBits(source)) != 0;
       const bool is = (after & SourceBits(source)) != 0;
       if (was != is) edges.Add({source, is, static_cast<std::uint32_t>((now - change.stamp) / 1000)});
@@ -542,9 +547,7 @@ KeySample EvdevKeyState::Sample() {
   if (!impl_->fixedPaths) {
     std::erase_if(impl_->devices, [](const Device& device) { return !device.fd.valid(); });
   }
-  sample.ctrl = (held & (kLeftCtrlBit | kRightCtrlBit)) != 0;
-  sample.shift = (held & (kLeftShiftBit | kRightShiftBit)) != 0;
-  sample.leftButton = (held & kLeftButtonBit) != 0;
+  for (const SampledSource source : kEdgeSources) sample.SetDown(source, (held & SourceBits(source)) != 0);
   return sample;
 }
 

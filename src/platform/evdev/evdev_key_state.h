@@ -1,8 +1,8 @@
 #pragma once
-// Ctrl, Shift and the left button as the input devices themselves report them,
-// and whether another key went down: the state is kept from each device's event
-// stream, across every keyboard and pointer, so it holds whichever window (or
-// none) has the focus.
+// Ctrl and Shift, each by its side, and the left button as the input devices
+// themselves report them, and whether another key went down: the state is kept
+// from each device's event stream, across every keyboard and pointer, so it
+// holds whichever window (or none) has the focus.
 
 #include <memory>
 #include <string>

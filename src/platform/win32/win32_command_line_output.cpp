@@ -48,11 +48,16 @@ bool WriteConsoleText(const std::string& text) {
   return ok;
 }
 
-void ShowBox(const std::string& text, UINT icon) {
-  MessageBoxW(nullptr, WideFromUtf8(text).c_str(), kBoxTitle, MB_OK | icon | MB_SETFOREGROUND);
-}
-
 }  // namespace
+
+void Win32CommandLineOutput::ShowBox(const std::string& text, MessageIcon icon) {
+  if (showBox_) {
+    showBox_(text, icon);
+    return;
+  }
+  const UINT systemIcon = icon == MessageIcon::Information ? MB_ICONINFORMATION : MB_ICONWARNING;
+  MessageBoxW(nullptr, WideFromUtf8(text).c_str(), kBoxTitle, MB_OK | systemIcon | MB_SETFOREGROUND);
+}
 
 bool Win32CommandLineOutput::Attached() {
   if (!attachTried_) {
@@ -69,11 +74,11 @@ bool Win32CommandLineOutput::Write(Stream stream, const std::string& text) {
 }
 
 void Win32CommandLineOutput::Answer(const std::string& text) {
-  if (!Write(Stream::Output, text)) ShowBox(text, MB_ICONINFORMATION);
+  if (!Write(Stream::Output, text)) ShowBox(text, MessageIcon::Information);
 }
 
 void Win32CommandLineOutput::Refuse(const std::string& lines) {
-  if (!Write(Stream::Error, AfterProgramName(lines))) ShowBox(lines, MB_ICONERROR);
+  if (!Write(Stream::Error, AfterProgramName(lines))) ShowBox(lines, MessageIcon::Warning);
 }
 
 void Win32CommandLineOutput::Note(const std::string& lines) { Write(Stream::Error, AfterProgramName(lines)); }

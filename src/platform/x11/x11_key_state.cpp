@@ -1,9 +1,12 @@
 // The key state is that of the keys themselves: the keys that count as Shift or
 // Ctrl are those bound to Shift_L, Shift_R, Control_L or Control_R in the live
-// keymap, and a key is down when the server last reported it pressed. A modifier
-// that StickyKeys latched or locked, or a Shift Lock key, leaves the keys up, so
-// it never reads as a press. The left button is the physical first button, so a
-// left-handed pointer map does not move it.
+// keymap, and a key is down when the server last reported it pressed. The
+// symbol tells the side: a key bound to Control_L is the left Ctrl (so is Caps
+// Lock made a Ctrl by a layout option), one bound to Control_R the right; a key
+// bound to both sides of one modifier is the side its first such symbol names.
+// A modifier that StickyKeys latched or locked, or a Shift Lock key, leaves the
+// keys up, so it never reads as a press. The left button is the physical first
+// button, so a left-handed pointer map does not move it.
 //
 // While sampling runs, the state is kept from the server's raw input events
 // (XInput 2.1 or later: raw events come whatever window has the focus and
@@ -24,20 +27,20 @@
 // Without XInput 2.1 (or a second connection), every sample makes the two
 // queries instead.
 //
-// While it follows events, a sample also tells every down and up of the three
-// sources since the previous one, with its age: how long before the sample it
-// came. The events carry the server's own time (milliseconds of the server's
-// clock); it is put on the sampler's monotonic clock through an offset, the
-// smallest (reading after an event was received) - (its server time) seen, so
-// that no edge is ever placed later than the moment it was read. The offset is
-// measured at each start of sampling by a property change, whose notice
-// carries the server's time of it, taken between two readings of ours (a
-// round trip, well under a millisecond here); every event read later can only
-// make it smaller, and it is measured again when it is a minute old and edges
-// are coming, so a drift of either clock is followed. The program's own keys
-// (Shift for a capital, the user's held Ctrl let go around a key) come in
-// pairs that leave the sources as they were: their edges are dropped when the
-// sender says it typed.
+// While it follows events, a sample also tells every down and up of the sources
+// since the previous one (Ctrl and Shift by side), with its age: how long
+// before the sample it came. The events carry the server's own time
+// (milliseconds of the server's clock); it is put on the sampler's monotonic
+// clock through an offset, the smallest (reading after an event was received) -
+// (its server time) seen, so that no edge is ever placed later than the moment
+// it was read. The offset is measured at each start of sampling by a property
+// change, whose notice carries the server's time of it, taken between two
+// readings of ours (a round trip, well under a millisecond here); every event
+// read later can only make it smaller, and it is measured again when it is a
+// minute old and edges are coming, so a drift of either clock is followed. The
+// program's own keys (Shift for a capital, the user's held Ctrl let go around a
+// key) come in pairs that leave the sources as they were: their edges are
+// dropped when the sender says it typed.
 //
 // A sample looks at its two connections with one poll of both sockets, and
 // reads one only where it may hold something: bytes on its socket, events in
@@ -102,10 +105,13 @@ struct StampedEdge {
   Time stamp;
 };
 
-// The three sources as the key bits and the first button read.
+// The Ctrl and Shift keys by side, in the order of SourceMaps::sideKeys.
+constexpr std::array<SampledSource, 4> kSides = {SampledSource::LeftCtrl, SampledSource::RightCtrl,
+                                                 SampledSource::LeftShift, SampledSource::RightShift};
+
+// The sources as the key bits and the first button read.
 struct Sources {
-  bool ctrl = false;
-  bool shift = false;
+  std::array<bool, kSides.size()> sides{};
   bool leftButton = false;
 };
 
@@ -151,17 +157,31 @@ void SetBit(KeyBits& bits, int keycode, bool on) {
   bits[byte] = static_cast<unsigned char>(on ? bits[byte] | bit : bits[byte] & ~bit);
 }
 
-// Which keys count as Shift and Ctrl, which as another key, and what the
-// first physical button is called in the core pointer's map.
+// A side's symbol: where it stands in kSides, and whether it is a Ctrl.
+struct SideOfSymbol {
+  std::size_t index;
+  bool ctrl;
+};
+
+std::optional<SideOfSymbol> SideOf(KeySym symbol) {
+  switch (symbol) {
+    case XK_Control_L: return SideOfSymbol{0, true};
+    case XK_Control_R: return SideOfSymbol{1, true};
+    case XK_Shift_L: return SideOfSymbol{2, false};
+    case XK_Shift_R: return SideOfSymbol{3, false};
+    default: return std::nullopt;
+  }
+}
+
+// Which keys count as which side's Ctrl and Shift, which as another key, and
+// what the first physical button is called in the core pointer's map.
 struct SourceMaps {
-  KeyBits shiftKeys{};
-  KeyBits ctrlKeys{};
+  std::array<KeyBits, kSides.size()> sideKeys{};  // in the order of kSides
   KeyBits otherKeys{};  // keys with a symbol, the sources' own left out
   unsigned int leftButtonMask = Button1Mask;  // 0: the first button is switched off in the map
 
   void Read(Display* display) {
-    shiftKeys = {};
-    ctrlKeys = {};
+    sideKeys = {};
     otherKeys = {};
     int low = 0, high = 0;
     XDisplayKeycodes(display, &low, &high);
@@ -170,13 +190,19 @@ struct SourceMaps {
         XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perKeycode));
     if (symbols) {
       for (int code = low; code <= high; ++code) {
+        bool ctrl = false, shift = false, symbolic = false;
         for (int i = 0; i < perKeycode; ++i) {
           const KeySym symbol = symbols.get()[(code - low) * perKeycode + i];
-          if (symbol == XK_Shift_L || symbol == XK_Shift_R) SetBit(shiftKeys, code, true);
-          if (symbol == XK_Control_L || symbol == XK_Control_R) SetBit(ctrlKeys, code, true);
-          if (symbol != NoSymbol) SetBit(otherKeys, code, true);
+          const std::optional<SideOfSymbol> side = SideOf(symbol);
+          if (side) {
+            // Of each modifier, the first side the key names.
+            bool& taken = side->ctrl ? ctrl : shift;
+            if (!taken) SetBit(sideKeys[side->index], code, true);
+            taken = true;
+          }
+          symbolic = symbolic || symbol != NoSymbol;
         }
-        if (IsSet(shiftKeys, code) || IsSet(ctrlKeys, code)) SetBit(otherKeys, code, false);
+        SetBit(otherKeys, code, symbolic && !ctrl && !shift);
       }
     }
     // map[0] is the logical button that the first physical button gives.
@@ -207,9 +233,21 @@ QueriedState Query(Display* display, const SourceMaps& maps) {
   return state;
 }
 
+// The sources the keys down and the first button give.
+Sources SourcesOf(const KeyBits& keys, bool leftButton, const SourceMaps& maps) {
+  Sources sources;
+  for (std::size_t i = 0; i < kSides.size(); ++i) sources.sides[i] = AnyDown(keys, maps.sideKeys[i]);
+  sources.leftButton = leftButton && maps.leftButtonMask != 0;
+  return sources;
+}
+
 KeySample Reading(const KeyBits& keys, bool leftButton, bool otherKey, const SourceMaps& maps) {
-  return KeySample{AnyDown(keys, maps.ctrlKeys), AnyDown(keys, maps.shiftKeys),
-                   leftButton && maps.leftButtonMask != 0, otherKey};
+  const Sources sources = SourcesOf(keys, leftButton, maps);
+  KeySample sample;
+  for (std::size_t i = 0; i < kSides.size(); ++i) sample.SetDown(kSides[i], sources.sides[i]);
+  sample.leftButton = sources.leftButton;
+  sample.otherKey = otherKey;
+  return sample;
 }
 
 class EventKeySampler final : public X11KeyStateSampler {
@@ -315,15 +353,10 @@ class EventKeySampler final : public X11KeyStateSampler {
 
   // The state the events have led to, with the edges since the last sample.
   KeySample Followed() {
-    KeyBits keys = baseline_.keys;
-    bool leftButton = baseline_.leftButton;
-    for (const DeviceState& device : devices_) {
-      for (std::size_t i = 0; i < keys.size(); ++i) keys[i] |= device.keys[i];
-      leftButton = leftButton || device.leftButton;
-    }
+    const QueriedState held = Held();
     const bool otherKey = otherKeyWentDown_;
     otherKeyWentDown_ = false;
-    KeySample sample = Reading(keys, leftButton, otherKey, maps_);
+    KeySample sample = Reading(held.keys, held.leftButton, otherKey, maps_);
     sample.edges.SetTimed();
     if (!edges_.empty()) {
       const std::uint32_t now = OwnMilliseconds();
@@ -462,23 +495,25 @@ class EventKeySampler final : public X11KeyStateSampler {
     const auto edge = [&](SampledSource source, bool was, bool is) {
       if (was != is) edges_.push_back({source, is, raw->time});
     };
-    edge(SampledSource::Ctrl, before.ctrl, after.ctrl);
-    edge(SampledSource::Shift, before.shift, after.shift);
+    for (std::size_t i = 0; i < kSides.size(); ++i) edge(kSides[i], before.sides[i], after.sides[i]);
     edge(SampledSource::LeftButton, before.leftButton, after.leftButton);
     readStamp_ = raw->time;
   }
 
   // The sources as the reading and the events since give them.
   Sources SourcesNow() const {
-    Sources sources{AnyDown(baseline_.keys, maps_.ctrlKeys), AnyDown(baseline_.keys, maps_.shiftKeys),
-                    baseline_.leftButton};
+    const QueriedState held = Held();
+    return SourcesOf(held.keys, held.leftButton, maps_);
+  }
+
+  // The keys and the first button down, as the reading and the events since give them.
+  QueriedState Held() const {
+    QueriedState held = baseline_;
     for (const DeviceState& device : devices_) {
-      sources.ctrl = sources.ctrl || AnyDown(device.keys, maps_.ctrlKeys);
-      sources.shift = sources.shift || AnyDown(device.keys, maps_.shiftKeys);
-      sources.leftButton = sources.leftButton || device.leftButton;
+      for (std::size_t i = 0; i < held.keys.size(); ++i) held.keys[i] |= device.keys[i];
+      held.leftButton = held.leftButton || device.leftButton;
     }
-    sources.leftButton = sources.leftButton && maps_.leftButtonMask != 0;
-    return sources;
+    return held;
   }
 
   void ApplyRaw(int type, const XIRawEvent& event) {

@@ -33,7 +33,7 @@ enum class EventFollowing { WhereTheServerCan, Never };
 void SelectSourceEvents(_XDisplay* display, bool on);
 
 // The sampler on the display: the keys bound to Shift and Control in the live
-// keymap and the physical left button. It follows the server's raw input events
+// keymap, each side told by its symbol, and the physical left button. It follows the server's raw input events
 // on a connection of its own, opened at the first sample.
 std::unique_ptr<X11KeyStateSampler> MakeX11KeyStateSampler(
     _XDisplay* display, MappingWatch& watch, EventFollowing following = EventFollowing::WhereTheServerCan);
