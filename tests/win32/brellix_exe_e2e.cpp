@@ -366,6 +366,38 @@ TEST(BrellixExe, TheWindowGoesIntoTheXTrayAndComesBackOnAClickOfItsIcon) {
   End(program);
 }
 
+// In two switches (brellix.ini beside the program), the left Ctrl keys tons
+// and the right Ctrl toos whatever the length of the press: the tons are held
+// longer than TooLength here and the toos shorter, which by length would read
+// the other way round. The keys go by their X key codes (xdotool presses
+// Control_L as well when asked for Control_R by name).
+TEST(BrellixExe, InTwoSwitchesTheLeftAndTheRightCtrlKeyTonsAndToosWhateverTheirLength) {
+  ProgramFolder folder;
+  {
+    std::ofstream ini(folder.File("brellix.ini"), std::ios::binary);
+    ini << "KeyingMode=two-switches\r\nTonSwitch=left-ctrl\r\nTooSwitch=right-ctrl\r\n";
+  }
+  testing::Notepad notepad;
+  ASSERT_TRUE(notepad.Ready());
+  PROCESS_INFORMATION program = Start(folder.Program(), L"--start");
+  ASSERT_NE(program.hProcess, nullptr);
+  ASSERT_NE(AwaitMainWindow(program.dwProcessId), nullptr);
+
+  const auto switched = [](const std::u32string& code) {
+    std::wstring steps;
+    for (char32_t sign : code) {
+      steps += sign == U'-' ? L"keydown 105 sleep 0.08 keyup 105 " : L"keydown 37 sleep 0.4 keyup 37 ";
+      steps += kSignGap;
+    }
+    return steps + kCodeGap;
+  };
+  ASSERT_TRUE(testing::RunXdotool(
+      L"search --sync --name Notepad windowfocus --sync %1 mousemove --window %1 60 60 click 1 sleep 0.5 " +
+      switched(U"･--･") + switched(U"･-") + switched(U"･-･") + switched(U"･･") + switched(U"･･･")));
+  EXPECT_EQ(notepad.AwaitText(L"paris", kTypingLimit), L"paris");
+  End(program);
+}
+
 TEST(BrellixExe, KeyedOnShiftItTypesIntoTheFocusedWindowAndASecondStartOnlyBringsItForward) {
   ProgramFolder folder;
   testing::Notepad notepad;

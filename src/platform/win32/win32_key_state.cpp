@@ -35,8 +35,12 @@ Win32KeyState::Win32KeyState() { OtherKeyWentDown(); }
 
 KeySample Win32KeyState::Sample() {
   KeySample sample;
-  sample.ctrl = Down(VK_CONTROL);
-  sample.shift = Down(VK_SHIFT);
+  // Windows keeps each side of Ctrl and Shift as a key of its own; either side
+  // reads as Ctrl or Shift, so the roles work on both as they always did.
+  sample.SetDown(SampledSource::LeftCtrl, Down(VK_LCONTROL));
+  sample.SetDown(SampledSource::RightCtrl, Down(VK_RCONTROL));
+  sample.SetDown(SampledSource::LeftShift, Down(VK_LSHIFT));
+  sample.SetDown(SampledSource::RightShift, Down(VK_RSHIFT));
   sample.leftButton = Down(PrimaryButton());
   sample.otherKey = OtherKeyWentDown();
   return sample;

@@ -12,9 +12,9 @@ namespace brellix {
 class Win32KeyState final : public KeyStateSampler {
  public:
   Win32KeyState();
-  // Ctrl, Shift and the primary button (the right one when the user has
-  // swapped them), and whether any other key or button went down since the
-  // previous sample.
+  // Ctrl and Shift by side (and as either side), the primary button (the right
+  // one when the user has swapped them), and whether any other key or button
+  // went down since the previous sample.
   KeySample Sample() override;
   // What the program typed went down between two samples: none of it is the user's.
   void SenderTyped() override;
