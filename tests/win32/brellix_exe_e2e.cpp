@@ -293,9 +293,15 @@ TEST(BrellixExe, OptionsOkWritesTheSettingsFileBesideTheProgramAsLinuxDoes) {
   }
   EXPECT_EQ(FileBytes(folder.File("wendix.dat")),
             std::vector<std::uint8_t>(std::begin(kSwappedRolesFile), std::end(kSwappedRolesFile)));
-  // The dialog closed with OK (Qt keeps its window, hidden).
-  const HWND dialog = FindWindowW(nullptr, L"ｵﾌﾟｼｮﾝ");
-  EXPECT_TRUE(dialog == nullptr || !IsWindowVisible(dialog));
+  // The dialog closes with OK (Qt keeps its window, hidden), just after the file is in place.
+  const auto shown = [] {
+    const HWND dialog = FindWindowW(nullptr, L"ｵﾌﾟｼｮﾝ");
+    return dialog != nullptr && IsWindowVisible(dialog);
+  };
+  while (std::chrono::steady_clock::now() < deadline && shown()) {
+    std::this_thread::sleep_for(testing::kNotepadPollStep);
+  }
+  EXPECT_FALSE(shown());
   End(program);
 }
 
