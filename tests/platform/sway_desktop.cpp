@@ -108,8 +108,11 @@ SwayDesktop::~SwayDesktop() {
 
 std::vector<std::string> SwayDesktop::AsUser(std::vector<std::string> argv) const {
   if (::getuid() != 0) return argv;
+  // Started in the desktop's folder: the build folder may be root's alone (a
+  // checkout under /root), and foot's shell enters its working folder.
   std::vector<std::string> dropped = {"setpriv", "--reuid=" + std::to_string(kNobody),
-                                      "--regid=" + std::to_string(kNogroup), "--clear-groups", "--"};
+                                      "--regid=" + std::to_string(kNogroup), "--clear-groups", "--",
+                                      "env", "--chdir=" + folder_.string()};
   dropped.insert(dropped.end(), argv.begin(), argv.end());
   return dropped;
 }
@@ -180,7 +183,7 @@ void SwayDesktop::StartTarget(Target kind) {
   std::vector<std::string> environment = UserEnvironment();
   if (kind == Target::QtWindow) {
     environment.push_back("QT_QPA_PLATFORM=wayland");
-    target_ = e2e::ChildProcess::Spawn(AsUser({BRELLIX_QT_TEXT_TARGET, appId, received_.string()}), environment);
+    target_ = e2e::ChildProcess::Spawn(AsUser({QtTextTarget().string(), appId, received_.string()}), environment);
   } else {
     target_ = e2e::ChildProcess::Spawn(AsUser(TargetTerminalCommand(appId, received_)), environment);
   }
@@ -193,6 +196,19 @@ void SwayDesktop::StartTarget(Target kind) {
     if (TargetTerminalReady(received_) && FocusTarget()) break;
     std::this_thread::sleep_for(kPollStep);
   }
+}
+
+fs::path SwayDesktop::QtTextTarget() const {
+  if (::getuid() != 0) return BRELLIX_QT_TEXT_TARGET;
+  // A copy the unprivileged user can reach: the build folder may be root's alone.
+  const fs::path copy = folder_ / "qt_text_target";
+  if (!fs::exists(copy)) {
+    std::error_code failed;
+    fs::copy_file(BRELLIX_QT_TEXT_TARGET, copy, failed);
+    if (failed) Fail("cannot copy the Qt target: " + failed.message());
+    ::chmod(copy.c_str(), 0755);
+  }
+  return copy;
 }
 
 std::string SwayDesktop::Received() const { return e2e::ReadWholeFile(received_); }

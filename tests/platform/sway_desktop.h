@@ -70,6 +70,8 @@ class SwayDesktop {
  private:
   std::vector<std::string> AsUser(std::vector<std::string> argv) const;
   std::vector<std::string> UserEnvironment() const;
+  // The Qt target's executable, where the user that runs the target can start it.
+  std::filesystem::path QtTextTarget() const;
 
   std::filesystem::path folder_;
   std::filesystem::path runtimeDir_;
