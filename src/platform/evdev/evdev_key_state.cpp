@@ -22,15 +22,15 @@
 // devices.
 //
 // A sample also tells each down and up of the sources since the last one (each
-// Ctrl and Shift key by its side), across all devices in the order of their times, with its age: how long before
-// the sample it came. A real device is told (EVIOCSCLOCKID) to stamp its events
-// on the monotonic clock, which the sample reads too, so the ages are exact. A
-// plain stream's stamps are of a clock of its writer's (a recording's, the same
-// for all its devices): they are put on ours through the smallest (our reading
-// after an event was read) - (its stamp) seen on the streams, so that no edge
-// is placed later than it was read. The first
-// sample of a run tells no edges: what came before it was keyed while nobody
-// sampled.
+// Ctrl and Shift key by its side), across all devices in the order of their
+// times, with its age: how long before the sample it came. A real device is
+// told (EVIOCSCLOCKID) to stamp its events on the monotonic clock, which the
+// sample reads too, so the ages are exact. A plain stream's stamps are of a
+// clock of its writer's (a recording's, the same for all its devices): they are
+// put on ours through the smallest (our reading after an event was read) - (its
+// stamp) seen on the streams, so that no edge is placed later than it was read.
+// The first sample of a run tells no edges: what came before it was keyed while
+// nobody sampled.
 //
 // Only what the keying loop needs is read: real devices are told (EVIOCSMASK) to
 // deliver key events alone, and no key is ever written anywhere.
